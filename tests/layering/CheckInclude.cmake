@@ -1,0 +1,20 @@
+# Compiles `#include <HEADER>` with the given include directories and checks the outcome:
+# EXPECT=found: it must compile; EXPECT=missing: it must fail because the header is not found.
+file(MAKE_DIRECTORY ${WORKDIR})
+file(WRITE ${WORKDIR}/probe.cpp "#include \"${HEADER}\"\n")
+string(REPLACE "|" ";" INCLUDES "${INCLUDES}")
+set(flags)
+foreach(dir IN LISTS INCLUDES)
+  list(APPEND flags "-I${dir}")
+endforeach()
+execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${flags} ${WORKDIR}/probe.cpp
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(EXPECT STREQUAL "found")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should compile here but did not:\n${err}")
+  endif()
+elseif(rc EQUAL 0)
+  message(FATAL_ERROR "${HEADER} is reachable from a lower layer")
+elseif(NOT err MATCHES "No such file or directory")
+  message(FATAL_ERROR "probe failed for another reason than a missing header:\n${err}")
+endif()
