@@ -1,0 +1,135 @@
+// TComponent: the framework's component. An owner destroys the components it owns (last inserted
+// first); names are identifiers unique among an owner's components; the owner's components hear of
+// each other's insertion and removal, components of other owners through FreeNotification; state flags
+// tell a component that it is being read, written, loaded, designed or destroyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "officecomp/framework/Exceptions.h"
+#include "officecomp/framework/Method.h"
+#include "officecomp/framework/Set.h"
+
+namespace officecomp {
+
+struct TClassInfo;
+class TFiler;
+class TReader;
+class TWriter;
+
+enum TComponentStateFlag : std::uint8_t {
+  csLoading,    // between the start of a read and Loaded
+  csReading,    // while the reader sets the component's properties
+  csWriting,    // while the writer reads the component's properties
+  csDestroying, // from the start of destruction (also set on all owned components first)
+  csDesigning,  // the component lives in the form designer
+  csAncestor,
+  csInline,
+};
+using TComponentState = TSet<TComponentStateFlag>;
+
+enum class TOperation { opInsert, opRemove };
+using enum TOperation;
+
+// True for a non-empty ASCII identifier: a letter or '_' first, then letters, digits and '_'.
+bool IsValidIdent(std::string_view name) noexcept;
+// ASCII case-insensitive equality, the framework's rule for component, property and class names.
+bool SameText(std::string_view a, std::string_view b) noexcept;
+
+class TComponent {
+public:
+  // Inserts the new component into AOwner's components (AOwner may be null).
+  explicit TComponent(TComponent* AOwner);
+  // Destroys the owned components (last first), tells free-notification partners, leaves the owner.
+  virtual ~TComponent();
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  // The metadata of TComponent (properties Name, not stored, and Tag, default 0) and of the dynamic
+  // class. Every class with metadata of its own overrides GetClassInfo.
+  static const TClassInfo& ClassInfo();
+  virtual const TClassInfo& GetClassInfo() const;
+  std::string_view ClassName() const;
+
+  TComponent* GetOwner() const noexcept { return FOwner; }
+  int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
+  // The i-th owned component in insertion order; raises EComponentError outside 0..ComponentCount()-1.
+  TComponent* Components(int i) const;
+  // This component's index in its owner's list, -1 without owner.
+  int GetComponentIndex() const noexcept;
+  // The owned component of that name (case-insensitive), nullptr when none or when name is empty.
+  TComponent* FindComponent(std::string_view name) const;
+  // Moves AComponent from its current owner (if any) to this one. Raises EComponentError when
+  // AComponent's name is taken here; then nothing changes.
+  void InsertComponent(TComponent* AComponent);
+  // Takes AComponent out of this component's list; it then has no owner.
+  void RemoveComponent(TComponent* AComponent);
+
+  const std::string& GetName() const noexcept { return FName; }
+  // Raises EComponentError "'X' is not a valid component name" or "A component named X already
+  // exists" (another component of the same owner, compared case-insensitively); the name stays.
+  virtual void SetName(const std::string& NewName);
+  std::int32_t GetTag() const noexcept { return FTag; }
+  void SetTag(std::int32_t Value) noexcept { FTag = Value; }
+
+  TComponentState ComponentState() const noexcept { return FComponentState; }
+  // For hosts, designers and tests: sets or clears csDesigning on this component and everything it
+  // owns, recursively.
+  void SetDesigning(bool Value);
+
+  // AComponent (of any owner) hears opRemove when this component is destroyed, and the other way
+  // round; both forget each other when either dies. Null is ignored.
+  void FreeNotification(TComponent* AComponent);
+  void RemoveFreeNotification(TComponent* AComponent);
+
+  // The root's method table: handlers streamed by name. Registering a taken name replaces its entry.
+  // MethodAddress gives an unassigned method for an unknown name; MethodName an empty text for a
+  // method that is not in the table.
+  void RegisterMethod(std::string_view Name, const TMethod& Method);
+  template <class Sig> void RegisterMethod(std::string_view Name, const TMethodRef<Sig>& Method) {
+    RegisterMethod(Name, Method.GetMethod());
+  }
+  TMethod MethodAddress(std::string_view Name) const;
+  std::string MethodName(const TMethod& Method) const;
+
+  // Destroys every owned component, last first.
+  void DestroyComponents();
+  // Marks this component and everything it owns as being destroyed.
+  void Destroying() noexcept;
+
+protected:
+  // Called on every component of the same owner (and on the owner) when a component is inserted into
+  // or removed from that owner, and on free-notification partners with opRemove when they die.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
+  // Called once after the reader has set all properties and references of the whole form.
+  virtual void Loaded();
+  // Declares extra form-file entries (TFiler::DefineProperty); the base declares none.
+  virtual void DefineProperties(TFiler& Filer);
+
+  void SetComponentStateFlag(TComponentStateFlag Flag, bool On) noexcept;
+
+private:
+  friend class TReader;
+  friend class TWriter;
+
+  void Insert(TComponent* AComponent);
+  void Remove(TComponent* AComponent);
+  void NotifySiblings(TComponent* AComponent, TOperation Operation);
+  static std::string NameKey(std::string_view name);
+
+  TComponent* FOwner = nullptr;
+  std::string FName;
+  std::int32_t FTag = 0;
+  TComponentState FComponentState;
+  std::vector<TComponent*> FComponents;
+  std::unordered_map<std::string, TComponent*> FNameIndex; // lower-case name -> owned component
+  std::vector<TComponent*> FFreeNotifies;
+  std::vector<std::pair<std::string, TMethod>> FMethods;
+};
+
+} // namespace officecomp
