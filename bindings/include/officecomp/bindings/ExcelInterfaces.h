@@ -1,46 +1,71 @@
-// The Excel library's default interfaces of its creatable classes, each identified by its interface or
-// dispatch-interface identifier, so that every Excel creator returns its own type. `_QueryTable` and
-// `_OLEObject` are dispatch-only: their identifiers are DIIDs. Members are added as components use them.
+// The typed Excel interfaces the components call, declared from the interface rows of the Excel*.def
+// files (one row per member; see ExcelRows.h for the columns). Every member returns an HRESULT and
+// writes its out-value only on success; a failure code is the caller's to check (CheckAutoResult).
+// Calling convention: property get `get_X([index args...,] [LCID lcid,] T* RHS)`, put `put_X([index
+// args...,] [LCID lcid,] T RHS)`, method `X(args..., [LCID lcid,] [R* RHS])`; the LCID appears where the
+// row says LOC. In-arguments: WideString and OleVariant by const reference, interfaces as raw pointers
+// (no reference taken), scalars by value; out-values as T*, interfaces as I** carrying a reference.
+// `ExcelRange` and the event interfaces are dispatch-only: reach them through IDispatch::Invoke.
 #pragma once
 
 #include "officecomp/automation/Com.h"
 #include "officecomp/bindings/ExcelIds.h"
+#include "officecomp/bindings/ExcelRows.h"
+#include "officecomp/bindings/OfficeIds.h"
+#include "officecomp/bindings/OfficeInterfaces.h"
+
+// ---- Forward declarations of every row-declared interface ------------------------------------------
+
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                              \
+  namespace officecomp::Ns {                                                                              \
+  struct Name;                                                                                            \
+  }
+#define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
+#include "officecomp/bindings/ExcelAll.def"
 
 namespace officecomp::Excel {
+// The Office library's command bars as Excel hands them out (the coclass's default interface).
+using Office::CommandBars;
+using Office::COMAddIns;
+} // namespace officecomp::Excel
 
-struct _Application : IDispatch {
-  static constexpr const GUID& uuid = IID__Application;
+// ---- The interfaces with their members ---------------------------------------------------------------
 
-protected:
-  ~_Application() = default;
-};
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                              \
+  namespace officecomp::Ns {                                                                              \
+  struct Name : Base {                                                                                    \
+    static constexpr const GUID& uuid = Iid;
+#define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
+#define OC_XL_END(Name)                                                                                   \
+  protected:                                                                                              \
+    ~Name() = default;                                                                                    \
+  };                                                                                                      \
+  }
+#define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                           \
+  OC_XL_CAT(OC_XL_DECLARE_, Access)(Name, Type, Locale __VA_OPT__(, ) __VA_ARGS__)
+#define OC_XL_DECLARE_RO(Name, Type, Locale, ...) OC_XL_DECLARE_GET(Name, Type, Locale, __VA_ARGS__)
+#define OC_XL_DECLARE_RW(Name, Type, Locale, ...)                                                         \
+  OC_XL_DECLARE_GET(Name, Type, Locale, __VA_ARGS__) OC_XL_DECLARE_PUT(Name, Type, Locale, __VA_ARGS__)
+#define OC_XL_DECLARE_GET(Name, Type, Locale, ...)                                                        \
+  virtual HRESULT get_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale)           \
+                                              OC_XL_OUT_PARAM(Type))) = 0;
+#define OC_XL_DECLARE_PUT(Name, Type, Locale, ...)                                                        \
+  virtual HRESULT put_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale)           \
+                                              OC_XL_IN_PARAM((Type, RHS)))) = 0;
+#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                        \
+  virtual HRESULT Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale)                 \
+                                        OC_XL_RESULT_PARAM(Result))) = 0;
+#include "officecomp/bindings/ExcelAll.def"
 
-struct _Chart : IDispatch {
-  static constexpr const GUID& uuid = IID__Chart;
+// ---- Default interfaces without rows (no component calls them) ---------------------------------------
 
-protected:
-  ~_Chart() = default;
-};
-
-struct _Worksheet : IDispatch {
-  static constexpr const GUID& uuid = IID__Worksheet;
-
-protected:
-  ~_Worksheet() = default;
-};
+namespace officecomp::Excel {
 
 struct _Global : IDispatch {
   static constexpr const GUID& uuid = IID__Global;
 
 protected:
   ~_Global() = default;
-};
-
-struct _Workbook : IDispatch {
-  static constexpr const GUID& uuid = IID__Workbook;
-
-protected:
-  ~_Workbook() = default;
 };
 
 struct _QueryTable : IDispatch {

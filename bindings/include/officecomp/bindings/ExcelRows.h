@@ -1,0 +1,138 @@
+// The machinery behind the Excel interface rows: the value types the rows name, the in/out parameter
+// types the calling convention gives them, and the preprocessor helpers that turn a row's argument list
+// into a parameter list. ExcelInterfaces.h declares the interfaces with it; the Excel test double
+// expands the same rows into its server objects.
+//
+// Row files (included only through ExcelAll.def, which supplies an empty default for every macro and
+// undefines them all at its end):
+//   OC_XL_INTERFACE(Ns, Name, Base, Iid)      opens interface Ns::Name deriving Base, identified by Iid
+//   OC_XL_DISPINTERFACE(Ns, Name, Iid)        opens a dispatch-only interface (no typed members)
+//   OC_XL_END(Name)                           closes it
+//   OC_XL_PROP(Iface, Name, Type, Access, DispId, Locale, MinVer, Default, (T, Arg)...)
+//   OC_XL_METHOD(Iface, Name, Result, DispId, Locale, MinVer, (T, Arg)...)
+//   OC_XL_DISP_PROP / OC_XL_DISP_METHOD       the same columns, for dispatch-only interfaces
+//   OC_XL_EVENT(Iface, Name, DispId, (T, Arg)...)   an event of an event interface
+// Columns: Access RO (get_ only) or RW (get_ and put_); Locale LOC (takes the LCID) or NOLOC; MinVer 8
+// or 9 (the member fails as unknown on an older Excel); Default the value a freshly automated Excel
+// reports, as an expression of Type (interface-valued properties: nullptr); Result void for none; the
+// trailing (T, Arg) pairs are the index arguments of a property or the arguments of a method, in the
+// published order. Types are Integer, Double, Single, WordBool, TOleEnum, WideString, OleVariant, or an
+// interface name (IDispatch, IUnknown, ExcelRange, _Workbook, ...).
+#pragma once
+
+#include "officecomp/automation/Com.h"
+#include "officecomp/automation/OleVariant.h"
+#include "officecomp/automation/WideString.h"
+
+#include <cstdint>
+
+namespace officecomp::xlrows {
+
+using Integer = std::int32_t;
+using Double = double;
+using Single = float;
+
+// Interfaces travel as raw pointers in and as counted I** out; everything else as listed.
+template <class T> struct Arg {
+  using In = T*;
+  using Out = T**;
+};
+template <> struct Arg<std::int16_t> { // WordBool
+  using In = std::int16_t;
+  using Out = std::int16_t*;
+};
+template <> struct Arg<std::int32_t> { // Integer
+  using In = std::int32_t;
+  using Out = std::int32_t*;
+};
+template <> struct Arg<std::uint32_t> { // TOleEnum
+  using In = std::uint32_t;
+  using Out = std::uint32_t*;
+};
+template <> struct Arg<double> {
+  using In = double;
+  using Out = double*;
+};
+template <> struct Arg<float> {
+  using In = float;
+  using Out = float*;
+};
+template <> struct Arg<WideString> {
+  using In = const WideString&;
+  using Out = WideString*;
+};
+template <> struct Arg<OleVariant> {
+  using In = const OleVariant&;
+  using Out = OleVariant*;
+};
+
+template <class T> using In = typename Arg<T>::In;
+template <class T> using Out = typename Arg<T>::Out;
+
+} // namespace officecomp::xlrows
+
+namespace officecomp::Excel {
+using xlrows::Double;
+using xlrows::In;
+using xlrows::Integer;
+using xlrows::Out;
+using xlrows::Single;
+} // namespace officecomp::Excel
+
+namespace officecomp::Office {
+using xlrows::Double;
+using xlrows::In;
+using xlrows::Integer;
+using xlrows::Out;
+using xlrows::Single;
+} // namespace officecomp::Office
+
+// ---- Preprocessor helpers ---------------------------------------------------------------------------
+
+#define OC_XL_CAT(a, b) OC_XL_CAT_(a, b)
+#define OC_XL_CAT_(a, b) a##b
+
+// OC_XL_FOR_EACH(m, x1, x2, ...) -> m(x1) m(x2) ...  (up to a few hundred items)
+#define OC_XL_PARENS ()
+#define OC_XL_EXPAND(...) OC_XL_EXPAND4(OC_XL_EXPAND4(OC_XL_EXPAND4(OC_XL_EXPAND4(__VA_ARGS__))))
+#define OC_XL_EXPAND4(...) OC_XL_EXPAND3(OC_XL_EXPAND3(OC_XL_EXPAND3(OC_XL_EXPAND3(__VA_ARGS__))))
+#define OC_XL_EXPAND3(...) OC_XL_EXPAND2(OC_XL_EXPAND2(OC_XL_EXPAND2(OC_XL_EXPAND2(__VA_ARGS__))))
+#define OC_XL_EXPAND2(...) OC_XL_EXPAND1(OC_XL_EXPAND1(OC_XL_EXPAND1(OC_XL_EXPAND1(__VA_ARGS__))))
+#define OC_XL_EXPAND1(...) __VA_ARGS__
+#define OC_XL_FOR_EACH(m, ...) __VA_OPT__(OC_XL_EXPAND(OC_XL_FOR_EACH_HELPER(m, __VA_ARGS__)))
+#define OC_XL_FOR_EACH_HELPER(m, a1, ...) m(a1) __VA_OPT__(OC_XL_FOR_EACH_AGAIN OC_XL_PARENS(m, __VA_ARGS__))
+#define OC_XL_FOR_EACH_AGAIN() OC_XL_FOR_EACH_HELPER
+
+// A parameter list from pieces that each begin with a comma: the first comma is dropped.
+#define OC_XL_PARAMS(...) OC_XL_DROP_FIRST(~ __VA_ARGS__)
+#define OC_XL_DROP_FIRST(...) OC_XL_DROP_FIRST_(__VA_ARGS__)
+#define OC_XL_DROP_FIRST_(x, ...) __VA_ARGS__
+
+// (T, Arg) pairs -> ", In<T> Arg" pieces; the names -> ", Arg"; the types -> ", T".
+#define OC_XL_IN_PARAMS(...) OC_XL_FOR_EACH(OC_XL_IN_PARAM, __VA_ARGS__)
+#define OC_XL_IN_PARAM(pair) OC_XL_IN_PARAM_ pair
+#define OC_XL_IN_PARAM_(T, Arg) , In<T> Arg
+#define OC_XL_ARG_NAMES(...) OC_XL_FOR_EACH(OC_XL_ARG_NAME, __VA_ARGS__)
+#define OC_XL_ARG_NAME(pair) OC_XL_ARG_NAME_ pair
+#define OC_XL_ARG_NAME_(T, Arg) , Arg
+#define OC_XL_ARG_TYPES(...) OC_XL_FOR_EACH(OC_XL_ARG_TYPE, __VA_ARGS__)
+#define OC_XL_ARG_TYPE(pair) OC_XL_ARG_TYPE_ pair
+#define OC_XL_ARG_TYPE_(T, Arg) , T
+
+// The locale piece: LOC -> ", LCID lcid"; NOLOC -> nothing.
+#define OC_XL_LCID_PARAM(Locale) OC_XL_CAT(OC_XL_LCID_PARAM_, Locale)
+#define OC_XL_LCID_PARAM_LOC , LCID lcid
+#define OC_XL_LCID_PARAM_NOLOC
+#define OC_XL_IS_LOC(Locale) OC_XL_CAT(OC_XL_IS_LOC_, Locale)
+#define OC_XL_IS_LOC_LOC true
+#define OC_XL_IS_LOC_NOLOC false
+
+// The result piece: void -> nothing; T -> ", Out<T> RHS".
+#define OC_XL_OUT_PARAM(T) , Out<T> RHS
+#define OC_XL_PROBE_void ~, 1
+#define OC_XL_SECOND(a, b, ...) b
+#define OC_XL_SECOND_(...) OC_XL_SECOND(__VA_ARGS__)
+#define OC_XL_IS_VOID(T) OC_XL_SECOND_(OC_XL_CAT(OC_XL_PROBE_, T), 0)
+#define OC_XL_RESULT_PARAM(T) OC_XL_CAT(OC_XL_RESULT_PARAM_, OC_XL_IS_VOID(T))(T)
+#define OC_XL_RESULT_PARAM_1(T)
+#define OC_XL_RESULT_PARAM_0(T) OC_XL_OUT_PARAM(T)
