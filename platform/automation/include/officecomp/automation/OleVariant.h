@@ -1,0 +1,346 @@
+// The automation variant: a tagged value (empty, null, integers, Single, Double, currency, date,
+// boolean, string, dispatch and unknown interfaces, error codes, safe arrays, by-reference values),
+// its standard coercions, EmptyParam and the dispatch argument block (DISPPARAMS, EXCEPINFO).
+//
+// Failures: the To...() coercions raise EVariantTypeCastError ("Could not convert variant of type
+// (Null) into type (Integer)") or EVariantOverflowError ("Overflow while converting variant of type
+// (Double) into type (Smallint)"); the raw As...() accessors raise EVariantTypeCastError when the
+// variant does not hold that type; VariantChangeType reports the same failures as result codes.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "officecomp/automation/Com.h"
+#include "officecomp/automation/WideString.h"
+#include "officecomp/base/Exception.h"
+
+namespace officecomp {
+
+enum VARENUM : VARTYPE {
+  VT_EMPTY = 0,
+  VT_NULL = 1,
+  VT_I2 = 2,
+  VT_I4 = 3,
+  VT_R4 = 4,
+  VT_R8 = 5,
+  VT_CY = 6,
+  VT_DATE = 7,
+  VT_BSTR = 8,
+  VT_DISPATCH = 9,
+  VT_ERROR = 10,
+  VT_BOOL = 11,
+  VT_VARIANT = 12,
+  VT_UNKNOWN = 13,
+  VT_I1 = 16,
+  VT_UI1 = 17,
+  VT_UI2 = 18,
+  VT_UI4 = 19,
+  VT_I8 = 20,
+  VT_UI8 = 21,
+  VT_INT = 22,
+  VT_UINT = 23,
+  VT_ARRAY = 0x2000,
+  VT_BYREF = 0x4000,
+  VT_TYPEMASK = 0xFFF,
+};
+
+// ---- Errors -----------------------------------------------------------------------------------
+
+class EVariantError : public Exception {
+public:
+  using Exception::Exception;
+};
+// "Could not convert variant of type (<from>) into type (<to>)"
+class EVariantTypeCastError : public EVariantError {
+public:
+  using EVariantError::EVariantError;
+};
+// "Overflow while converting variant of type (<from>) into type (<to>)"
+class EVariantOverflowError : public EVariantError {
+public:
+  using EVariantError::EVariantError;
+};
+// "Variant or safe array index out of bounds"
+class EVariantBadIndexError : public EVariantError {
+public:
+  using EVariantError::EVariantError;
+};
+
+// The framework's name of a variant type as used in conversion messages: "Empty", "Null", "Smallint",
+// "Integer", "Single", "Double", "Currency", "Date", "OleStr", "Dispatch", "Error", "Boolean",
+// "Variant", "Unknown", "ShortInt", "Byte", "Word", "LongWord", "Int64", "UInt64"; arrays are
+// "Array <element>", unknown codes "Unknown type (<n>)".
+std::string VarTypeAsText(VARTYPE vt);
+
+// ---- Currency ---------------------------------------------------------------------------------
+
+// A fixed-point amount scaled by 10,000 (Value 15000 is 1.5).
+struct Currency {
+  std::int64_t Value = 0;
+  double ToDouble() const noexcept { return static_cast<double>(Value) / 10000.0; }
+  friend constexpr bool operator==(Currency, Currency) = default;
+};
+
+class SafeArray;
+
+// ---- OleVariant -------------------------------------------------------------------------------
+
+// Value semantics: a copy is deep (strings and arrays duplicated, interfaces AddRef'd), a move leaves
+// the source empty, destruction releases. Scalars, interfaces and by-reference values live inline
+// (16 bytes, no heap); strings and arrays own one heap block.
+//
+// By-reference values (ByRef) point into the caller's storage and own nothing. The pointee type for
+// each base type: VT_I2 int16_t, VT_I4/VT_INT int32_t, VT_R4 float, VT_R8/VT_DATE double, VT_CY Currency,
+// VT_BSTR WideString, VT_DISPATCH IDispatch*, VT_ERROR HRESULT, VT_BOOL WordBool, VT_VARIANT OleVariant,
+// VT_UNKNOWN IUnknown*, VT_I1 int8_t, VT_UI1 uint8_t, VT_UI2 uint16_t, VT_UI4/VT_UINT uint32_t, VT_I8
+// int64_t, VT_UI8 uint64_t; VT_ARRAY|x points to a SafeArray. Coercions read through the reference.
+class OleVariant {
+public:
+  constexpr OleVariant() noexcept : FType(VT_EMPTY), FI8(0) {}
+  OleVariant(std::int16_t v) noexcept : FType(VT_I2), FI8(0) { FI2 = v; }
+  OleVariant(std::int32_t v) noexcept : FType(VT_I4), FI8(0) { FI4 = v; }
+  OleVariant(std::int64_t v) noexcept : FType(VT_I8), FI8(v) {}
+  OleVariant(float v) noexcept : FType(VT_R4), FI8(0) { FR4 = v; }
+  OleVariant(double v) noexcept : FType(VT_R8), FR8(v) {}
+  OleVariant(bool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v ? WordTrue : WordFalse; }
+  OleVariant(const char16_t* s);            // VT_BSTR; null gives the empty string
+  OleVariant(std::u16string_view s);        // VT_BSTR
+  OleVariant(const WideString& s);          // VT_BSTR
+  OleVariant(WideString&& s);               // VT_BSTR
+  OleVariant(const char* utf8);             // VT_BSTR from UTF-8; null gives the empty string
+  OleVariant(std::string_view utf8);        // VT_BSTR from UTF-8
+  OleVariant(const std::string& utf8) : OleVariant(std::string_view(utf8)) {}
+  OleVariant(IDispatch* p) noexcept;        // VT_DISPATCH, AddRef (null allowed)
+  OleVariant(IUnknown* p) noexcept;         // VT_UNKNOWN, AddRef (null allowed)
+  template <class I>
+    requires std::is_base_of_v<IUnknown, I>
+  OleVariant(const ComPtr<I>& p) noexcept : OleVariant(ToInterfaceArg(p.Get())) {}
+  OleVariant(const SafeArray& a);           // VT_ARRAY | element type, a copy
+  OleVariant(SafeArray&& a);                // VT_ARRAY | element type
+
+  OleVariant(const OleVariant& o);
+  OleVariant(OleVariant&& o) noexcept : FType(o.FType), FI8(o.FI8) { o.FType = VT_EMPTY; o.FI8 = 0; }
+  OleVariant& operator=(const OleVariant& o);
+  OleVariant& operator=(OleVariant&& o) noexcept;
+  constexpr ~OleVariant() {
+    if (OwnsSomething()) ReleaseSlow();
+  }
+
+  // ---- Named makers ----
+  static OleVariant Null() noexcept;
+  static constexpr OleVariant Error(HRESULT code) noexcept { return OleVariant(VT_ERROR, code); }
+  static OleVariant FromBool(WordBool w) noexcept;     // VT_BOOL holding w as it is
+  static OleVariant FromCurrency(Currency c) noexcept; // VT_CY
+  static OleVariant FromDate(double serial) noexcept;  // VT_DATE, days since 1899-12-30
+  static OleVariant FromUInt32(std::uint32_t v) noexcept;  // VT_UI4
+  static OleVariant FromUInt8(std::uint8_t v) noexcept;    // VT_UI1
+  static OleVariant FromInt8(std::int8_t v) noexcept;      // VT_I1
+  static OleVariant FromUInt16(std::uint16_t v) noexcept;  // VT_UI2
+  static OleVariant FromUInt64(std::uint64_t v) noexcept;  // VT_UI8
+  // A by-reference value: `type` is the base type (VT_BYREF is added), `ref` the caller's storage.
+  static OleVariant ByRef(VARTYPE type, void* ref) noexcept;
+
+  // ---- Queries ----
+  VARTYPE VType() const noexcept { return FType; }
+  // The base type without VT_BYREF and VT_ARRAY.
+  VARTYPE BaseType() const noexcept { return static_cast<VARTYPE>(FType & VT_TYPEMASK); }
+  bool IsEmpty() const noexcept { return FType == VT_EMPTY; }
+  bool IsNull() const noexcept { return FType == VT_NULL; }
+  bool IsByRef() const noexcept { return (FType & VT_BYREF) != 0; }
+  bool IsArray() const noexcept { return (FType & VT_ARRAY) != 0; }
+
+  // ---- Raw accessors (no coercion, no dereference; wrong type raises EVariantTypeCastError) ----
+  std::int16_t AsI2() const;
+  std::int32_t AsI4() const;  // VT_I4 and VT_INT
+  std::int64_t AsI8() const;
+  float AsR4() const;
+  double AsR8() const;
+  double AsDate() const;
+  Currency AsCurrency() const;
+  WordBool AsBool() const;
+  HRESULT AsError() const;
+  const WideString& AsBstr() const;
+  IDispatch* AsDispatch() const;  // no AddRef
+  IUnknown* AsUnknown() const;    // no AddRef
+  const SafeArray& AsArray() const;
+  SafeArray& AsArray();
+  void* RefPtr() const;           // the caller's storage of a by-reference value
+
+  // A copy with any by-reference value resolved to the value it points to.
+  OleVariant Deref() const;
+
+  // ---- Coercions (standard automation rules, by-reference values read through) ----
+  // Numbers: empty gives 0, booleans -1/0, strings parse as numbers ('.' separator, surrounding
+  // blanks allowed), reals round half to even, out of range raises EVariantOverflowError; a dispatch
+  // interface gives its default member (DISPID_VALUE read) converted in turn.
+  // Booleans: any non-zero number is true; strings "True"/"False" (any case) or numbers.
+  // Strings: integers in decimal, reals as FloatToStr (Single with 7 significant digits), currency
+  // exactly, dates as DateTimeToStr, booleans "True"/"False", empty "".
+  // Null, errors, arrays and interfaces without a default member raise EVariantTypeCastError.
+  std::int32_t ToInt32() const;
+  std::int16_t ToInt16() const;
+  std::int64_t ToInt64() const;
+  std::uint32_t ToUInt32() const;
+  float ToSingle() const;
+  double ToDouble() const;
+  double ToDate() const;
+  Currency ToCurrency() const;
+  bool ToBool() const;
+  WordBool ToWordBool() const { return ToBool() ? WordTrue : WordFalse; }
+  WideString ToWideString() const;
+  std::string ToString() const;  // UTF-8
+  // Empty gives null; dispatch as is; unknown through QueryInterface (not answering raises).
+  ComPtr<IDispatch> ToDispatch() const;
+  // Empty gives null; dispatch and unknown as they are.
+  ComPtr<IUnknown> ToUnknown() const;
+
+  void Clear() noexcept;
+
+  // Same type and same value: strings and arrays by content, interfaces and references by address.
+  friend bool operator==(const OleVariant& a, const OleVariant& b);
+
+  // A readable, deterministic form for journals and test output: "VT_EMPTY", "VT_NULL", "VT_I4:42",
+  // "VT_R8:1.5", "VT_BSTR:\"x\"", "VT_BOOL:-1", "VT_ERROR:0x80020004", "VT_DISPATCH:(object)" or
+  // "VT_DISPATCH:(null)", "VT_DATE:2024-01-05 12:00:00", "VT_BOOL|VT_BYREF:-1" (the value referred
+  // to), "VT_ARRAY|VT_VARIANT[1..2,0..1]:{VT_I4:1,VT_EMPTY,...}" (elements in storage order).
+  std::string DebugString() const;
+
+private:
+  constexpr OleVariant(VARTYPE vt, HRESULT code) noexcept : FType(vt), FI8(0) { FError = code; }
+  static IUnknown* ToInterfaceArg(IUnknown* p) noexcept { return p; }
+  static IDispatch* ToInterfaceArg(IDispatch* p) noexcept { return p; }
+  // Strings, interfaces and arrays own something; scalars and by-reference values do not.
+  constexpr bool OwnsSomething() const noexcept {
+    return (FType < 16 && ((1u << FType) & ((1u << VT_BSTR) | (1u << VT_DISPATCH) | (1u << VT_UNKNOWN)))) ||
+           (FType & (VT_ARRAY | VT_BYREF)) == VT_ARRAY;
+  }
+  void ReleaseSlow() noexcept;
+  void CopyFrom(const OleVariant& o);
+  friend class OleVariantAccess;
+
+  VARTYPE FType;
+  union {
+    std::int64_t FI8;
+    std::uint64_t FUI8;
+    std::int32_t FI4;
+    std::uint32_t FUI4;
+    std::int16_t FI2;
+    std::uint16_t FUI2;
+    std::int8_t FI1;
+    std::uint8_t FUI1;
+    float FR4;
+    double FR8; // also VT_DATE
+    WordBool FBool;
+    HRESULT FError;
+    WideString* FBstr;
+    IDispatch* FDispatch;
+    IUnknown* FUnknown;
+    SafeArray* FArray;
+    void* FRef;
+  };
+};
+
+using VARIANTARG = OleVariant;
+using VARIANT = OleVariant;
+
+// The "optional argument not given" value: VT_ERROR holding DISP_E_PARAMNOTFOUND.
+extern const OleVariant EmptyParam;
+bool IsEmptyParam(const OleVariant& v) noexcept;
+
+// Converts src to type vt (a base type, or VT_ARRAY|x for an identical array type) into dest; dest
+// may be src. Returns S_OK, DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW, DISP_E_BADVARTYPE (a type code this
+// runtime does not know) or the failure of a default-member read; dest is unchanged on failure.
+// Never raises.
+HRESULT VariantChangeType(OleVariant& dest, const OleVariant& src, VARTYPE vt) noexcept;
+
+// ---- SafeArray --------------------------------------------------------------------------------
+
+struct SafeArrayBound {
+  std::int32_t LowerBound = 0;
+  std::uint32_t Count = 0;
+  friend constexpr bool operator==(const SafeArrayBound&, const SafeArrayBound&) = default;
+};
+
+// A 1..n-dimensional array with a lower bound per dimension. Elements are held as variants of the
+// element type (VT_VARIANT arrays hold any variant); storage order has the first index varying
+// fastest. Index failures raise EVariantBadIndexError; a value that does not convert to the element
+// type raises as the variant coercions do.
+class SafeArray {
+public:
+  // Raises EVariantError "Invalid safe array" for no dimensions or an element type that is not a
+  // storable base type (VT_EMPTY, VT_NULL, VT_ARRAY, VT_BYREF).
+  SafeArray(VARTYPE elementType, std::span<const SafeArrayBound> bounds);
+  SafeArray(VARTYPE elementType, std::initializer_list<SafeArrayBound> bounds)
+      : SafeArray(elementType, std::span<const SafeArrayBound>(bounds.begin(), bounds.size())) {}
+
+  VARTYPE ElementType() const noexcept { return FElementType; }
+  std::uint32_t DimCount() const noexcept { return static_cast<std::uint32_t>(FBounds.size()); }
+  // Dimensions count from 1.
+  std::int32_t LowerBound(std::uint32_t dim) const;
+  std::int32_t UpperBound(std::uint32_t dim) const;
+  std::size_t ElementCount() const noexcept { return FData.size(); }
+
+  // One index per dimension, first dimension first.
+  const OleVariant& Get(std::span<const std::int32_t> indices) const;
+  const OleVariant& Get(std::initializer_list<std::int32_t> indices) const {
+    return Get(std::span<const std::int32_t>(indices.begin(), indices.size()));
+  }
+  // Stores value converted to the element type.
+  void Put(std::span<const std::int32_t> indices, const OleVariant& value);
+  void Put(std::initializer_list<std::int32_t> indices, const OleVariant& value) {
+    Put(std::span<const std::int32_t>(indices.begin(), indices.size()), value);
+  }
+
+  std::span<const OleVariant> Elements() const noexcept { return FData; }
+  std::span<const SafeArrayBound> Bounds() const noexcept { return FBounds; }
+
+  friend bool operator==(const SafeArray&, const SafeArray&) = default;
+
+private:
+  std::size_t Offset(std::span<const std::int32_t> indices) const;
+
+  VARTYPE FElementType;
+  std::vector<SafeArrayBound> FBounds;
+  std::vector<OleVariant> FData;
+};
+
+// A one-dimensional VT_VARIANT array of the given values, lower bound 0.
+SafeArray VarArrayOf(std::initializer_list<OleVariant> values);
+
+// ---- Dispatch argument block ------------------------------------------------------------------
+
+// Arguments last-first as Automation defines: with n positional arguments the one declared at 0-based
+// position p is rgvarg[n - 1 - p]; named arguments (e.g. DISPID_PROPERTYPUT) come first in rgvarg, their
+// DISPIDs in rgdispidNamedArgs.
+struct DISPPARAMS {
+  VARIANTARG* rgvarg = nullptr;
+  DISPID* rgdispidNamedArgs = nullptr;
+  std::uint32_t cArgs = 0;
+  std::uint32_t cNamedArgs = 0;
+};
+
+// What a failing Invoke (DISP_E_EXCEPTION) tells about the failure.
+struct EXCEPINFO {
+  std::uint16_t wCode = 0;
+  WideString bstrSource;
+  WideString bstrDescription;
+  WideString bstrHelpFile;
+  std::uint32_t dwHelpContext = 0;
+  HRESULT scode = 0;
+};
+
+inline constexpr std::uint16_t DISPATCH_METHOD = 1;
+inline constexpr std::uint16_t DISPATCH_PROPERTYGET = 2;
+inline constexpr std::uint16_t DISPATCH_PROPERTYPUT = 4;
+inline constexpr std::uint16_t DISPATCH_PROPERTYPUTREF = 8;
+
+inline constexpr DISPID DISPID_VALUE = 0;
+inline constexpr DISPID DISPID_UNKNOWN = -1;
+inline constexpr DISPID DISPID_PROPERTYPUT = -3;
+
+} // namespace officecomp
