@@ -73,6 +73,7 @@ private:
   void WriteProperty(TComponent* C, const TPropInfo& P, TFormObject& Obj);
   std::string ReferenceName(TComponent* C) const;
 
+  TFormObject* FObject = nullptr;             // the object whose DefineProperties entries are written
   std::vector<TFormValue>* FValues = nullptr; // where the current entry's value goes
 };
 
@@ -111,12 +112,15 @@ private:
   };
   void ReadObject(TComponent* C, const TFormObject& Obj);
   void ReadProperty(TComponent* C, const TFormProperty& P);
-  TPropValue ConvertValue(TComponent* C, const TPropInfo& P, const TFormValue& V);
+  TPropValue ConvertValue(const TPropInfo& P, const TFormValue& V);
+  OleVariant VariantOf(const TFormValue& V);
   void ResolveFixups();
+  [[noreturn]] void ReferenceError(const std::string& Message) const;
   TComponent* FindReference(std::string_view Name) const;
-  const TFormValue& Current() const;
 
+  TComponent* FComponent = nullptr;         // the component being read
   const TFormProperty* FProperty = nullptr; // the entry being read
+  const TPropInfo* FFixupProp = nullptr;    // the reference being resolved
   int FLine = 0;
   bool FEntryDone = false;
   bool FValueTaken = false;
