@@ -169,9 +169,13 @@ enum class TFormFileFormat { Text, Binary };
 TFormFileFormat DetectFormFileFormat(std::string_view data);
 
 // Text format: the designer's own layout (two-space indent, strings with #nnn codes and + continuation).
-// A UTF-8 byte order mark at the start is skipped.
+// A UTF-8 byte order mark at the start is skipped; the writer puts one first when a name (class,
+// object, property, identifier) holds non-ASCII bytes.
+struct TFormTextOptions {
+  std::string_view LineBreak = "\r\n"; // the designer writes CRLF
+};
 TFormObject ReadFormText(std::string_view text);
-std::string WriteFormText(const TFormObject& root);
+std::string WriteFormText(const TFormObject& root, const TFormTextOptions& options = {});
 
 // Binary stream format: "TPF0" and the tagged values. The reader skips a resource header; the writer
 // adds one (class name in upper case) when asked.
@@ -182,8 +186,8 @@ std::string WriteFormBinary(const TFormObject& root, bool withResourceHeader = f
 // malformed input and write nothing to the output stream then; stream failures raise EParserError too.
 // Text to binary adds no resource header.
 std::string ObjectTextToBinary(std::string_view text);
-std::string ObjectBinaryToText(std::string_view data);
+std::string ObjectBinaryToText(std::string_view data, const TFormTextOptions& options = {});
 void ObjectTextToBinary(std::istream& input, std::ostream& output);
-void ObjectBinaryToText(std::istream& input, std::ostream& output);
+void ObjectBinaryToText(std::istream& input, std::ostream& output, const TFormTextOptions& options = {});
 
 } // namespace officecomp

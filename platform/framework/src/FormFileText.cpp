@@ -1,0 +1,884 @@
+// The text form format: a parser straight over the bytes (no token list, no per-character
+// allocation) and a writer in the designer's layout.
+//
+// Which text each value kind writes as, so that designer-written files survive text -> binary -> text:
+//   Extended   16 significant digits, 18 after the point (1.000000000000000000); a float in exactly that
+//              shape reads back as Extended, any other float without suffix as Double
+//   Double     shortest exact digits, exponent below 1E-4 and from 1E15 (0.1, 1E-5)
+//   Single, Date, Currency   the same with suffix s, d, c (Currency exactly, up to 4 decimals)
+//   String, LString   8-bit bytes: quotes, '' for an apostrophe, raw bytes from 32 up, #n below 32
+//   WString, UTF8String  printable ASCII in quotes, every other unit (also the apostrophe) as #n; a
+//              string with a code #32 or above reads back as WString, any other as String
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "FormFileInternal.h"
+#include "officecomp/framework/FormFile.h"
+
+namespace officecomp {
+
+using namespace formfile;
+
+namespace {
+
+// --- parser --------------------------------------------------------------------------------------
+
+struct TStringSegment {
+  bool IsCode;
+  char32_t Code;        // IsCode
+  std::string_view Raw; // !IsCode: the bytes between the quotes, '' still doubled
+};
+
+class TTextParser {
+public:
+  explicit TTextParser(std::string_view text) : FText(text) {
+    if (FText.starts_with("\xEF\xBB\xBF")) FPos = 3;
+  }
+
+  TFormObject ParseRoot() {
+    SkipBlanks();
+    TFormObject root = ParseObject(0);
+    SkipBlanks();
+    if (FPos < FText.size()) Fail("End of file expected");
+    return root;
+  }
+
+private:
+  std::string_view FText;
+  std::size_t FPos = 0;
+  int FLine = 1;
+  std::vector<TStringSegment> FSegments; // reused by every string
+
+  [[noreturn]] void Fail(std::string_view what) const {
+    throw EParserError("Line " + std::to_string(FLine) + ": " + std::string(what));
+  }
+
+  bool AtEnd() const { return FPos >= FText.size(); }
+  unsigned char Peek(std::size_t ahead = 0) const {
+    return FPos + ahead < FText.size() ? static_cast<unsigned char>(FText[FPos + ahead]) : 0;
+  }
+
+  // Every byte from 1 to 32 is a blank; LF (and a CR not followed by LF) ends a line.
+  void SkipBlanks() {
+    while (FPos < FText.size()) {
+      auto c = static_cast<unsigned char>(FText[FPos]);
+      if (c == 0 || c > ' ') return;
+      if (c == '\n' || (c == '\r' && Peek(1) != '\n')) ++FLine;
+      ++FPos;
+    }
+  }
+
+  void CheckDepth(int depth) const {
+    if (depth >= kMaxNestingDepth) Fail("Nesting too deep");
+  }
+
+  // A name, dotted when allowDots; empty when none starts here.
+  std::string_view ScanName(bool allowDots) {
+    std::size_t start = FPos;
+    if (!IsIdentStart(Peek())) return {};
+    for (;;) {
+      while (IsIdentChar(Peek())) ++FPos;
+      if (allowDots && Peek() == '.' && IsIdentStart(Peek(1))) {
+        ++FPos;
+        continue;
+      }
+      break;
+    }
+    std::string_view name = FText.substr(start, FPos - start);
+    if (name.size() > kMaxNameLength) Fail("Identifier too long");
+    return name;
+  }
+
+  std::string_view ExpectName(bool allowDots) {
+    std::string_view name = ScanName(allowDots);
+    if (name.empty()) Fail("Identifier expected");
+    return name;
+  }
+
+  void Expect(char c) {
+    SkipBlanks();
+    if (Peek() != static_cast<unsigned char>(c)) Fail(std::string("'") + c + "' expected");
+    ++FPos;
+  }
+
+  // The keyword at the current position (not consumed) when it is not a property name, i.e. no '='
+  // follows it.
+  bool AtKeyword(std::string_view keyword) const {
+    std::size_t end = FPos;
+    while (end < FText.size() && IsIdentChar(static_cast<unsigned char>(FText[end]))) ++end;
+    if (!EqualsNoCase(FText.substr(FPos, end - FPos), keyword)) return false;
+    while (end < FText.size() && static_cast<unsigned char>(FText[end]) <= ' ' && FText[end] != 0)
+      ++end;
+    return end >= FText.size() || FText[end] != '=';
+  }
+
+  bool AtObjectKeyword() const {
+    return AtKeyword("object") || AtKeyword("inherited") || AtKeyword("inline");
+  }
+
+  TFormObject ParseObject(int depth) {
+    CheckDepth(depth);
+    TFormObject obj;
+    obj.Line = FLine;
+    std::string_view keyword = ScanName(false);
+    if (EqualsNoCase(keyword, "inherited"))
+      obj.Flags |= ffInherited;
+    else if (EqualsNoCase(keyword, "inline"))
+      obj.Flags |= ffInline;
+    else if (!EqualsNoCase(keyword, "object"))
+      Fail("'object', 'inherited' or 'inline' expected");
+    SkipBlanks();
+    std::string_view first = ExpectName(false);
+    SkipBlanks();
+    if (Peek() == ':') {
+      ++FPos;
+      SkipBlanks();
+      obj.Name = first;
+      obj.ClassName = ExpectName(false);
+    } else {
+      obj.ClassName = first;
+    }
+    SkipBlanks();
+    if (Peek() == '[') {
+      ++FPos;
+      SkipBlanks();
+      std::int64_t pos = ParseIntegerToken();
+      if (pos < std::numeric_limits<std::int32_t>::min() || pos > std::numeric_limits<std::int32_t>::max())
+        Fail("Child position out of range");
+      obj.Flags |= ffChildPos;
+      obj.Position = static_cast<std::int32_t>(pos);
+      Expect(']');
+    }
+    for (;;) {
+      SkipBlanks();
+      if (AtEnd()) Fail("'end' expected");
+      if (AtKeyword("end")) {
+        FPos += 3;
+        break;
+      }
+      if (AtObjectKeyword()) {
+        obj.Children.push_back(ParseObject(depth + 1));
+        continue;
+      }
+      if (!obj.Children.empty()) Fail("'end' expected");
+      obj.Properties.push_back(ParseProperty(depth));
+    }
+    return obj;
+  }
+
+  TFormProperty ParseProperty(int depth) {
+    TFormProperty prop;
+    prop.Line = FLine;
+    prop.Name = ExpectName(true);
+    Expect('=');
+    SkipBlanks();
+    prop.Value = ParseValue(depth + 1);
+    return prop;
+  }
+
+  TFormValue ParseValue(int depth) {
+    CheckDepth(depth);
+    unsigned char c = Peek();
+    switch (c) {
+    case '\'':
+    case '#': return ParseString();
+    case '[': return ParseSet();
+    case '(': return ParseList(depth);
+    case '{': return ParseBinary();
+    case '<': return ParseCollection(depth);
+    default: break;
+    }
+    if (c == '-' || c == '$' || (c >= '0' && c <= '9')) return ParseNumber();
+    if (IsIdentStart(c)) {
+      std::string_view name = ScanName(true);
+      if (EqualsNoCase(name, "True")) return TFormValue::MakeBoolean(true);
+      if (EqualsNoCase(name, "False")) return TFormValue::MakeBoolean(false);
+      if (EqualsNoCase(name, "nil")) return TFormValue::MakeNil();
+      if (EqualsNoCase(name, "Null")) return TFormValue::MakeNull();
+      return TFormValue::MakeIdent(std::string(name));
+    }
+    if (AtEnd()) Fail("Unexpected end of file");
+    Fail("Invalid property value");
+  }
+
+  // --- numbers ---
+
+  static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+  static int HexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  }
+
+  // A plain integer: [-]digits or [-]$hex.
+  std::int64_t ParseIntegerToken() {
+    bool negative = false;
+    if (Peek() == '-') {
+      negative = true;
+      ++FPos;
+    }
+    std::uint64_t magnitude = 0;
+    bool any = false;
+    if (Peek() == '$') {
+      ++FPos;
+      for (int h; (h = HexValue(Peek())) >= 0; ++FPos, any = true) {
+        if (magnitude >> 60) Fail("Integer out of range");
+        magnitude = magnitude * 16 + static_cast<unsigned>(h);
+      }
+    } else {
+      for (; IsDigit(Peek()); ++FPos, any = true) {
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) Fail("Integer out of range");
+        magnitude = magnitude * 10 + (Peek() - '0');
+      }
+    }
+    if (!any) Fail("Number expected");
+    if (IsIdentChar(Peek())) Fail("Invalid number");
+    return ToSigned(magnitude, negative);
+  }
+
+  std::int64_t ToSigned(std::uint64_t magnitude, bool negative) const {
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (negative) {
+      if (magnitude > kMax + 1) Fail("Integer out of range");
+      return magnitude == kMax + 1 ? std::numeric_limits<std::int64_t>::min()
+                                   : -static_cast<std::int64_t>(magnitude);
+    }
+    if (magnitude > kMax) Fail("Integer out of range");
+    return static_cast<std::int64_t>(magnitude);
+  }
+
+  TFormValue ParseNumber() {
+    std::size_t start = FPos;
+    if (Peek() == '$' || (Peek() == '-' && Peek(1) == '$')) return TFormValue::MakeInteger(ParseIntegerToken());
+    if (Peek() == '-' && Peek(1) == 'I' && Peek(2) == 'N' && Peek(3) == 'F') return ParseNegativeInfinity();
+    if (Peek() == '-') ++FPos;
+    if (!IsDigit(Peek())) Fail("Number expected");
+    while (IsDigit(Peek())) ++FPos;
+    std::size_t fractionDigits = 0;
+    bool isFloat = false, hasExponent = false;
+    if (Peek() == '.' && IsDigit(Peek(1))) {
+      isFloat = true;
+      ++FPos;
+      while (IsDigit(Peek())) ++FPos, ++fractionDigits;
+    }
+    if ((Peek() == 'E' || Peek() == 'e') &&
+        (IsDigit(Peek(1)) || ((Peek(1) == '-' || Peek(1) == '+') && IsDigit(Peek(2))))) {
+      isFloat = hasExponent = true;
+      FPos += 2;
+      while (IsDigit(Peek())) ++FPos;
+    }
+    std::string_view digits = FText.substr(start, FPos - start);
+    char suffix = 0;
+    unsigned char s = Peek();
+    if ((s == 's' || s == 'S' || s == 'c' || s == 'C' || s == 'd' || s == 'D') && !IsIdentChar(Peek(1)) &&
+        Peek(1) != '.') {
+      suffix = static_cast<char>(s | 0x20);
+      ++FPos;
+    }
+    if (IsIdentChar(Peek()) || Peek() == '.') Fail("Invalid number");
+
+    switch (suffix) {
+    case 's': return TFormValue::MakeSingle(ToFloat<float>(digits));
+    case 'd': return TFormValue::MakeDate(ToFloat<double>(digits));
+    case 'c': return TFormValue::MakeCurrency(ToCurrency(digits, hasExponent));
+    default: break;
+    }
+    if (!isFloat) {
+      FPos = start;
+      return TFormValue::MakeInteger(ParseIntegerToken());
+    }
+    if (!hasExponent && fractionDigits == 18) return TFormValue::MakeExtended(ToFloat<long double>(digits));
+    return TFormValue::MakeDouble(ToFloat<double>(digits));
+  }
+
+  // -INF (with an optional s or d suffix), as the writer spells a negative infinity.
+  TFormValue ParseNegativeInfinity() {
+    FPos += 4;
+    char suffix = 0;
+    if ((Peek() == 's' || Peek() == 'd') && !IsIdentChar(Peek(1))) suffix = static_cast<char>(FText[FPos++]);
+    if (IsIdentChar(Peek()) || Peek() == '.') Fail("Invalid number");
+    if (suffix == 's') return TFormValue::MakeSingle(-std::numeric_limits<float>::infinity());
+    if (suffix == 'd') return TFormValue::MakeDate(-std::numeric_limits<double>::infinity());
+    return TFormValue::MakeExtended(-std::numeric_limits<long double>::infinity());
+  }
+
+  template <class T> T ToFloat(std::string_view digits) const {
+    T value{};
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || ptr != digits.data() + digits.size()) Fail("Number out of range");
+    return value;
+  }
+
+  // Currency is kept exactly: 4 decimals, the rest rounded half away from zero.
+  std::int64_t ToCurrency(std::string_view digits, bool hasExponent) const {
+    if (hasExponent) {
+      long double v = ToFloat<long double>(digits) * 10000;
+      if (!(std::fabs(v) < 9.2233720368547758e18L)) Fail("Number out of range");
+      return std::llround(v);
+    }
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.remove_prefix(1);
+    std::size_t dot = digits.find('.');
+    std::string_view whole = digits.substr(0, dot);
+    std::string_view frac = dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
+    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+    std::uint64_t scaled = 0;
+    for (char ch : whole) {
+      scaled = scaled * 10 + static_cast<unsigned>(ch - '0');
+      if (scaled > kLimit / 10000) Fail("Number out of range");
+    }
+    std::uint64_t fraction = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      fraction = fraction * 10 + (i < frac.size() ? static_cast<unsigned>(frac[i] - '0') : 0u);
+    if (frac.size() > 4 && frac[4] >= '5') fraction += 1;
+    scaled = scaled * 10000 + fraction;
+    if (scaled > kLimit) Fail("Number out of range");
+    return ToSigned(static_cast<std::uint64_t>(scaled), negative);
+  }
+
+  // --- strings ---
+
+  // One string token: quoted runs and #n codes with nothing between them.
+  void ScanStringToken() {
+    bool any = false;
+    for (;;) {
+      unsigned char c = Peek();
+      if (c == '\'') {
+        ++FPos;
+        std::size_t start = FPos;
+        for (;;) {
+          if (AtEnd() || FText[FPos] == '\n' || FText[FPos] == '\r') Fail("Unterminated string");
+          if (FText[FPos] == '\'') {
+            if (Peek(1) == '\'') {
+              FPos += 2;
+              continue;
+            }
+            break;
+          }
+          ++FPos;
+        }
+        FSegments.push_back({false, 0, FText.substr(start, FPos - start)});
+        ++FPos;
+      } else if (c == '#') {
+        ++FPos;
+        std::uint32_t code = 0;
+        bool digits = false;
+        if (Peek() == '$') {
+          ++FPos;
+          for (int h; (h = HexValue(Peek())) >= 0; ++FPos, digits = true) {
+            code = code * 16 + static_cast<unsigned>(h);
+            if (code > 0x10FFFF) Fail("Invalid character code");
+          }
+        } else {
+          for (; IsDigit(Peek()); ++FPos, digits = true) {
+            code = code * 10 + (Peek() - '0');
+            if (code > 0x10FFFF) Fail("Invalid character code");
+          }
+        }
+        if (!digits) Fail("Invalid character code");
+        FSegments.push_back({true, code, {}});
+      } else {
+        break;
+      }
+      any = true;
+    }
+    if (!any) Fail("String expected");
+  }
+
+  static void AppendRaw(std::string& out, std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      out.push_back(raw[i]);
+      if (raw[i] == '\'') ++i; // '' stands for one apostrophe
+    }
+  }
+
+  TFormValue ParseString() {
+    FSegments.clear();
+    for (;;) {
+      ScanStringToken();
+      SkipBlanks();
+      if (Peek() != '+') break;
+      ++FPos;
+      SkipBlanks();
+      if (Peek() != '\'' && Peek() != '#') Fail("String expected");
+    }
+    bool wide = std::any_of(FSegments.begin(), FSegments.end(),
+                            [](const TStringSegment& s) { return s.IsCode && s.Code >= 32; });
+    if (!wide) {
+      std::string bytes;
+      for (const auto& s : FSegments) {
+        if (s.IsCode)
+          bytes.push_back(static_cast<char>(s.Code));
+        else
+          AppendRaw(bytes, s.Raw);
+      }
+      return TFormValue::MakeString(std::move(bytes));
+    }
+    std::u16string units;
+    std::string raw;
+    for (const auto& s : FSegments) {
+      if (s.IsCode) {
+        AppendUtf16(units, s.Code);
+        continue;
+      }
+      raw.clear();
+      AppendRaw(raw, s.Raw);
+      if (auto decoded = DecodeUtf8(raw))
+        units += *decoded;
+      else
+        units += WidenLatin1(raw);
+    }
+    return TFormValue::MakeWString(std::move(units));
+  }
+
+  // --- sets, lists, binary, collections ---
+
+  TFormValue ParseSet() {
+    ++FPos; // [
+    std::vector<std::string> names;
+    SkipBlanks();
+    if (Peek() == ']') {
+      ++FPos;
+      return TFormValue::MakeSet(std::move(names));
+    }
+    for (;;) {
+      SkipBlanks();
+      std::size_t start = FPos;
+      if (IsDigit(Peek())) {
+        while (IsDigit(Peek())) ++FPos;
+        if (FPos - start > kMaxNameLength || IsIdentChar(Peek())) Fail("Invalid set element");
+        names.emplace_back(FText.substr(start, FPos - start));
+      } else {
+        names.emplace_back(ExpectName(false));
+      }
+      SkipBlanks();
+      if (Peek() == ']') {
+        ++FPos;
+        break;
+      }
+      if (Peek() != ',') Fail("',' or ']' expected");
+      ++FPos;
+    }
+    return TFormValue::MakeSet(std::move(names));
+  }
+
+  TFormValue ParseList(int depth) {
+    ++FPos; // (
+    std::vector<TFormValue> items;
+    for (;;) {
+      SkipBlanks();
+      if (Peek() == ')') {
+        ++FPos;
+        break;
+      }
+      if (AtEnd()) Fail("')' expected");
+      items.push_back(ParseValue(depth + 1));
+      if (items.back().Kind == TFormValueKind::Null) Fail("Null cannot be a list item");
+    }
+    return TFormValue::MakeList(std::move(items));
+  }
+
+  TFormValue ParseBinary() {
+    ++FPos; // {
+    std::string bytes;
+    int high = -1;
+    for (;;) {
+      SkipBlanks();
+      if (AtEnd()) Fail("'}' expected");
+      unsigned char c = Peek();
+      if (c == '}') {
+        if (high >= 0) Fail("Invalid binary value");
+        ++FPos;
+        break;
+      }
+      int h = HexValue(c);
+      if (h < 0) Fail("Invalid binary value");
+      ++FPos;
+      if (high < 0) {
+        high = h;
+      } else {
+        bytes.push_back(static_cast<char>(high * 16 + h));
+        high = -1;
+      }
+    }
+    return TFormValue::MakeBinary(std::move(bytes));
+  }
+
+  TFormValue ParseCollection(int depth) {
+    ++FPos; // <
+    std::vector<TFormCollectionItem> items;
+    for (;;) {
+      SkipBlanks();
+      if (Peek() == '>') {
+        ++FPos;
+        break;
+      }
+      if (!AtKeyword("item")) Fail("'item' or '>' expected");
+      TFormCollectionItem item;
+      item.Line = FLine;
+      FPos += 4;
+      SkipBlanks();
+      if (Peek() == '[') {
+        ++FPos;
+        SkipBlanks();
+        item.Index = ParseIntegerToken();
+        Expect(']');
+      }
+      for (;;) {
+        SkipBlanks();
+        if (AtEnd()) Fail("'end' expected");
+        if (AtKeyword("end")) {
+          FPos += 3;
+          break;
+        }
+        item.Properties.push_back(ParseProperty(depth));
+      }
+      items.push_back(std::move(item));
+    }
+    return TFormValue::MakeCollection(std::move(items));
+  }
+};
+
+// --- writer --------------------------------------------------------------------------------------
+
+constexpr std::size_t kStringPieceLength = 64; // characters per line of a long string
+constexpr std::size_t kBinaryInlineBytes = 16; // up to this many bytes stay on the property's line
+constexpr std::size_t kBinaryLineBytes = 32;   // 64 hex digits per line
+
+class TTextWriter {
+public:
+  explicit TTextWriter(const TFormTextOptions& options) : FBreak(options.LineBreak) {}
+
+  std::string Write(const TFormObject& root) {
+    FOut.reserve(4096);
+    if (HasNonAsciiName(root)) FOut += "\xEF\xBB\xBF";
+    WriteObject(root, 0);
+    return std::move(FOut);
+  }
+
+private:
+  std::string_view FBreak;
+  std::string FOut;
+
+  static bool NonAscii(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  }
+
+  static bool HasNonAsciiName(const TFormValue& v) {
+    switch (v.Kind) {
+    case TFormValueKind::Ident: return NonAscii(v.AsBytes());
+    case TFormValueKind::Set:
+      return std::any_of(v.AsSet().begin(), v.AsSet().end(), [](const std::string& s) { return NonAscii(s); });
+    case TFormValueKind::List:
+      return std::any_of(v.AsList().begin(), v.AsList().end(),
+                         [](const TFormValue& i) { return HasNonAsciiName(i); });
+    case TFormValueKind::Collection:
+      for (const auto& item : v.AsCollection())
+        for (const auto& p : item.Properties)
+          if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
+      return false;
+    default: return false;
+    }
+  }
+
+  static bool HasNonAsciiName(const TFormObject& o) {
+    if (NonAscii(o.ClassName) || NonAscii(o.Name)) return true;
+    for (const auto& p : o.Properties)
+      if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
+    return std::any_of(o.Children.begin(), o.Children.end(),
+                       [](const TFormObject& c) { return HasNonAsciiName(c); });
+  }
+
+  void Indent(int n) { FOut.append(static_cast<std::size_t>(n), ' '); }
+  void NewLine() { FOut += FBreak; }
+
+  template <class T> void AppendInteger(T value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    FOut.append(buf, r.ptr);
+  }
+
+  void WriteObject(const TFormObject& o, int indent) {
+    Indent(indent);
+    FOut += (o.Flags & ffInherited) ? "inherited " : (o.Flags & ffInline) ? "inline " : "object ";
+    if (!o.Name.empty()) {
+      FOut += o.Name;
+      FOut += ": ";
+    }
+    FOut += o.ClassName;
+    if (o.Flags & ffChildPos) {
+      FOut += " [";
+      AppendInteger(o.Position);
+      FOut += ']';
+    }
+    NewLine();
+    for (const auto& p : o.Properties) WriteProperty(p, indent + 2);
+    for (const auto& c : o.Children) WriteObject(c, indent + 2);
+    Indent(indent);
+    FOut += "end";
+    NewLine();
+  }
+
+  void WriteProperty(const TFormProperty& p, int indent) {
+    Indent(indent);
+    FOut += p.Name;
+    FOut += " = ";
+    WriteValue(p.Value, indent);
+    NewLine();
+  }
+
+  // Writes v where the cursor stands; indent is that of the line holding it.
+  void WriteValue(const TFormValue& v, int indent) {
+    switch (v.Kind) {
+    case TFormValueKind::Null: FOut += "Null"; break;
+    case TFormValueKind::Nil: FOut += "nil"; break;
+    case TFormValueKind::False: FOut += "False"; break;
+    case TFormValueKind::True: FOut += "True"; break;
+    case TFormValueKind::Ident: FOut += v.AsBytes(); break;
+    case TFormValueKind::Integer: AppendInteger(v.AsInteger()); break;
+    case TFormValueKind::Extended: WriteExtended(v.AsExtended().ToLongDouble()); break;
+    case TFormValueKind::Double: WriteGeneral(std::get<double>(v.Payload), 0); break;
+    case TFormValueKind::Date: WriteGeneral(std::get<double>(v.Payload), 'd'); break;
+    case TFormValueKind::Single: WriteGeneral(std::get<float>(v.Payload), 's'); break;
+    case TFormValueKind::Currency: WriteCurrency(std::get<std::int64_t>(v.Payload)); break;
+    case TFormValueKind::String:
+    case TFormValueKind::LString: WriteString8(v.AsBytes(), indent); break;
+    case TFormValueKind::WString: WriteStringWide(v.AsWide(), indent); break;
+    case TFormValueKind::UTF8String:
+      if (auto units = DecodeUtf8(v.AsBytes()))
+        WriteStringWide(*units, indent);
+      else
+        WriteString8(v.AsBytes(), indent);
+      break;
+    case TFormValueKind::Binary: WriteBinary(v.AsBytes(), indent); break;
+    case TFormValueKind::Set: WriteSet(v.AsSet()); break;
+    case TFormValueKind::List: WriteList(v.AsList(), indent); break;
+    case TFormValueKind::Collection: WriteCollection(v.AsCollection(), indent); break;
+    }
+  }
+
+  // --- floats ---
+
+  bool WriteNonFinite(long double v, char suffix) {
+    if (std::isnan(v))
+      FOut += "NAN";
+    else if (std::isinf(v))
+      FOut += v < 0 ? "-INF" : "INF";
+    else
+      return false;
+    if (suffix) FOut += suffix;
+    return true;
+  }
+
+  // 16 significant digits, 18 digits after the point.
+  void WriteExtended(long double v) {
+    if (WriteNonFinite(v, 0)) return;
+    char buf[128];
+    auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15);
+    const char* e = std::find(buf, sci.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), sci.ptr, exponent);
+    if (exponent > 15) { // too large for fixed notation
+      FOut.append(buf, static_cast<std::size_t>(e - buf));
+      FOut += 'E';
+      FOut.append(std::string_view(e + 1 + (e[1] == '+'), sci.ptr));
+      return;
+    }
+    int decimals = std::min(18, 15 - exponent);
+    auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    FOut.append(buf, fixed.ptr);
+    FOut.append(static_cast<std::size_t>(18 - decimals), '0');
+  }
+
+  // The shortest digits that read back exactly; fixed notation from 1E-4 up to below 1E15.
+  template <class T> void WriteGeneral(T v, char suffix) {
+    if (WriteNonFinite(v, suffix)) return;
+    char buf[64];
+    auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const char* e = std::find(buf, sci.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), sci.ptr, exponent);
+    const char* p = buf;
+    if (*p == '-') {
+      FOut += '-';
+      ++p;
+    }
+    char digits[40];
+    std::size_t n = 0;
+    for (; p < e; ++p)
+      if (*p != '.') digits[n++] = *p;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    if (exponent < -4 || exponent >= 15) {
+      FOut += digits[0];
+      if (n > 1) {
+        FOut += '.';
+        FOut.append(digits + 1, n - 1);
+      }
+      FOut += 'E';
+      AppendInteger(exponent);
+    } else if (exponent < 0) {
+      FOut += "0.";
+      FOut.append(static_cast<std::size_t>(-exponent - 1), '0');
+      FOut.append(digits, n);
+    } else {
+      auto whole = static_cast<std::size_t>(exponent) + 1;
+      if (n <= whole) {
+        FOut.append(digits, n);
+        FOut.append(whole - n, '0');
+      } else {
+        FOut.append(digits, whole);
+        FOut += '.';
+        FOut.append(digits + whole, n - whole);
+      }
+    }
+    if (suffix) FOut += suffix;
+  }
+
+  void WriteCurrency(std::int64_t scaled) {
+    std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    if (scaled < 0) FOut += '-';
+    AppendInteger(magnitude / 10000);
+    auto frac = static_cast<unsigned>(magnitude % 10000);
+    if (frac) {
+      char d[4];
+      for (int i = 3; i >= 0; --i, frac /= 10) d[i] = static_cast<char>('0' + frac % 10);
+      int n = 4;
+      while (d[n - 1] == '0') --n;
+      FOut += '.';
+      FOut.append(d, static_cast<std::size_t>(n));
+    }
+    FOut += 'c';
+  }
+
+  // --- strings ---
+
+  // Short strings stay on the line; longer ones move to the next lines, 64 characters a line joined
+  // by " +". Piece(start, count) writes one piece.
+  template <class Piece> void WritePieces(std::size_t length, int indent, Piece piece) {
+    if (length <= kStringPieceLength) {
+      piece(0, length);
+      return;
+    }
+    for (std::size_t start = 0; start < length; start += kStringPieceLength) {
+      if (start) FOut += " +";
+      NewLine();
+      Indent(indent + 2);
+      piece(start, std::min(kStringPieceLength, length - start));
+    }
+  }
+
+  void WriteString8(const std::string& s, int indent) {
+    WritePieces(s.size(), indent, [&](std::size_t start, std::size_t count) {
+      bool quoted = false;
+      if (count == 0) FOut += "''";
+      for (std::size_t i = start; i < start + count; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= ' ') {
+          if (!quoted) FOut += '\'', quoted = true;
+          if (c == '\'') FOut += '\'';
+          FOut += static_cast<char>(c);
+        } else {
+          if (quoted) FOut += '\'', quoted = false;
+          FOut += '#';
+          AppendInteger(static_cast<unsigned>(c));
+        }
+      }
+      if (quoted) FOut += '\'';
+    });
+  }
+
+  void WriteStringWide(const std::u16string& s, int indent) {
+    WritePieces(s.size(), indent, [&](std::size_t start, std::size_t count) {
+      bool quoted = false;
+      if (count == 0) FOut += "''";
+      for (std::size_t i = start; i < start + count; ++i) {
+        char16_t c = s[i];
+        if (c >= ' ' && c < 127 && c != '\'') {
+          if (!quoted) FOut += '\'', quoted = true;
+          FOut += static_cast<char>(c);
+        } else {
+          if (quoted) FOut += '\'', quoted = false;
+          FOut += '#';
+          AppendInteger(static_cast<unsigned>(c));
+        }
+      }
+      if (quoted) FOut += '\'';
+    });
+  }
+
+  // --- the rest ---
+
+  void WriteBinary(const std::string& bytes, int indent) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto hex = [&](std::size_t start, std::size_t count) {
+      for (std::size_t i = start; i < start + count; ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        FOut += kHex[b >> 4];
+        FOut += kHex[b & 15];
+      }
+    };
+    FOut += '{';
+    if (bytes.size() <= kBinaryInlineBytes) {
+      hex(0, bytes.size());
+    } else {
+      for (std::size_t start = 0; start < bytes.size(); start += kBinaryLineBytes) {
+        NewLine();
+        Indent(indent + 2);
+        hex(start, std::min(kBinaryLineBytes, bytes.size() - start));
+      }
+    }
+    FOut += '}';
+  }
+
+  void WriteSet(const std::vector<std::string>& names) {
+    FOut += '[';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i) FOut += ", ";
+      FOut += names[i];
+    }
+    FOut += ']';
+  }
+
+  void WriteList(const std::vector<TFormValue>& items, int indent) {
+    FOut += '(';
+    for (const auto& item : items) {
+      NewLine();
+      Indent(indent + 2);
+      WriteValue(item, indent + 2);
+    }
+    FOut += ')';
+  }
+
+  void WriteCollection(const std::vector<TFormCollectionItem>& items, int indent) {
+    FOut += '<';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      NewLine();
+      Indent(indent + 2);
+      FOut += "item";
+      if (items[i].Index) {
+        FOut += " [";
+        AppendInteger(*items[i].Index);
+        FOut += ']';
+      }
+      NewLine();
+      for (const auto& p : items[i].Properties) WriteProperty(p, indent + 4);
+      Indent(indent + 2);
+      FOut += "end";
+    }
+    FOut += '>';
+  }
+};
+
+} // namespace
+
+TFormObject ReadFormText(std::string_view text) { return TTextParser(text).ParseRoot(); }
+
+std::string WriteFormText(const TFormObject& root, const TFormTextOptions& options) {
+  return TTextWriter(options).Write(root);
+}
+
+} // namespace officecomp

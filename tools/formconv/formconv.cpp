@@ -1,0 +1,113 @@
+// formconv: converts a form file between the text and the binary format, in the direction the input's
+// format implies unless --to says otherwise.
+//
+//   formconv [--to text|binary] [--eol crlf|lf] [--resource] INPUT OUTPUT
+//
+// Exit codes: 0 converted, 1 malformed input, 2 bad command line, 3 input or output could not be
+// read or written. The output file is not left behind when the conversion fails.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "officecomp/framework/FormFile.h"
+
+namespace {
+
+using officecomp::TFormFileFormat;
+
+constexpr int kExitMalformed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitIo = 3;
+
+int Usage(std::string_view problem) {
+  std::cerr << "formconv: " << problem << "\n"
+            << "usage: formconv [--to text|binary] [--eol crlf|lf] [--resource] INPUT OUTPUT\n";
+  return kExitUsage;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return data;
+}
+
+bool WriteFile(const std::string& path, const std::string& data) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out && out.write(data.data(), static_cast<std::streamsize>(data.size())) && out.flush()) return true;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::optional<TFormFileFormat> target;
+  std::string_view lineBreak = "\r\n";
+  bool resource = false;
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--to" || arg == "--eol") {
+      if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
+      std::string_view value = argv[++i];
+      if (arg == "--to" && value == "text")
+        target = TFormFileFormat::Text;
+      else if (arg == "--to" && value == "binary")
+        target = TFormFileFormat::Binary;
+      else if (arg == "--eol" && value == "crlf")
+        lineBreak = "\r\n";
+      else if (arg == "--eol" && value == "lf")
+        lineBreak = "\n";
+      else
+        return Usage("unknown value for " + std::string(arg) + ": " + std::string(value));
+    } else if (arg == "--resource") {
+      resource = true;
+    } else if (arg == "--help" || arg == "-h") {
+      Usage("converts a form file between the text and the binary format");
+      return 0;
+    } else if (arg.starts_with("--")) {
+      return Usage("unknown option " + std::string(arg));
+    } else {
+      paths.emplace_back(arg);
+    }
+  }
+  if (paths.size() != 2) return Usage("expected INPUT and OUTPUT");
+  const std::string& input = paths[0];
+  const std::string& output = paths[1];
+
+  std::optional<std::string> data = ReadFile(input);
+  if (!data) {
+    std::cerr << "formconv: cannot read " << input << "\n";
+    return kExitIo;
+  }
+  TFormFileFormat from = officecomp::DetectFormFileFormat(*data);
+  TFormFileFormat to = target.value_or(from == TFormFileFormat::Text ? TFormFileFormat::Binary : TFormFileFormat::Text);
+
+  std::string converted;
+  try {
+    officecomp::TFormObject root =
+        from == TFormFileFormat::Text ? officecomp::ReadFormText(*data) : officecomp::ReadFormBinary(*data);
+    converted = to == TFormFileFormat::Text ? officecomp::WriteFormText(root, {lineBreak})
+                                            : officecomp::WriteFormBinary(root, resource);
+  } catch (const officecomp::Exception& e) {
+    std::cerr << "formconv: " << input << ": " << e.Message() << "\n";
+    return kExitMalformed;
+  }
+  if (!WriteFile(output, converted)) {
+    std::cerr << "formconv: cannot write " << output << "\n";
+    return kExitIo;
+  }
+  return 0;
+}
