@@ -1,0 +1,249 @@
+// The event-sink mechanism every component with events shares: handler types, the standard dispatcher
+// body, the sink object that Office calls through IDispatch::Invoke, and connecting and disconnecting
+// it. A component's sink class only names its component and hands over its table of events, one entry
+// per DISPID built from the component's dispatcher (EventEntry<&TComp::DoX>(DISPID)); the arguments are
+// fetched and converted by the dispatcher's parameter types:
+//
+//   IDispatch*       fetched as VT_DISPATCH, handed on as it is
+//   I* (interface)   fetched as VT_DISPATCH, queried for I (null stays null)
+//   WordBool         fetched as VT_BOOL, handed on as true (-1) or false (0)
+//   std::int32_t     fetched as VT_I4
+//   WordBool&        by reference: the caller's own variable (Cancel), located in the argument array
+//
+// Failures: Invoke returns S_OK for a DISPID outside the table, DispGetParam's code for a missing or
+// unconvertible by-value argument (the handler is not called), and for a by-reference argument that is
+// missing or not a by-reference boolean DISP_E_PARAMNOTFOUND or DISP_E_TYPEMISMATCH (its position in
+// *puArgErr). An exception while converting or handling (an object without the interface the event
+// names, a handler that raises) never crosses Invoke: it goes to the application's exception hook and
+// Invoke returns the safe-call result for it (E_UNEXPECTED, or the code of an automation error).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "officecomp/automation/ComObject.h"
+#include "officecomp/automation/ConnectionPoints.h"
+#include "officecomp/automation/Dispatch.h"
+#include "officecomp/automation/ErrorInfo.h"
+#include "officecomp/automation/OleVariant.h"
+#include "officecomp/bindings/ExcelRows.h"
+#include "officecomp/framework/Application.h"
+#include "officecomp/framework/Method.h"
+
+// For event rows written as (Type, Parameter) pairs: the parameter list "T1 P1, T2 P2" and the
+// argument list "P1, P2".
+#define OFFICECOMP_EVENT_PARAMS(...) OC_XL_PARAMS(OC_XL_FOR_EACH(OFFICECOMP_EVENT_PARAM_, __VA_ARGS__))
+#define OFFICECOMP_EVENT_PARAM_(pair) OFFICECOMP_EVENT_PARAM__ pair
+#define OFFICECOMP_EVENT_PARAM__(T, Arg) , T Arg
+#define OFFICECOMP_EVENT_ARGS(...) OC_XL_PARAMS(OC_XL_ARG_NAMES(__VA_ARGS__))
+
+namespace officecomp::excel {
+
+// ---- Handler types and dispatchers --------------------------------------------------------------
+
+namespace detail {
+template <class Sig> struct TEventHandlerOf;
+template <class... P> struct TEventHandlerOf<void(P...)> {
+  using Type = TMethodRef<void(P..., HRESULT& ReturnValue)>;
+};
+} // namespace detail
+
+// The handler type of an event with parameters P...: void(P..., HRESULT& ReturnValue).
+template <class Sig> using TEventHandler = typename detail::TEventHandlerOf<Sig>::Type;
+
+// The body of every Do<Event> dispatcher: ReturnValue starts as S_OK, the handler (when assigned) may
+// change it and the by-reference arguments; the result is ReturnValue. A handler's exception passes.
+template <class H, class... A> HRESULT DispatchEvent(const H& Handler, A&&... Args) {
+  HRESULT ReturnValue = S_OK;
+  if (Handler.Assigned()) Handler(std::forward<A>(Args)..., ReturnValue);
+  return ReturnValue;
+}
+
+// ---- Argument fetching --------------------------------------------------------------------------
+
+namespace detail {
+
+// How one parameter type is fetched, converted and handed to the dispatcher.
+template <class P> struct TEventArg;
+
+template <> struct TEventArg<IDispatch*> {
+  static constexpr bool ByRef = false;
+  static constexpr VARTYPE Type = VT_DISPATCH;
+  OleVariant Value;
+  void Convert() {}
+  IDispatch* Get() const { return Value.AsDispatch(); }
+};
+
+template <class I>
+  requires(std::is_base_of_v<IUnknown, I> && !std::is_same_v<I, IDispatch>)
+struct TEventArg<I*> {
+  static constexpr bool ByRef = false;
+  static constexpr VARTYPE Type = VT_DISPATCH;
+  OleVariant Value;
+  ComPtr<I> Converted;
+  void Convert() { Converted = IntfCast<I>(static_cast<IUnknown*>(Value.AsDispatch())); }
+  I* Get() const { return Converted.Get(); }
+};
+
+template <> struct TEventArg<WordBool> {
+  static constexpr bool ByRef = false;
+  static constexpr VARTYPE Type = VT_BOOL;
+  OleVariant Value;
+  void Convert() {}
+  WordBool Get() const { return Value.AsBool() != 0 ? WordTrue : WordFalse; }
+};
+
+template <> struct TEventArg<std::int32_t> {
+  static constexpr bool ByRef = false;
+  static constexpr VARTYPE Type = VT_I4;
+  OleVariant Value;
+  void Convert() {}
+  std::int32_t Get() const { return Value.AsI4(); }
+};
+
+template <> struct TEventArg<WordBool&> {
+  static constexpr bool ByRef = true;
+  WordBool* Ref = nullptr;
+  void Convert() {}
+  WordBool& Get() const { return *Ref; }
+};
+
+// Fetches the by-value argument at Position; by-reference ones wait for LocateRef.
+template <class A> HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
+  if constexpr (A::ByRef) {
+    return S_OK;
+  } else {
+    return DispGetParam(Params, Position, A::Type, &Arg.Value, ArgErr);
+  }
+}
+
+// A by-reference argument declared at Position of N is element N - 1 - Position of the last-first
+// array; the handler writes through the pointer that element holds. It must be there and be a
+// by-reference boolean, or the write would land in memory that is not the caller's WordBool.
+template <class A>
+HRESULT LocateRef(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t N, std::uint32_t* ArgErr) {
+  if constexpr (!A::ByRef) {
+    return S_OK;
+  } else {
+    HRESULT hr = S_OK;
+    if (!Params || !Params->rgvarg || Params->cArgs < N)
+      hr = DISP_E_PARAMNOTFOUND;
+    else if (OleVariant& V = Params->rgvarg[N - 1 - Position]; V.VType() != (VT_BOOL | VT_BYREF) || !V.RefPtr())
+      hr = DISP_E_TYPEMISMATCH;
+    else
+      Arg.Ref = static_cast<WordBool*>(Params->rgvarg[N - 1 - Position].RefPtr());
+    if (FAILED(hr) && ArgErr) *ArgErr = Position;
+    return hr;
+  }
+}
+
+// The component class and parameter count of a dispatcher HRESULT C::DoX(P...).
+template <class M> struct TDispatcherTraits;
+template <class C, class... P> struct TDispatcherTraits<HRESULT (C::*)(P...)> {
+  using Class = C;
+  static constexpr std::size_t Count = sizeof...(P);
+};
+
+template <class C, class... P, std::size_t... I>
+HRESULT InvokeDispatcher(C& Component, HRESULT (C::*Dispatcher)(P...), DISPPARAMS* Params, std::uint32_t* ArgErr,
+                         std::index_sequence<I...>) {
+  constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
+  // The temporaries live here: whatever path leaves this function releases them.
+  std::tuple<TEventArg<P>...> Args;
+  HRESULT hr = S_OK;
+  // By-value arguments in declared order; the first failure ends the call.
+  ((SUCCEEDED(hr) ? (hr = FetchArg(std::get<I>(Args), Params, I, ArgErr)) : hr), ...);
+  if (FAILED(hr)) return hr;
+  ((SUCCEEDED(hr) ? (hr = LocateRef(std::get<I>(Args), Params, I, N, ArgErr)) : hr), ...);
+  if (FAILED(hr)) return hr;
+  (std::get<I>(Args).Convert(), ...);
+  return (Component.*Dispatcher)(std::get<I>(Args).Get()...);
+}
+
+} // namespace detail
+
+// ---- The sink -----------------------------------------------------------------------------------
+
+// One event of a sink's table: its DISPID and how to deliver it to the component.
+template <class C> struct TEventEntry {
+  DISPID DispId;
+  HRESULT (*Deliver)(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr);
+};
+
+// The entry for dispatcher Dispatcher (a member HRESULT C::DoX(P...)) under DispId.
+template <auto Dispatcher, class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
+constexpr TEventEntry<C> EventEntry(DISPID DispId) {
+  return {DispId, [](C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) -> HRESULT {
+            return detail::InvokeDispatcher(Component, Dispatcher, Params, ArgErr,
+                                            std::make_index_sequence<detail::TDispatcherTraits<decltype(Dispatcher)>::Count>{});
+          }};
+}
+
+// The sink: an IDispatch object whose life its connection decides (the component keeps only the
+// cookie) and which holds a plain reference to its component. It serves no type information and no
+// names; Invoke dispatches by DISPID through the table and ignores the interface identifier, the
+// locale and the call flags, and it never writes the result variant or the exception record.
+template <class C> class TEventSink : public TComObject<IDispatch> {
+public:
+  TEventSink(C& Component, std::span<const TEventEntry<C>> Table) noexcept : FComponent(&Component), FTable(Table) {}
+
+  HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, OleVariant*,
+                 EXCEPINFO*, std::uint32_t* puArgErr) override {
+    const TEventEntry<C>* Entry = nullptr;
+    for (const auto& E : FTable)
+      if (E.DispId == dispIdMember) {
+        Entry = &E;
+        break;
+      }
+    if (!Entry) return S_OK;
+    try {
+      return Entry->Deliver(*FComponent, pDispParams, puArgErr);
+    } catch (const std::exception& E) {
+      try {
+        Application().HandleException(E);
+      } catch (...) {
+        // A hook that raises cannot pass its exception through Invoke either.
+      }
+      return HandleSafeCallException();
+    } catch (...) {
+      return HandleSafeCallException();
+    }
+  }
+
+protected:
+  C* FComponent;
+
+private:
+  std::span<const TEventEntry<C>> FTable;
+};
+
+// ---- Connecting and disconnecting ---------------------------------------------------------------
+
+// A new sink of class TSink (constructed from the component) connected to Source's connection point
+// for EventIID; the cookie goes to Connection (0 when the source has no such point or refuses the
+// sink: nothing raises). The connection holds the only reference to the sink.
+template <class TSink, class C>
+void ConnectEventSink(C& Component, IUnknown* Source, const IID& EventIID, std::uint32_t& Connection) {
+  ComPtr<IDispatch> Sink(static_cast<IDispatch*>(new TSink(Component)));
+  InterfaceConnect(Source, EventIID, Sink.Get(), Connection);
+}
+
+// Disconnects the sink of cookie Connection; the cookie becomes 0 when that succeeded.
+inline void DisconnectEventSink(IUnknown* Source, const IID& EventIID, std::uint32_t& Connection) {
+  InterfaceDisconnect(Source, EventIID, Connection);
+}
+
+} // namespace officecomp::excel
