@@ -19,11 +19,6 @@ bool IsValidIdent(std::string_view name) noexcept {
   return std::all_of(name.begin() + 1, name.end(), [](char c) { return IsAlpha(c) || IsDigit(c); });
 }
 
-bool SameText(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 std::string TComponent::NameKey(std::string_view name) {
   std::string key(name);
   for (char& c : key) c = LowerAscii(c);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "officecomp/base/SysUtils.h"
 #include "officecomp/framework/Exceptions.h"
 #include "officecomp/framework/Method.h"
 #include "officecomp/framework/Set.h"
@@ -38,8 +39,6 @@ using enum TOperation;
 
 // True for a non-empty ASCII identifier: a letter or '_' first, then letters, digits and '_'.
 bool IsValidIdent(std::string_view name) noexcept;
-// ASCII case-insensitive equality, the framework's rule for component, property and class names.
-bool SameText(std::string_view a, std::string_view b) noexcept;
 
 class TComponent {
 public:

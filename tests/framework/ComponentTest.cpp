@@ -1,0 +1,257 @@
+// Ownership, names, notifications, free notifications, state flags and method references.
+#include <memory>
+
+#include "FrameworkFixture.h"
+
+namespace officecomp::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TTestComponent* Make(TComponent* owner, const std::string& name, bool record = false) {
+  auto* c = new TTestComponent(owner);
+  c->SetName(name);
+  c->RecordNotifications = record;
+  return c;
+}
+
+using ComponentTest = FrameworkTest;
+
+TEST_F(ComponentTest, OwnerListsItsComponentsAndDestroysThemLastFirst) {
+  auto* form = Make(nullptr, "Form");
+  TTestComponent* a = Make(form, "A");
+  TTestComponent* b = Make(form, "B");
+  TTestComponent* c = Make(form, "C");
+  ASSERT_EQ(form->ComponentCount(), 3);
+  EXPECT_EQ(form->Components(0), a);
+  EXPECT_EQ(form->Components(2), c);
+  EXPECT_EQ(b->GetOwner(), form);
+  EXPECT_EQ(b->GetComponentIndex(), 1);
+  EXPECT_EQ(form->GetComponentIndex(), -1);
+  EXPECT_THROW(form->Components(3), EComponentError);
+  EXPECT_THROW(form->Components(-1), EComponentError);
+
+  delete form;
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy Form", "destroy C", "destroy B", "destroy A"}));
+}
+
+TEST_F(ComponentTest, InsertAndRemoveReachTheOwnerAndEverySibling) {
+  auto* form = Make(nullptr, "Form", true);
+  Make(form, "A", true);
+  Make(form, "B", true);
+  TakeJournal();
+
+  auto* c = Make(nullptr, "C", true);
+  form->InsertComponent(c);
+  EXPECT_EQ(TakeJournal(), (Lines{"A hears insert C", "B hears insert C", "Form hears insert C"}));
+
+  delete c;
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy C", "A hears remove C", "B hears remove C", "Form hears remove C"}));
+  EXPECT_EQ(form->ComponentCount(), 2);
+  EXPECT_EQ(form->FindComponent("C"), nullptr);
+  delete form;
+}
+
+TEST_F(ComponentTest, SiblingsDestroyedWithTheirOwnerAreNotNotified) {
+  auto* form = Make(nullptr, "Form", true);
+  for (int i = 0; i < 3; ++i) Make(form, "C" + std::to_string(i), true);
+  TakeJournal();
+  delete form;
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy Form", "destroy C2", "destroy C1", "destroy C0"}));
+}
+
+TEST_F(ComponentTest, MovingAComponentToAnotherOwner) {
+  auto* one = Make(nullptr, "One", true);
+  auto* two = Make(nullptr, "Two", true);
+  TTestComponent* x = Make(one, "X");
+  TakeJournal();
+  two->InsertComponent(x);
+  EXPECT_EQ(TakeJournal(), (Lines{"One hears remove X", "Two hears insert X"}));
+  EXPECT_EQ(x->GetOwner(), two);
+  EXPECT_EQ(one->ComponentCount(), 0);
+  one->RemoveComponent(x); // not its owner: nothing happens
+  EXPECT_EQ(x->GetOwner(), two);
+  two->RemoveComponent(x);
+  EXPECT_EQ(x->GetOwner(), nullptr);
+  delete x;
+  delete one;
+  delete two;
+}
+
+TEST_F(ComponentTest, NamesMustBeIdentifiers) {
+  TTestComponent c(nullptr);
+  for (const char* bad : {"1abc", "a b", "a-b", "Bu.tton", "caf\xC3\xA9", " x"}) {
+    try {
+      c.SetName(bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const EComponentError& e) {
+      EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid component name");
+    }
+  }
+  for (const char* good : {"_x", "Button1", "a", "ExcelApplication1", ""}) {
+    c.SetName(good);
+    EXPECT_EQ(c.GetName(), good);
+  }
+}
+
+TEST_F(ComponentTest, NamesAreUniqueAmongAnOwnersComponentsIgnoringCase) {
+  auto* form = Make(nullptr, "Form");
+  TTestComponent* b = Make(form, "Button1");
+  TTestComponent* other = Make(form, "Other");
+  try {
+    other->SetName("BUTTON1");
+    FAIL();
+  } catch (const EComponentError& e) {
+    EXPECT_EQ(e.Message(), "A component named BUTTON1 already exists");
+  }
+  EXPECT_EQ(other->GetName(), "Other");
+  b->SetName("BUTTON1"); // a component may change the case of its own name
+  EXPECT_EQ(form->FindComponent("button1"), b);
+  EXPECT_EQ(form->FindComponent("Other"), other);
+  EXPECT_EQ(form->FindComponent(""), nullptr);
+  other->SetName("Renamed");
+  EXPECT_EQ(form->FindComponent("Other"), nullptr);
+  EXPECT_EQ(form->FindComponent("renamed"), other);
+  Make(form, "");
+  Make(form, ""); // unnamed components do not collide
+
+  // Inserting a component whose name is taken fails and changes nothing.
+  auto* stray = Make(nullptr, "Renamed");
+  EXPECT_THROW(form->InsertComponent(stray), EComponentError);
+  EXPECT_EQ(stray->GetOwner(), nullptr);
+  EXPECT_EQ(form->ComponentCount(), 4);
+  // Components of different owners may share a name.
+  auto* elsewhere = Make(nullptr, "Other2");
+  Make(elsewhere, "Button1");
+  delete stray;
+  delete elsewhere;
+  delete form;
+}
+
+TEST_F(ComponentTest, FreeNotificationAcrossOwnersWorksBothWays) {
+  auto* formA = Make(nullptr, "FormA");
+  auto* formB = Make(nullptr, "FormB");
+  TTestComponent* x = Make(formA, "X", true);
+  TTestComponent* y = Make(formB, "Y", true);
+  x->FreeNotification(y);
+  x->FreeNotification(y); // once only
+  TakeJournal();
+
+  delete y;
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy Y", "X hears remove Y"}));
+
+  TTestComponent* z = Make(formB, "Z", true);
+  z->FreeNotification(x);
+  TakeJournal();
+  delete formA; // x dies: z hears of it; z must not keep x
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy FormA", "destroy X", "Z hears remove X"}));
+  TTestComponent* w = Make(formB, "W", true);
+  w->FreeNotification(z);
+  w->RemoveFreeNotification(z);
+  TakeJournal();
+  delete z;
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy Z", "W hears remove Z"})); // as a sibling only, once
+  delete formB;
+}
+
+TEST_F(ComponentTest, DesigningFlagsSpreadToOwnedAndInsertedComponents) {
+  auto* form = Make(nullptr, "Form");
+  TTestComponent* a = Make(form, "A");
+  TTestComponent* aa = Make(a, "AA");
+  form->SetDesigning(true);
+  EXPECT_TRUE(aa->ComponentState().Contains(csDesigning));
+  TTestComponent* late = Make(form, "Late");
+  EXPECT_TRUE(late->ComponentState().Contains(csDesigning));
+  EXPECT_FALSE(late->ComponentState().Contains(csReading));
+  form->SetDesigning(false);
+  EXPECT_TRUE(a->ComponentState().Empty());
+  delete form;
+}
+
+TEST_F(ComponentTest, DestroyingMarksEveryOwnedComponentFirst) {
+  struct TWitness : TTestComponent {
+    using TTestComponent::TTestComponent;
+    TComponent* Watched = nullptr;
+    bool* SawDestroying = nullptr;
+    ~TWitness() override {
+      if (Watched) *SawDestroying = Watched->ComponentState().Contains(csDestroying);
+    }
+  };
+  bool saw = false;
+  auto* form = Make(nullptr, "Form");
+  auto* first = new TWitness(form);
+  Make(form, "Second");
+  auto* last = new TWitness(form);
+  last->Watched = first; // `last` dies first and sees `first` already marked
+  last->SawDestroying = &saw;
+  delete form;
+  EXPECT_TRUE(saw);
+}
+
+// ---- Method references -------------------------------------------------------------------------
+
+TEST_F(ComponentTest, HandlersFromMembersAndCallables) {
+  TTestForm form(nullptr);
+  THandler h = MethodOf<&TTestForm::ItemChanged>(&form);
+  ASSERT_TRUE(h.Assigned());
+  HRESULT hr = S_OK;
+  h(42, hr);
+  EXPECT_EQ(form.LastValue, 42);
+  EXPECT_EQ(hr, S_FALSE);
+
+  int calls = 0;
+  THandler lambda = [&calls](std::int32_t v, HRESULT& r) {
+    calls += v;
+    r = E_FAIL;
+  };
+  THandler copy = lambda;
+  copy(2, hr);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(copy, lambda);
+
+  THandler none;
+  EXPECT_FALSE(none.Assigned());
+  EXPECT_FALSE(none.GetMethod().Assigned());
+  none(1, hr); // an unassigned handler does nothing
+  EXPECT_EQ(hr, E_FAIL);
+}
+
+TEST_F(ComponentTest, MethodTableMapsNamesAndMethodsBothWays) {
+  TTestForm form(nullptr);
+  TMethod changed = form.MethodAddress("itemchanged");
+  ASSERT_TRUE(changed.Assigned());
+  EXPECT_EQ(changed, MethodOf<&TTestForm::ItemChanged>(&form).GetMethod());
+  EXPECT_EQ(form.MethodName(changed), "ItemChanged");
+  EXPECT_FALSE(form.MethodAddress("Missing").Assigned());
+
+  TTestForm other(nullptr); // the same code on another object is another method
+  EXPECT_EQ(form.MethodName(MethodOf<&TTestForm::ItemChanged>(&other).GetMethod()), "");
+  THandler lambda = [](std::int32_t, HRESULT&) {};
+  EXPECT_EQ(form.MethodName(lambda.GetMethod()), "");
+  form.RegisterMethod("Wired", lambda);
+  EXPECT_EQ(form.MethodName(lambda.GetMethod()), "Wired");
+
+  // Back to the typed handler: the signature is checked.
+  HRESULT hr = S_OK;
+  THandler::FromMethod(changed)(7, hr);
+  EXPECT_EQ(form.LastValue, 7);
+  using TOther = TMethodRef<void(double)>;
+  EXPECT_THROW(TOther::FromMethod(changed), EPropertyError);
+  EXPECT_FALSE(TOther::FromMethod(TMethod{}).Assigned());
+}
+
+TEST_F(ComponentTest, AHandlerFromTheUntypedFormKeepsItsCallableAlive) {
+  TMethod m;
+  auto counter = std::make_shared<int>(0);
+  {
+    THandler h = [counter](std::int32_t v, HRESULT&) { *counter += v; };
+    m = h.GetMethod();
+  }
+  HRESULT hr = S_OK;
+  THandler::FromMethod(m)(5, hr);
+  EXPECT_EQ(*counter, 5);
+}
+
+} // namespace
+} // namespace officecomp::test
