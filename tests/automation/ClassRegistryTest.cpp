@@ -1,0 +1,1 @@
+// ClassRegistryTest: being written.

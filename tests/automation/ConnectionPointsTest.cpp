@@ -1,0 +1,1 @@
+// ConnectionPointsTest: being written.

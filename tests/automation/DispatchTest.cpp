@@ -1,0 +1,1 @@
+// DispatchTest: being written.

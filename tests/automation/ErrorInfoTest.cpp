@@ -1,0 +1,1 @@
+// ErrorInfoTest: being written.
