@@ -236,6 +236,7 @@ void TReader::ReadObject(TComponent* C, const TFormObject& Obj) {
     try {
       C->SetName(Obj.Name);
     } catch (const EComponentError& e) {
+      if (C->GetOwner()) FComponent = C->GetOwner(); // the new component has no name yet
       Error(e.Message());
     }
   }
