@@ -1,1 +1,141 @@
-// ErrorInfoTest: being written.
+// Error info, CheckAutoResult and the safe-call conversion: exact classes, codes and messages.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "TestObjects.h"
+
+using namespace officecomp;
+using namespace officecomp::testing;
+
+namespace {
+
+class ErrorInfoTest : public RuntimeTest {};
+
+TEST_F(ErrorInfoTest, FailureWithoutErrorInfoRaisesTheSystemErrorWithTheStandardText) {
+  const std::pair<HRESULT, const char*> rows[] = {
+      {E_FAIL, "Unspecified error"},
+      {E_NOINTERFACE, "Interface not supported"},
+      {REGDB_E_CLASSNOTREG, "Class not registered"},
+      {DISP_E_MEMBERNOTFOUND, "Member not found"},
+      {RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable"},
+      {E_ACCESSDENIED, "Access is denied"},
+      {DISP_E_TYPEMISMATCH, "Type mismatch"},
+      {static_cast<HRESULT>(0x80041234), "Unknown error 0x80041234"},
+  };
+  for (const auto& [code, text] : rows) {
+    try {
+      CheckAutoResult(code);
+      ADD_FAILURE() << text;
+    } catch (const EOleException&) {
+      ADD_FAILURE() << "no description was supplied: " << text;
+    } catch (const EOleSysError& e) {
+      EXPECT_EQ(e.ErrorCode(), code);
+      EXPECT_EQ(e.Message(), text);
+    }
+  }
+}
+
+TEST_F(ErrorInfoTest, FailureWithErrorInfoRaisesTheAutomationExceptionWithTheDescription) {
+  SetErrorInfo(u"Workbook is read-only", u"Excel");
+  try {
+    CheckAutoResult(E_ACCESSDENIED);
+    ADD_FAILURE();
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.ErrorCode(), E_ACCESSDENIED);
+    EXPECT_EQ(e.Message(), "Workbook is read-only");
+    EXPECT_EQ(e.Source(), "Excel");
+  }
+  // the info was taken: the next failure has none
+  EXPECT_THROW(
+      try { CheckAutoResult(E_FAIL); } catch (const EOleException&) { FAIL() << "stale error info"; },
+      EOleSysError);
+  // an empty description counts as no description
+  SetErrorInfo(u"", u"Excel");
+  try {
+    CheckAutoResult(E_FAIL);
+  } catch (const EOleException&) {
+    ADD_FAILURE();
+  } catch (const EOleSysError& e) {
+    EXPECT_EQ(e.Message(), "Unspecified error");
+  }
+}
+
+TEST_F(ErrorInfoTest, SuccessReturnsAndDropsStaleInfo) {
+  SetErrorInfo(u"left over");
+  EXPECT_NO_THROW(CheckAutoResult(S_OK));
+  EXPECT_NO_THROW(OleCheck(S_FALSE));
+  EXPECT_FALSE(GetErrorInfo());
+}
+
+TEST_F(ErrorInfoTest, ReadingErrorInfoClearsIt) {
+  SetErrorInfo(u"once");
+  ComPtr<IErrorInfo> info = GetErrorInfo();
+  ASSERT_TRUE(info);
+  WideString d;
+  EXPECT_EQ(info->GetDescription(&d), S_OK);
+  EXPECT_EQ(d, u"once");
+  EXPECT_FALSE(GetErrorInfo());
+}
+
+// ---- Safe-call conversion ---------------------------------------------------------------------
+
+struct SafeCallRow {
+  const char* Name;
+  std::function<void()> Body;
+  HRESULT Code;
+  const char* Description; // nullptr: no error info expected
+};
+
+TEST_F(ErrorInfoTest, SafeCallTurnsExceptionsIntoResultsWithErrorInfo) {
+  const SafeCallRow rows[] = {
+      {"success", [] {}, S_OK, nullptr},
+      {"framework exception", [] { throw Exception("Sheet not found"); }, E_UNEXPECTED, "Sheet not found"},
+      {"std exception", [] { throw std::runtime_error("boom"); }, E_UNEXPECTED, "boom"},
+      {"system error keeps its code", [] { throw EOleSysError(E_ACCESSDENIED); }, E_ACCESSDENIED, "Access is denied"},
+      {"automation exception keeps its code", [] { throw EOleException("Locked", E_FAIL, "Srv"); }, E_FAIL, "Locked"},
+      {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, "Out of memory"},
+      {"anything else", [] { throw 42; }, E_UNEXPECTED, "Exception in safecall method"},
+  };
+  for (const SafeCallRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(SafeCall(row.Body), row.Code);
+    ComPtr<IErrorInfo> info = GetErrorInfo();
+    if (!row.Description) {
+      EXPECT_FALSE(info);
+      continue;
+    }
+    ASSERT_TRUE(info);
+    WideString d;
+    info->GetDescription(&d);
+    EXPECT_EQ(WideToString(d), row.Description);
+  }
+  EXPECT_EQ(SafeCall([] { return S_FALSE; }), S_FALSE); // an HRESULT body is passed through
+}
+
+TEST_F(ErrorInfoTest, CallingSideRaisesTheSafecallException) {
+  EXPECT_NO_THROW(SafeCallCheck(SafeCall([] {})));
+  try {
+    SafeCallCheck(SafeCall([] { throw Exception("Cannot open file"); }));
+    ADD_FAILURE();
+  } catch (const ESafecallException& e) {
+    EXPECT_EQ(e.ErrorCode(), E_UNEXPECTED);
+    EXPECT_EQ(e.Message(), "Cannot open file");
+  }
+  try {
+    SafeCallCheck(E_UNEXPECTED); // no error info left by the method
+    ADD_FAILURE();
+  } catch (const ESafecallException& e) {
+    EXPECT_EQ(e.Message(), "Exception in safecall method");
+  }
+  // CheckAutoResult sees the same failure as the automation exception with the description
+  try {
+    CheckAutoResult(SafeCall([] { throw Exception("Bad range"); }));
+    ADD_FAILURE();
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.ErrorCode(), E_UNEXPECTED);
+    EXPECT_EQ(e.Message(), "Bad range");
+  }
+}
+
+} // namespace

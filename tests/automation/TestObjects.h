@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "officecomp/automation/Automation.h"
+
+namespace officecomp {
+// Test output shows variants in their journal form.
+inline void PrintTo(const OleVariant& v, std::ostream* os) { *os << v.DebugString(); }
+} // namespace officecomp
 
 namespace officecomp::testing {
 
