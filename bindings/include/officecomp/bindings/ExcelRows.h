@@ -66,6 +66,13 @@ template <> struct Arg<OleVariant> {
   using Out = OleVariant*;
 };
 
+// An Integer the callee fills in (Chart.GetChartElement): passed as int32_t*, the caller's storage.
+struct IntegerRef;
+template <> struct Arg<IntegerRef> {
+  using In = std::int32_t*;
+  using Out = std::int32_t**;
+};
+
 template <class T> using In = typename Arg<T>::In;
 template <class T> using Out = typename Arg<T>::Out;
 
@@ -75,6 +82,7 @@ namespace officecomp::Excel {
 using xlrows::Double;
 using xlrows::In;
 using xlrows::Integer;
+using xlrows::IntegerRef;
 using xlrows::Out;
 using xlrows::Single;
 } // namespace officecomp::Excel
