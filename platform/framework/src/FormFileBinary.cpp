@@ -42,8 +42,9 @@ private:
   std::string_view FData;
   std::size_t FPos = 0;
 
-  [[noreturn]] void Fail(std::string_view what) const {
-    throw EParserError(std::string(what) + " at offset " + std::to_string(FPos));
+  [[noreturn]] void Fail(std::string_view what) const { Fail(what, FPos); }
+  [[noreturn]] static void Fail(std::string_view what, std::size_t offset) {
+    throw EParserError(std::string(what) + " at offset " + std::to_string(offset));
   }
 
   void Need(std::size_t n) const {
@@ -87,8 +88,12 @@ private:
     FData = FData.substr(0, FPos + size);
   }
 
-  void CheckName(std::string_view name, bool allowDots, const char* what) const {
-    if (!IsValidName(name, allowDots)) Fail(std::string("Invalid ") + what);
+  // A short string that must be a name; errors point at its length byte.
+  std::string_view ReadName(bool allowDots, const char* what) {
+    std::size_t at = FPos;
+    std::string_view name = ShortString();
+    if (!IsValidName(name, allowDots)) Fail(std::string("Invalid ") + what, at);
+    return name;
   }
 
   TFormObject ReadObject(int depth) {
@@ -103,14 +108,14 @@ private:
         obj.Position = static_cast<std::int32_t>(pos);
       }
     }
-    obj.ClassName = ShortString();
-    CheckName(obj.ClassName, false, "class name");
-    obj.Name = ShortString();
-    if (!obj.Name.empty()) CheckName(obj.Name, false, "component name");
+    obj.ClassName = ReadName(false, "class name");
+    if (PeekByte() == 0)
+      ++FPos; // no name
+    else
+      obj.Name = ReadName(false, "component name");
     while (PeekByte() != 0) {
       TFormProperty prop;
-      prop.Name = ShortString();
-      CheckName(prop.Name, true, "property name");
+      prop.Name = ReadName(true, "property name");
       prop.Value = ReadValue(depth + 1);
       obj.Properties.push_back(std::move(prop));
     }
@@ -164,22 +169,21 @@ private:
       return v;
     }
     case vaUTF8String: return TFormValue::MakeUTF8String(std::string(LongBytes()));
-    case vaIdent: {
-      std::string_view name = ShortString();
-      CheckName(name, true, "identifier");
-      return TFormValue::MakeIdent(std::string(name));
-    }
+    case vaIdent: return TFormValue::MakeIdent(std::string(ReadName(true, "identifier")));
     case vaFalse: return TFormValue::MakeBoolean(false);
     case vaTrue: return TFormValue::MakeBoolean(true);
     case vaNil: return TFormValue::MakeNil();
     case vaBinary: return TFormValue::MakeBinary(std::string(LongBytes()));
     case vaSet: {
       std::vector<std::string> names;
-      for (std::string_view name; !(name = ShortString()).empty();) {
+      while (PeekByte() != 0) {
+        std::size_t at = FPos;
+        std::string_view name = ShortString();
         bool digits = name.find_first_not_of("0123456789") == std::string_view::npos;
-        if (!digits) CheckName(name, false, "set element");
+        if (!digits && !IsValidName(name, false)) Fail("Invalid set element", at);
         names.emplace_back(name);
       }
+      ++FPos;
       return TFormValue::MakeSet(std::move(names));
     }
     case vaCollection: {
@@ -193,8 +197,7 @@ private:
         }
         while (PeekByte() != 0) {
           TFormProperty prop;
-          prop.Name = ShortString();
-          CheckName(prop.Name, true, "property name");
+          prop.Name = ReadName(true, "property name");
           prop.Value = ReadValue(depth + 1);
           item.Properties.push_back(std::move(prop));
         }

@@ -336,7 +336,7 @@ private:
       fraction = fraction * 10 + (i < frac.size() ? static_cast<unsigned>(frac[i] - '0') : 0u);
     if (frac.size() > 4 && frac[4] >= '5') fraction += 1;
     scaled = scaled * 10000 + fraction;
-    if (scaled > kLimit) Fail("Number out of range");
+    if (scaled > (negative ? kLimit : kLimit - 1)) Fail("Number out of range");
     return ToSigned(static_cast<std::uint64_t>(scaled), negative);
   }
 
