@@ -1,0 +1,247 @@
+// officecomp_bindgen: turns one type library's identifier table (bindings/data/<library>.tsv) into C++:
+// a header declaring every constant and creator class, and the sources defining them.
+//
+//   officecomp_bindgen <Namespace> <table.tsv> <output dir>
+//
+// writes <output dir>/include/officecomp/bindings/<Namespace>Ids.h and <Namespace>Creators.h, and
+// <output dir>/<Namespace>Ids.cpp and <Namespace>Creators.cpp. A malformed table is reported as
+// "<file>:<line>: <problem>" on stderr with exit code 1, and nothing is written.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Row {
+  std::string Kind;
+  std::string Name;
+  std::string Guid;
+  std::string DefaultInterface; // CLASS rows only
+  int Line = 0;
+};
+
+struct Table {
+  std::string Namespace;
+  std::string SourceName; // as shown in the generated files: bindings/data/<file>
+  std::vector<Row> Rows;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+  std::cerr << where << ": " << what << '\n';
+  std::exit(1);
+}
+
+bool IsIdentifier(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  return true;
+}
+
+// The registry form with upper-case hex digits: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+bool IsGuid(std::string_view s) {
+  if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
+  for (std::size_t i = 1; i < 37; ++i) {
+    bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    char c = s[i];
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+Table ReadTable(const std::string& nameSpace, const std::filesystem::path& path) {
+  Table t;
+  t.Namespace = nameSpace;
+  t.SourceName = "bindings/data/" + path.filename().string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(path.string(), "cannot open");
+  std::set<std::string> names, guids;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::string where = path.string() + ":" + std::to_string(lineNo);
+    std::vector<std::string> f = SplitTabs(line);
+    Row r;
+    r.Line = lineNo;
+    r.Kind = f[0];
+    if (r.Kind != "LIBID" && r.Kind != "IID" && r.Kind != "DIID" && r.Kind != "CLASS")
+      Fail(where, "unknown kind '" + r.Kind + "'");
+    const std::size_t want = r.Kind == "CLASS" ? 4 : 3;
+    if (f.size() != want)
+      Fail(where, r.Kind + " row needs " + std::to_string(want) + " fields, has " + std::to_string(f.size()));
+    r.Name = f[1];
+    r.Guid = f[2];
+    if (r.Kind == "CLASS") r.DefaultInterface = f[3];
+    if (r.Name.rfind(r.Kind + "_", 0) != 0 || r.Name.size() == r.Kind.size() + 1 || !IsIdentifier(r.Name))
+      Fail(where, "name '" + r.Name + "' is not " + r.Kind + "_ followed by an identifier");
+    if (!IsGuid(r.Guid)) Fail(where, "'" + r.Guid + "' is not an upper-case GUID in braces");
+    if (r.Kind == "CLASS" && !IsIdentifier(r.DefaultInterface))
+      Fail(where, "default interface '" + r.DefaultInterface + "' is not an identifier");
+    if (!names.insert(r.Name).second) Fail(where, "name " + r.Name + " repeats");
+    if (!guids.insert(r.Guid).second) Fail(where, "GUID " + r.Guid + " repeats");
+    t.Rows.push_back(std::move(r));
+  }
+  int libids = 0;
+  for (const Row& r : t.Rows) {
+    if (r.Kind == "LIBID") ++libids;
+    if (r.Kind == "CLASS" && !names.contains("IID_" + r.DefaultInterface) &&
+        !names.contains("DIID_" + r.DefaultInterface))
+      Fail(path.string() + ":" + std::to_string(r.Line),
+           "default interface " + r.DefaultInterface + " of " + r.Name + " has no IID_ or DIID_ row");
+  }
+  if (libids != 1) Fail(path.string(), "needs exactly one LIBID row, has " + std::to_string(libids));
+  return t;
+}
+
+// The identifier of a CLASS row's default interface: IID_<name> when the table has it, else DIID_<name>.
+std::string DefaultInterfaceId(const Table& t, const Row& cls) {
+  for (const Row& r : t.Rows)
+    if (r.Name == "IID_" + cls.DefaultInterface) return r.Name;
+  return "DIID_" + cls.DefaultInterface;
+}
+
+std::string Banner(const Table& t, const std::string& what) {
+  std::ostringstream o;
+  o << "// GENERATED FILE, do not edit: " << what << "\n"
+    << "// Generated by officecomp_bindgen from " << t.SourceName << "; the build regenerates it when the\n"
+    << "// table changes (cmake --build <build dir> --target officecomp_bindings_generated runs\n"
+    << "// `officecomp_bindgen " << t.Namespace << " " << t.SourceName
+    << " <build dir>/bindings/generated`).\n";
+  return o.str();
+}
+
+std::string Counts(const Table& t) {
+  std::map<std::string, int> n;
+  for (const Row& r : t.Rows)
+    ++n[r.Kind];
+  std::ostringstream o;
+  o << n["LIBID"] << " LIBID, " << n["IID"] << " IID, " << n["DIID"] << " DIID, " << n["CLASS"] << " CLASS";
+  return o.str();
+}
+
+// The IdentifierKind enumerator of a table kind.
+std::string KindEnumerator(const std::string& kind) {
+  return kind == "LIBID" ? "Libid" : kind == "IID" ? "Iid" : kind == "DIID" ? "Diid" : "Class";
+}
+
+std::string IdsHeader(const Table& t) {
+  std::ostringstream o;
+  o << Banner(t, "the identifiers of the " + t.Namespace + " type library.") << "// " << Counts(t)
+    << "; each a separate read-only object defined in " << t.Namespace << "Ids.cpp.\n"
+    << "#pragma once\n\n"
+    << "#include \"officecomp/automation/Com.h\"\n"
+    << "#include \"officecomp/bindings/Identifier.h\"\n\n"
+    << "#include <span>\n\n"
+    << "namespace officecomp::" << t.Namespace << " {\n\n";
+  for (const Row& r : t.Rows)
+    o << "extern const GUID " << r.Name << ";\n";
+  o << "\n// Every identifier above, in the table's order (kind, then name).\n"
+    << "std::span<const IdentifierEntry> Identifiers() noexcept;\n\n"
+    << "} // namespace officecomp::" << t.Namespace << "\n";
+  return o.str();
+}
+
+std::string IdsSource(const Table& t) {
+  std::ostringstream o;
+  o << Banner(t, "the identifiers of the " + t.Namespace + " type library.") << "\n"
+    << "#include \"officecomp/bindings/" << t.Namespace << "Ids.h\"\n\n"
+    << "namespace officecomp::" << t.Namespace << " {\n\n";
+  for (const Row& r : t.Rows)
+    o << "const GUID " << r.Name << " = MakeGUID(\"" << r.Guid << "\");\n";
+  o << "\nnamespace {\nconstexpr IdentifierEntry kIdentifiers[] = {\n";
+  for (const Row& r : t.Rows)
+    o << "    {IdentifierKind::" << KindEnumerator(r.Kind) << ", \"" << r.Name << "\", &" << r.Name << ", \""
+      << r.DefaultInterface << "\"},\n";
+  o << "};\n} // namespace\n\n"
+    << "std::span<const IdentifierEntry> Identifiers() noexcept { return kIdentifiers; }\n\n"
+    << "} // namespace officecomp::" << t.Namespace << "\n";
+  return o.str();
+}
+
+std::string CreatorsHeader(const Table& t) {
+  std::ostringstream o;
+  o << Banner(t, "the creator classes of the " + t.Namespace + " type library.")
+    << "// One Co<Class> per creatable class: Create() and CreateRemote(MachineName) return the class's\n"
+    << "// default interface; failures as CoClass.h says.\n"
+    << "#pragma once\n\n"
+    << "#include \"officecomp/bindings/CoClass.h\"\n"
+    << "#include \"officecomp/bindings/" << t.Namespace << "Ids.h\"\n"
+    << "#include \"officecomp/bindings/" << t.Namespace << "Interfaces.h\"\n\n"
+    << "namespace officecomp::" << t.Namespace << " {\n\n";
+  for (const Row& r : t.Rows)
+    if (r.Kind == "CLASS")
+      o << "struct Co" << r.Name.substr(6) << " final : CoClass<" << r.Name << ", " << r.DefaultInterface
+        << "> {};\n";
+  o << "\n} // namespace officecomp::" << t.Namespace << "\n";
+  return o.str();
+}
+
+std::string CreatorsSource(const Table& t) {
+  std::ostringstream o;
+  o << Banner(t, "the creator classes of the " + t.Namespace + " type library.") << "\n"
+    << "#include \"officecomp/bindings/" << t.Namespace << "Creators.h\"\n\n"
+    << "#include \"CoClassImpl.h\"\n\n"
+    << "namespace officecomp {\n\n"
+    << "// The default interface's type must carry the identifier the table gives for it.\n";
+  for (const Row& r : t.Rows)
+    if (r.Kind == "CLASS")
+      o << "static_assert(&uuidof<" << t.Namespace << "::" << r.DefaultInterface << ">() == &" << t.Namespace
+        << "::" << DefaultInterfaceId(t, r) << ");\n";
+  o << "\n";
+  for (const Row& r : t.Rows)
+    if (r.Kind == "CLASS")
+      o << "template class CoClass<" << t.Namespace << "::" << r.Name << ", " << t.Namespace
+        << "::" << r.DefaultInterface << ">;\n";
+  o << "\n} // namespace officecomp\n";
+  return o.str();
+}
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) Fail(path.string(), "cannot write");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: officecomp_bindgen <Namespace> <table.tsv> <output dir>\n";
+    return 2;
+  }
+  const std::string nameSpace = argv[1];
+  if (!IsIdentifier(nameSpace)) Fail(nameSpace, "namespace is not an identifier");
+  const Table t = ReadTable(nameSpace, argv[2]);
+  const std::filesystem::path out = argv[3];
+  const std::filesystem::path inc = out / "include" / "officecomp" / "bindings";
+  Write(inc / (nameSpace + "Ids.h"), IdsHeader(t));
+  Write(out / (nameSpace + "Ids.cpp"), IdsSource(t));
+  Write(inc / (nameSpace + "Creators.h"), CreatorsHeader(t));
+  Write(out / (nameSpace + "Creators.cpp"), CreatorsSource(t));
+  return 0;
+}
