@@ -1,0 +1,162 @@
+// Cost of destroying an owner of N components (linear: siblings dying with their owner are not told),
+// and form-file writing and reading in components/s and bytes/s, text and binary.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "officecomp/framework/Filer.h"
+#include "officecomp/framework/TypeInfo.h"
+
+namespace officecomp {
+namespace {
+
+// A component that listens to notifications, as most real components do.
+class TBenchItem : public TComponent {
+public:
+  using TComponent::TComponent;
+  static const TClassInfo& ClassInfo() {
+    static const TPropInfo props[] = {
+        Prop<&TBenchItem::GetCount, &TBenchItem::SetCount>("Count", Default(0)),
+        Prop<&TBenchItem::GetCaption, &TBenchItem::SetCaption>("Caption"),
+        Prop<&TBenchItem::GetRatio, &TBenchItem::SetRatio>("Ratio"),
+        Prop<&TBenchItem::GetVisible, &TBenchItem::SetVisible>("Visible", Default(true)),
+        Prop<&TBenchItem::GetLink, &TBenchItem::SetLink>("Link"),
+    };
+    static const TClassInfo info{"TBenchItem", &TComponent::ClassInfo(), &CreateComponentOf<TBenchItem>, props};
+    return info;
+  }
+  const TClassInfo& GetClassInfo() const override { return ClassInfo(); }
+
+  std::int32_t GetCount() const { return FCount; }
+  void SetCount(std::int32_t v) { FCount = v; }
+  const WideString& GetCaption() const { return FCaption; }
+  void SetCaption(const WideString& v) { FCaption = v; }
+  double GetRatio() const { return FRatio; }
+  void SetRatio(double v) { FRatio = v; }
+  bool GetVisible() const { return FVisible; }
+  void SetVisible(bool v) { FVisible = v; }
+  TBenchItem* GetLink() const { return FLink; }
+  void SetLink(TBenchItem* v) { FLink = v; }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FLink) FLink = nullptr;
+  }
+
+private:
+  std::int32_t FCount = 0;
+  WideString FCaption;
+  double FRatio = 0;
+  bool FVisible = true;
+  TBenchItem* FLink = nullptr;
+};
+
+std::unique_ptr<TComponent> MakeForm(int n) {
+  RegisterClass(TComponent::ClassInfo());
+  RegisterClass(TBenchItem::ClassInfo());
+  auto form = std::make_unique<TComponent>(nullptr);
+  form->SetName("Form1");
+  TBenchItem* previous = nullptr;
+  for (int i = 0; i < n; ++i) {
+    auto* item = new TBenchItem(form.get());
+    item->SetName("Item" + std::to_string(i));
+    item->SetCount(i);
+    item->SetCaption(u"Caption of an item");
+    item->SetRatio(i * 0.25);
+    item->SetLink(previous);
+    previous = item;
+  }
+  return form;
+}
+
+void BM_DestroyOwner(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = MakeForm(n);
+    state.ResumeTiming();
+    form.reset();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_DestroyOwner)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+void BM_WriteText(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto form = MakeForm(n);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = ComponentToText(form.get());
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadText(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = ComponentToText(MakeForm(n).get());
+  for (auto _ : state) {
+    std::unique_ptr<TComponent> form(ReadComponentFromText(text, nullptr));
+    benchmark::DoNotOptimize(form.get());
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteBinary(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto form = MakeForm(n);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::vector<std::uint8_t> data = ComponentToBinary(form.get());
+    bytes = data.size();
+    benchmark::DoNotOptimize(data);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteBinary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBinary(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::uint8_t> data = ComponentToBinary(MakeForm(n).get());
+  for (auto _ : state) {
+    std::unique_ptr<TComponent> form(ReadComponentFromBinary(data, nullptr));
+    benchmark::DoNotOptimize(form.get());
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_ReadBinary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Calling a typed handler: the hot path of event delivery.
+struct TSink {
+  void Handle(std::int32_t v, HRESULT& r) { r = v; }
+};
+void BM_CallHandler(benchmark::State& state) {
+  TSink sink;
+  TMethodRef<void(std::int32_t, HRESULT&)> h = MethodOf<&TSink::Handle>(&sink);
+  HRESULT r = 0;
+  std::int32_t i = 0;
+  for (auto _ : state) {
+    h(++i, r);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_CallHandler);
+
+} // namespace
+} // namespace officecomp
