@@ -208,6 +208,21 @@ TEST_F(ConnectionPointsTest, SinksMayUnadviseDuringFire) {
   InterfaceDisconnect(source->UnknownSelf(), DIID_TestEvents, cc);
 }
 
+TEST_F(ConnectionPointsTest, ASinkMayReleaseTheSourceDuringFire) {
+  ComPtr<TEventSource> source(new TEventSource);
+  ComPtr<TTestSink> a = NewSink("a"), b = NewSink("b");
+  std::uint32_t ca = 0, cb = 0;
+  InterfaceConnect(source->UnknownSelf(), DIID_TestEvents, a.Get(), ca);
+  InterfaceConnect(source->UnknownSelf(), DIID_TestEvents, b.Get(), cb);
+  TEventSource* raw = source.Get();
+  a->OnInvoke = [&] { source = nullptr; }; // the client lets go of the source in the handler
+  EXPECT_EQ(raw->Point.Fire(3), S_OK);
+  EXPECT_EQ(FLog, (std::vector<std::string>{"a:3:", "b:3:"}));
+  EXPECT_EQ(LiveObjects(), 2); // the source went when Fire returned; its sinks were released
+  EXPECT_EQ(a->RefCount(), 1u);
+  EXPECT_EQ(b->RefCount(), 1u);
+}
+
 TEST_F(ConnectionPointsTest, EnumeratorsAndBackLinks) {
   ComPtr<TEventSource> source(new TEventSource);
   ComPtr<TTestSink> a = NewSink("a");

@@ -172,6 +172,9 @@ void TConnectionPoint::UnadviseAll() noexcept {
 }
 
 HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std::vector<HRESULT>* results) {
+  // A sink may drop the last reference on the source during its call (an application's quit event
+  // releasing the application): the source, and with it this point, stays alive until Fire returns.
+  ComPtr<IConnectionPointContainer> keepAlive(&FContainer);
   const std::vector<Connection> snapshot = FConnections;
   const std::size_t n = args.size();
   std::vector<OleVariant> block(n);

@@ -156,17 +156,6 @@ std::u16string UpperKey(std::u16string_view s) {
 }
 } // namespace
 
-bool WideSameText(std::u16string_view a, std::u16string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - u'a' + u'A');
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - u'a' + u'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 TDispatchTable::TDispatchTable(std::initializer_list<DispatchName> names)
     : TDispatchTable(std::span<const DispatchName>(names.begin(), names.size())) {}
 

@@ -127,7 +127,9 @@ public:
   // for by-reference arguments, which sinks write through). Works on a snapshot: a sink may unadvise
   // itself or others during the call; a sink unadvised before its turn is skipped. Returns S_OK when
   // every sink succeeded, else the first failure (all sinks are still called). `results`, when given,
-  // receives each called sink's Invoke result code in order.
+  // receives each called sink's Invoke result code in order. The container is kept alive (AddRef /
+  // Release) for the duration, so a sink may release the source during its call; call Fire only on a
+  // source that is referenced.
   HRESULT Fire(DISPID id, std::span<const OleVariant> args, std::vector<HRESULT>* results = nullptr);
   HRESULT Fire(DISPID id, std::initializer_list<OleVariant> args = {}, std::vector<HRESULT>* results = nullptr) {
     return Fire(id, std::span<const OleVariant>(args.begin(), args.size()), results);
