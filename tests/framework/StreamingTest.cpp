@@ -202,6 +202,23 @@ TEST_F(StreamingTest, StatesWhileWritingAndReading) {
   EXPECT_EQ(target.GetName(), "Probe1");
 }
 
+TEST_F(StreamingTest, InheritedObjectsUpdateTheComponentsTheRootAlreadyOwns) {
+  TTestForm form(nullptr);
+  auto* a = new TAllKinds(&form);
+  a->SetName("A");
+  a->SetInt(1);
+  ReadComponentFromText("inherited Form1: TTestForm\n  inherited A: TAllKinds\n    Int = 2\n  end\n"
+                        "  inline B: TAllKinds\n    Int = 3\n  end\nend\n",
+                        &form);
+  EXPECT_EQ(form.ComponentCount(), 2);
+  EXPECT_EQ(form.FindComponent("A"), a);
+  EXPECT_EQ(a->GetInt(), 2);
+  EXPECT_EQ(static_cast<TAllKinds*>(form.FindComponent("B"))->GetInt(), 3);
+  EXPECT_THROW(ReadComponentFromText("object Form1: TTestForm\n  inherited Missing: TAllKinds\n  end\nend\n", &form),
+               EReadError);
+  EXPECT_EQ(form.ComponentCount(), 2);
+}
+
 TEST_F(StreamingTest, ReferencesIntoAnotherRootAreQualified) {
   TTestComponent other(nullptr);
   other.SetName("DataModule1");
