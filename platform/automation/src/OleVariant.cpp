@@ -544,21 +544,21 @@ OleVariant::OleVariant(SafeArray&& a) : FType(static_cast<VARTYPE>(VT_ARRAY | a.
   FArray = new SafeArray(std::move(a));
 }
 
-OleVariant::OleVariant(const OleVariant& o) : FType(VT_EMPTY), FI8(0) { CopyFrom(o); }
-
-void OleVariant::CopyFrom(const OleVariant& o) {
-  // *this is empty here
-  if (o.FType == VT_BSTR) {
+void OleVariant::CopyOwned(const OleVariant& o) {
+  // the bits are o's; on failure (no memory) *this must not own o's block
+  if (FType == VT_BSTR) {
+    FBstr = nullptr;
+    FType = VT_EMPTY;
     FBstr = new WideString(*o.FBstr);
-  } else if (o.FType == VT_DISPATCH || o.FType == VT_UNKNOWN) {
-    FUnknown = o.FUnknown;
+    FType = VT_BSTR;
+  } else if (FType == VT_DISPATCH || FType == VT_UNKNOWN) {
     if (FUnknown) FUnknown->AddRef();
-  } else if ((o.FType & (VT_ARRAY | VT_BYREF)) == VT_ARRAY) {
-    FArray = new SafeArray(*o.FArray);
   } else {
-    FUI8 = o.FUI8;
+    const VARTYPE t = FType;
+    FType = VT_EMPTY;
+    FArray = new SafeArray(*o.FArray);
+    FType = t;
   }
-  FType = o.FType;
 }
 
 OleVariant& OleVariant::operator=(const OleVariant& o) {

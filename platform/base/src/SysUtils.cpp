@@ -95,15 +95,18 @@ std::string FloatToStrPrec(double value, int precision) {
   if (precision > 15) precision = 15;
   // d.ddd...e±x, rounded to `precision` significant digits
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-  std::string_view s(buf);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+  std::string_view s(buf, static_cast<std::size_t>(end - buf));
   bool negative = s.front() == '-';
   if (negative) s.remove_prefix(1);
   std::size_t ePos = s.find('e');
   std::string digits;
   for (char c : s.substr(0, ePos))
     if (c != '.') digits += c;
-  int exponent = std::atoi(std::string(s.substr(ePos + 1)).c_str());
+  int exponent = 0;
+  std::string_view e = s.substr(ePos + 1);
+  if (!e.empty() && e.front() == '+') e.remove_prefix(1);
+  std::from_chars(e.data(), e.data() + e.size(), exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   std::string out = negative ? "-" : "";

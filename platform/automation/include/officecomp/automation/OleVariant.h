@@ -123,7 +123,9 @@ public:
   OleVariant(const SafeArray& a);           // VT_ARRAY | element type, a copy
   OleVariant(SafeArray&& a);                // VT_ARRAY | element type
 
-  OleVariant(const OleVariant& o);
+  OleVariant(const OleVariant& o) : FType(o.FType), FUI8(o.FUI8) {
+    if (OwnsSomething()) CopyOwned(o);
+  }
   OleVariant(OleVariant&& o) noexcept : FType(o.FType), FI8(o.FI8) { o.FType = VT_EMPTY; o.FI8 = 0; }
   OleVariant& operator=(const OleVariant& o);
   OleVariant& operator=(OleVariant&& o) noexcept;
@@ -220,7 +222,8 @@ private:
            (FType & (VT_ARRAY | VT_BYREF)) == VT_ARRAY;
   }
   void ReleaseSlow() noexcept;
-  void CopyFrom(const OleVariant& o);
+  // Completes a copy whose bits were taken from o: duplicates the string or array, AddRefs interfaces.
+  void CopyOwned(const OleVariant& o);
   friend class OleVariantAccess;
 
   VARTYPE FType;
