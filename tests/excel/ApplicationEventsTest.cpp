@@ -1,0 +1,192 @@
+// The application component's events as the Excel double raises them for the user's actions: every
+// row of the event table reaches its handler with its arguments converted, Cancel set by a handler
+// reaches Excel, and the sink is connected exactly while a handler is assigned.
+#include <algorithm>
+#include <functional>
+
+#include "ExcelDoubleFixture.h"
+#include "officecomp/automation/Dispatch.h"
+
+namespace officecomp::excel::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// How an argument shows in the record: objects by the name Excel gives them (workbooks and sheets),
+// their address (ranges, hyperlinks) or caption (windows), booleans as true/false, Cancel as "cancel".
+template <class T> std::string Describe(const T& V) {
+  if constexpr (std::is_pointer_v<T>) {
+    if (!V) return "null";
+    IDispatch* D = static_cast<IDispatch*>(V);
+    const char16_t* Member = std::is_same_v<T, Excel::ExcelRange*> || std::is_same_v<T, Excel::Hyperlink*> ? u"Address"
+                             : std::is_same_v<T, Excel::Window*>                                         ? u"Caption"
+                                                                                                          : u"Name";
+    try {
+      return DispGetByName(D, Member).ToString();
+    } catch (const std::exception&) {
+      return "object";
+    }
+  } else {
+    return V ? "true" : "false";
+  }
+}
+
+// A handler of type H that appends "Event(args)" to Log and sets Cancel where the event has one.
+template <class H> H Recorder(const char* Event, Lines& Log, const std::string& Kinds) {
+  return H([=, &Log](auto&&... P) {
+    std::string Text = std::string(Event) + "(";
+    std::size_t Index = 0;
+    auto Add = [&](auto& V) {
+      using T = std::remove_reference_t<decltype(V)>;
+      if constexpr (std::is_same_v<T, HRESULT>) {
+        return;
+      } else {
+        if (Index) Text += ",";
+        if constexpr (std::is_same_v<T, WordBool>) {
+          if (Kinds[Index] == 'C') {
+            Text += "cancel";
+            V = WordTrue;
+          } else {
+            Text += Describe(V);
+          }
+        } else {
+          Text += Describe(V);
+        }
+        ++Index;
+      }
+    };
+    (Add(P), ...);
+    Log.push_back(Text + ")");
+  });
+}
+
+class ApplicationEventsTest : public ExcelDoubleTest {
+protected:
+  Lines Log;
+
+  // Every event property gets a recorder.
+  void AssignAll() {
+    // Which parameters are Cancel, per event: the recorder cannot tell WordBool& from WordBool.
+#define XL_APP_EVENT(Name, DispId, ...) \
+  App->Set##Name(Recorder<TApplication##Name##Event>(#Name, Log, CancelKinds(#__VA_ARGS__)));
+#include "officecomp/excel/ExcelApplicationEvents.def"
+  }
+  // "C" at each position whose parameter is a WordBool&, "-" elsewhere.
+  static std::string CancelKinds(const std::string& Params) {
+    std::string Kinds;
+    std::size_t Pos = 0;
+    while ((Pos = Params.find('(', Pos)) != std::string::npos) {
+      const std::size_t End = Params.find(')', Pos);
+      Kinds += Params.substr(Pos, End - Pos).find("WordBool&") != std::string::npos ? 'C' : '-';
+      Pos = End;
+    }
+    return Kinds;
+  }
+  bool Logged(const std::string& Entry) const { return std::find(Log.begin(), Log.end(), Entry) != Log.end(); }
+};
+
+TEST_F(ApplicationEventsTest, EveryEventOfTheTableReachesItsHandler) {
+  AssignAll();
+  App->SetActive(true);
+  xl::ExcelServer& S = Server();
+  const std::string Book = S.NewWorkbook();
+  ASSERT_EQ(Book, "Book1");
+  struct Case {
+    const char* Expected;
+    std::function<void()> Act;
+  };
+  bool Cancelled = false;
+  const Case Cases[] = {
+      {"NewWorkbook(Book2)", [&] { S.NewWorkbook(); }},
+      {"WorkbookDeactivate(Book2)", [&] { S.ActivateWorkbook("Book1"); }},
+      {"WorkbookActivate(Book1)", [&] { S.ActivateWorkbook("Book1"); }},
+      {"SheetSelectionChange(Sheet1,$B$2)", [&] { S.Select("Book1", "Sheet1", "B2"); }},
+      {"SheetBeforeDoubleClick(Sheet1,$B$2,cancel)", [&] { Cancelled = S.DoubleClick("Book1", "Sheet1", "B2"); }},
+      {"SheetBeforeRightClick(Sheet1,$C$3,cancel)", [&] { Cancelled = S.RightClick("Book1", "Sheet1", "C3"); }},
+      {"SheetChange(Sheet1,$A$1)", [&] { S.EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{5})); }},
+      {"SheetCalculate(Sheet1)", [&] { S.Calculate("Book1", "Sheet1"); }},
+      {"WorkbookNewSheet(Book1,Sheet2)", [&] { S.AddSheet("Book1"); }},
+      {"SheetDeactivate(Sheet2)", [&] { S.ActivateSheet("Book1", "Sheet1"); }},
+      {"SheetActivate(Sheet1)", [&] { S.ActivateSheet("Book1", "Sheet1"); }},
+      {"WorkbookBeforeSave(Book1,true,cancel)", [&] { Cancelled = S.SaveWorkbook("Book1", true); }},
+      {"WorkbookBeforePrint(Book1,cancel)", [&] { Cancelled = S.PrintWorkbook("Book1"); }},
+      {"WorkbookBeforeClose(Book1,cancel)", [&] { Cancelled = S.CloseWorkbook("Book1"); }},
+      {"WorkbookAddinInstall(Book1)", [&] { S.InstallAddin("Book1"); }},
+      {"WorkbookAddinUninstall(Book1)", [&] { S.UninstallAddin("Book1"); }},
+      {"WindowResize(Book1,Book1)", [&] { S.ResizeWindow("Book1"); }},
+      {"WindowDeactivate(Book2,Book2)", [&] { S.ActivateWindow("Book1"); }},
+      {"WindowActivate(Book1,Book1)", [&] { S.ActivateWindow("Book1"); }},
+      {"SheetFollowHyperlink(Sheet1,http://example.org/)", [&] {
+         S.AddHyperlink("Book1", "Sheet1", "D4", u"http://example.org/");
+         S.FollowHyperlink("Book1", "Sheet1", 1);
+       }},
+  };
+  for (const Case& C : Cases) {
+    Log.clear();
+    Cancelled = false;
+    C.Act();
+    EXPECT_TRUE(Logged(C.Expected)) << C.Expected << "\nlogged:\n" << ::testing::PrintToString(Log);
+    if (std::string(C.Expected).find("cancel") != std::string::npos) {
+      EXPECT_TRUE(Cancelled) << C.Expected << ": Cancel reaches Excel";
+    }
+  }
+  EXPECT_EQ(S.WorkbookNames(), (Lines{"Book1", "Book2"})) << "the cancelled close left the workbook open";
+}
+
+TEST_F(ApplicationEventsTest, WorkbookOpenDeliversTheOpenedWorkbook) {
+  AssignAll();
+  App->SetActive(true);
+  xl::ExcelServer& S = Server();
+  const std::string Book = S.NewWorkbook();
+  const std::string Path = ::testing::TempDir() + "officecomp_events_open.xlsx";
+  ComPtr<Excel::_Workbook> Wb = S.Workbook(Book);
+  DispCallByName(Wb.Get(), u"SaveAs", {OleVariant(Path)});
+  Wb = nullptr;
+  Log.clear();
+  S.OpenWorkbook(Path);
+  EXPECT_TRUE(Logged("WorkbookOpen(officecomp_events_open.xlsx)")) << ::testing::PrintToString(Log);
+}
+
+TEST_F(ApplicationEventsTest, AnEventWithoutHandlerIsNotCancelled) {
+  App->SetSheetChange([](IDispatch*, Excel::ExcelRange*, HRESULT&) {});
+  App->SetActive(true);
+  Server().NewWorkbook();
+  EXPECT_FALSE(Server().DoubleClick("Book1", "Sheet1", "A1"));
+}
+
+TEST_F(ApplicationEventsTest, TheSinkIsConnectedExactlyWhileAHandlerIsAssigned) {
+  auto Nop = [](IDispatch*, HRESULT&) {};
+  App->SetSheetActivate(Nop); // inactive: nothing to connect to yet
+  App->SetActive(true);
+  EXPECT_EQ(Server().SinkCount(), 1u);
+  const std::uint32_t Cookie = App->GetConnection();
+  EXPECT_NE(Cookie, 0u);
+  App->SetSheetCalculate(Nop); // a second handler keeps the connection
+  EXPECT_EQ(App->GetConnection(), Cookie);
+  App->SetSheetActivate(nullptr); // one still assigned
+  EXPECT_EQ(App->GetConnection(), Cookie);
+  EXPECT_EQ(Server().SinkCount(), 1u);
+  App->SetSheetCalculate(nullptr); // the last one: disconnected at once
+  EXPECT_EQ(App->GetConnection(), 0u);
+  EXPECT_EQ(Server().SinkCount(), 0u);
+  App->SetWorkbookOpen([](Excel::_Workbook*, HRESULT&) {}); // the first again: connected at once
+  EXPECT_NE(App->GetConnection(), 0u);
+  EXPECT_EQ(Server().SinkCount(), 1u);
+  App->SetActive(false);
+  EXPECT_EQ(Server().SinkCount(), 0u);
+}
+
+TEST_F(ApplicationEventsTest, AHandlerChangedWhileConnectedTakesEffectAtTheNextEvent) {
+  Lines Seen;
+  App->SetSheetChange([&](IDispatch*, Excel::ExcelRange*, HRESULT&) { Seen.push_back("first"); });
+  App->SetActive(true);
+  Server().NewWorkbook();
+  Server().EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{1}));
+  App->SetSheetChange([&](IDispatch*, Excel::ExcelRange*, HRESULT&) { Seen.push_back("second"); });
+  Server().EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{2}));
+  EXPECT_EQ(Seen, (Lines{"first", "second"}));
+  EXPECT_EQ(Server().SinkCount(), 1u);
+}
+
+} // namespace
+} // namespace officecomp::excel::test
