@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         TRewriteCase{"OtherFloats", Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1.5e3\n  D = 0.0001\n  E = 1E15\n"),
                      Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1500\n  D = 0.0001\n  E = 1E15\n")},
+        TRewriteCase{"BeyondDoubleRange", Form("  A = 1E999\n  B = 1E-400\n  C = 0.1E-400\n"),
+                     Form("  A = 1.000000000000000E999\n  B = 1.000000000000000E-400\n  C = 1.000000000000000E-401\n")},
         TRewriteCase{"FloatSuffixes",
                      Form("  A = 0s\n  B = 0.1s\n  C = 40603d\n  D = 39272.0006944444d\n  E = 10000c\n"
                           "  F = 1.23456c\n  G = -0.5C\n  H = -922337203685477.5808c\n"),
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"CodeWithoutDigits", Form("  A = #x\n"), "Line 2: Invalid character code"},
         TErrorCase{"BadNumber", Form("  A = 12abc\n"), "Line 2: Invalid number"},
         TErrorCase{"IntegerOverflow", Form("  A = 9223372036854775808\n"), "Line 2: Integer out of range"},
-        TErrorCase{"FloatOverflow", Form("  A = 1E999\n"), "Line 2: Number out of range"},
+        TErrorCase{"FloatOverflow", Form("  A = 1E99999\n"), "Line 2: Number out of range"},
         TErrorCase{"CurrencyOverflow", Form("  A = 922337203685477.5808c\n"), "Line 2: Number out of range"},
         TErrorCase{"BadHex", Form("  A = {0G}\n"), "Line 2: Invalid binary value"},
         TErrorCase{"OddHex", Form("  A = {\n    012}\n"), "Line 3: Invalid binary value"},

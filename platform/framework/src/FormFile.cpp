@@ -170,6 +170,7 @@ template <class T> const T& Get(const TFormValue& v, const char* wanted) {
 
 } // namespace
 
+TFormValue TFormValue::MakeNull() { return {}; }
 TFormValue TFormValue::MakeNil() { return Make(TFormValueKind::Nil, {}); }
 TFormValue TFormValue::MakeBoolean(bool value) {
   return Make(value ? TFormValueKind::True : TFormValueKind::False, {});

@@ -2,8 +2,9 @@
 // allocation) and a writer in the designer's layout.
 //
 // Which text each value kind writes as, so that designer-written files survive text -> binary -> text:
-//   Extended   16 significant digits, 18 after the point (1.000000000000000000); a float in exactly that
-//              shape reads back as Extended, any other float without suffix as Double
+//   Extended   16 significant digits, 18 after the point (1.000000000000000000), an exponent when that
+//              cannot show the value; a float with exactly 18 digits after the point reads back as
+//              Extended, any other float without suffix as Double unless a Double cannot hold it
 //   Double     shortest exact digits, exponent below 1E-4 and from 1E15 (0.1, 1E-5)
 //   Single, Date, Currency   the same with suffix s, d, c (Currency exactly, up to 4 decimals)
 //   String, LString   8-bit bytes: quotes, '' for an apostrophe, raw bytes from 32 up, #n below 32
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <type_traits>
 
 #include "FormFileInternal.h"
 #include "officecomp/framework/FormFile.h"
@@ -292,7 +295,11 @@ private:
       return TFormValue::MakeInteger(ParseIntegerToken());
     }
     if (!hasExponent && fractionDigits == 18) return TFormValue::MakeExtended(ToFloat<long double>(digits));
-    return TFormValue::MakeDouble(ToFloat<double>(digits));
+    double value{};
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc() && ptr == digits.data() + digits.size()) return TFormValue::MakeDouble(value);
+    return TFormValue::MakeExtended(ToFloat<long double>(digits)); // beyond the range of a Double
+
   }
 
   // -INF (with an optional s or d suffix), as the writer spells a negative infinity.
@@ -309,8 +316,33 @@ private:
   template <class T> T ToFloat(std::string_view digits) const {
     T value{};
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if constexpr (std::is_same_v<T, long double>) {
+      if (ec == std::errc::result_out_of_range) return ToTinyLongDouble(digits);
+    }
     if (ec != std::errc() || ptr != digits.data() + digits.size()) Fail("Number out of range");
     return value;
+  }
+
+  // The library reports subnormal long doubles as out of range: read the digits 100 decades higher
+  // and scale them down.
+  long double ToTinyLongDouble(std::string_view digits) const {
+    std::size_t e = digits.find_first_of("eE");
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view exp = digits.substr(e + 1);
+      if (!exp.empty() && exp[0] == '+') exp.remove_prefix(1);
+      auto r = std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
+      if (r.ec != std::errc() || exponent >= 0) Fail("Number out of range");
+    } else {
+      Fail("Number out of range");
+    }
+    std::string scaled(digits.substr(0, e));
+    scaled += 'E';
+    scaled += std::to_string(exponent + 100);
+    long double value{};
+    auto r = std::from_chars(scaled.data(), scaled.data() + scaled.size(), value);
+    if (r.ec != std::errc()) Fail("Number out of range");
+    return value * 1e-100L;
   }
 
   // Currency is kept exactly: 4 decimals, the rest rounded half away from zero.
@@ -682,7 +714,7 @@ private:
     const char* e = std::find(buf, sci.ptr, 'e');
     int exponent = 0;
     std::from_chars(e + 1 + (e[1] == '+'), sci.ptr, exponent);
-    if (exponent > 15) { // too large for fixed notation
+    if (exponent > 15 || exponent < -18) { // fixed notation would need more digits or show none
       FOut.append(buf, static_cast<std::size_t>(e - buf));
       FOut += 'E';
       FOut.append(std::string_view(e + 1 + (e[1] == '+'), sci.ptr));

@@ -84,7 +84,7 @@ struct TFormValue {
   TFormValueKind Kind = TFormValueKind::Null;
   TPayload Payload;
 
-  static TFormValue MakeNull() { return {}; }
+  static TFormValue MakeNull();
   static TFormValue MakeNil();
   static TFormValue MakeBoolean(bool value);
   static TFormValue MakeInteger(std::int64_t value);
