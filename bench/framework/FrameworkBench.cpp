@@ -84,54 +84,36 @@ void BM_DestroyOwner(benchmark::State& state) {
 }
 BENCHMARK(BM_DestroyOwner)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
-void BM_WriteText(benchmark::State& state) {
+// The two formats, each as a pair of writer and reader.
+struct TText {
+  static std::string Write(TComponent* root) { return ComponentToText(root); }
+  static TComponent* Read(const std::string& text) { return ReadComponentFromText(text, nullptr); }
+};
+struct TBinary {
+  static std::vector<std::uint8_t> Write(TComponent* root) { return ComponentToBinary(root); }
+  static TComponent* Read(const std::vector<std::uint8_t>& data) { return ReadComponentFromBinary(data, nullptr); }
+};
+
+template <class Format> void BM_Write(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   auto form = MakeForm(n);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = ComponentToText(form.get());
-    bytes = text.size();
-    benchmark::DoNotOptimize(text);
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-}
-BENCHMARK(BM_WriteText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void BM_ReadText(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::string text = ComponentToText(MakeForm(n).get());
-  for (auto _ : state) {
-    std::unique_ptr<TComponent> form(ReadComponentFromText(text, nullptr));
-    benchmark::DoNotOptimize(form.get());
-    state.PauseTiming();
-    form.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_ReadText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void BM_WriteBinary(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  auto form = MakeForm(n);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::vector<std::uint8_t> data = ComponentToBinary(form.get());
+    auto data = Format::Write(form.get());
     bytes = data.size();
     benchmark::DoNotOptimize(data);
   }
   state.SetItemsProcessed(state.iterations() * n);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_WriteBinary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write<TText>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write<TBinary>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_ReadBinary(benchmark::State& state) {
+template <class Format> void BM_Read(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<std::uint8_t> data = ComponentToBinary(MakeForm(n).get());
+  const auto data = Format::Write(MakeForm(n).get());
   for (auto _ : state) {
-    std::unique_ptr<TComponent> form(ReadComponentFromBinary(data, nullptr));
+    std::unique_ptr<TComponent> form(Format::Read(data));
     benchmark::DoNotOptimize(form.get());
     state.PauseTiming();
     form.reset();
@@ -140,7 +122,8 @@ void BM_ReadBinary(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
-BENCHMARK(BM_ReadBinary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TText>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TBinary>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Calling a typed handler: the hot path of event delivery.
 struct TSink {

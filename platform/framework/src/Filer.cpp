@@ -196,13 +196,7 @@ void TReader::Error(const std::string& Message) const {
 TComponent* TReader::ReadRoot(const TFormObject& Tree) {
   try {
     FLine = Tree.Line;
-    if (!FRoot) {
-      const TClassInfo* info = GetClass(Tree.ClassName);
-      if (!info) throw EClassNotFound("Class " + Tree.ClassName + " not found" + LineSuffix());
-      if (!info->Create) Error("Cannot create an instance of abstract class " + Tree.ClassName);
-      FRoot = info->Create(nullptr);
-      FCreated.push_back(FRoot);
-    }
+    if (!FRoot) FRoot = CreateComponent(Tree.ClassName, nullptr);
     ReadObject(FRoot, Tree);
     ResolveFixups();
     FComponent = nullptr;
@@ -223,6 +217,15 @@ TComponent* TReader::ReadRoot(const TFormObject& Tree) {
     FLoaded.clear();
     throw;
   }
+}
+
+TComponent* TReader::CreateComponent(const std::string& ClassName, TComponent* Owner) {
+  const TClassInfo* info = GetClass(ClassName);
+  if (!info) throw EClassNotFound("Class " + ClassName + " not found" + LineSuffix());
+  if (!info->Create) Error("Cannot create an instance of abstract class " + ClassName);
+  TComponent* c = info->Create(Owner);
+  FCreated.push_back(c);
+  return c;
 }
 
 void TReader::ReadObject(TComponent* C, const TFormObject& Obj) {
@@ -250,11 +253,7 @@ void TReader::ReadObject(TComponent* C, const TFormObject& Obj) {
       n = C->FindComponent(child.Name);
       if (!n) Error("Ancestor for '" + child.Name + "' not found");
     } else {
-      const TClassInfo* info = GetClass(child.ClassName);
-      if (!info) throw EClassNotFound("Class " + child.ClassName + " not found" + LineSuffix());
-      if (!info->Create) Error("Cannot create an instance of abstract class " + child.ClassName);
-      n = info->Create(C);
-      FCreated.push_back(n);
+      n = CreateComponent(child.ClassName, C);
     }
     ReadObject(n, child);
   }

@@ -110,6 +110,7 @@ private:
     std::string Name;
     int Line;
   };
+  TComponent* CreateComponent(const std::string& ClassName, TComponent* Owner);
   void ReadObject(TComponent* C, const TFormObject& Obj);
   void ReadProperty(TComponent* C, const TFormProperty& P);
   TPropValue ConvertValue(const TPropInfo& P, const TFormValue& V);
