@@ -8,14 +8,12 @@ namespace officecomp {
 namespace {
 
 // A dispatch object whose Invoke does the least possible: one argument fetch and a result.
-class TBenchDispatch : public TComObject<IDispatch, IConnectionPointContainer> {
+class TBenchDispatch : public TDispatchObject<IDispatch, IConnectionPointContainer> {
 public:
   TBenchDispatch() : Point(FPoints.AddConnectionPoint(IID_IDispatch)) {}
-  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const* names, std::uint32_t c, LCID, DISPID* ids) override {
+  const TDispatchTable* DispatchTable() const noexcept override {
     static const TDispatchTable table{{u"Value", 6}, {u"Calculate", 279}};
-    return table.GetIDsOfNames(names, c, ids);
+    return &table;
   }
   HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, OleVariant* result, EXCEPINFO*,
                  std::uint32_t* argErr) override {

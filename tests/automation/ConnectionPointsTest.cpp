@@ -12,7 +12,7 @@ using namespace officecomp::testing;
 namespace {
 
 // An event source with one connection point for DIID_TestEvents.
-class TEventSource : public TComObject<IDispatch, IConnectionPointContainer> {
+class TEventSource : public TDispatchObject<IDispatch, IConnectionPointContainer> {
 public:
   explicit TEventSource(TSinkPolicy policy = TSinkPolicy::AnyDispatch, std::uint32_t limit = 0)
       : Point(FPoints.AddConnectionPoint(DIID_TestEvents, policy, limit)) {
@@ -20,11 +20,6 @@ public:
   }
   ~TEventSource() override { --LiveObjects(); }
 
-  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
   HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
                  std::uint32_t*) override {
     return DISP_E_MEMBERNOTFOUND;
@@ -43,7 +38,7 @@ public:
 
 // A sink recording "<name>:<dispid>:<args last-first>"; sets Cancel (the last declared argument, rgvarg[0])
 // when it is by reference; may run a callback during the call.
-class TTestSink : public TComObject<IDispatch> {
+class TTestSink : public TDispatchObject<IDispatch> {
 public:
   TTestSink(std::string name, std::vector<std::string>& log, bool answersEvents = false)
       : FName(std::move(name)), FLog(log), FAnswersEvents(answersEvents) {
@@ -51,11 +46,6 @@ public:
   }
   ~TTestSink() override { --LiveObjects(); }
 
-  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
   HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, OleVariant*, EXCEPINFO*,
                  std::uint32_t*) override {
     std::string entry = FName + ":" + std::to_string(id) + ":";

@@ -30,15 +30,10 @@ protected:
   ~IDerived() = default;
 };
 
-class TDerived : public TComObject<IDerived, ITestOther> {
+class TDerived : public TDispatchObject<IDerived, ITestOther> {
 public:
   TDerived() { ++LiveObjects(); }
   ~TDerived() override { --LiveObjects(); }
-  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
   HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
                  std::uint32_t*) override {
     return E_NOTIMPL;
@@ -67,6 +62,13 @@ TEST_F(DispatchTest, ComObjectAnswersItsInterfacesTheirBasesAndTheHook) {
   static_cast<IUnknown*>(p)->Release();
   // identity: IUnknown from any interface is the same pointer
   EXPECT_EQ(IntfCast<IUnknown>(IntfCast<ITestOther>(unk.Get()).Get()).Get(), unk.Get());
+  // the dispatch part without a name table: no type information, every name unknown
+  ComPtr<IDispatch> disp = IntfCast<IDispatch>(unk);
+  std::uint32_t count = 9;
+  EXPECT_EQ(disp->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  EXPECT_THROW(DispGetIDOfName(disp.Get(), u"Value"), EOleSysError);
+  disp = nullptr;
   EXPECT_EQ(raw->RefCount(), 1u);
 }
 

@@ -37,20 +37,11 @@ protected:
 // A dispatch object with members: Value (DISPID 0, read/write, one optional argument), Add (1, method
 // returning the sum of its two arguments), Fail (2, raises through EXCEPINFO), Text (3, read-only).
 // Every Invoke is journalled as "<dispid>:<flags>:<arg0 last-first>,<arg1>..." with named DISPIDs.
-class TTestDispatch : public TComObject<IDispatch> {
+class TTestDispatch : public TDispatchObject<IDispatch> {
 public:
   TTestDispatch() { ++LiveObjects(); }
   ~TTestDispatch() override { --LiveObjects(); }
 
-  HRESULT GetTypeInfoCount(std::uint32_t* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const* names, std::uint32_t c, LCID, DISPID* ids) override {
-    static const TDispatchTable table{{u"Value", 0}, {u"Add", 1}, {u"Fail", 2}, {u"Text", 3}};
-    return table.GetIDsOfNames(names, c, ids);
-  }
   HRESULT Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp, OleVariant* result,
                  EXCEPINFO* info, std::uint32_t* argErr) override {
     std::string entry = std::to_string(id) + ":" + std::to_string(flags) + ":" + std::to_string(lcid) + ":";
@@ -88,6 +79,12 @@ public:
 
   std::vector<std::string> Journal;
   OleVariant FValue = OleVariant(42);
+
+protected:
+  const TDispatchTable* DispatchTable() const noexcept override {
+    static const TDispatchTable table{{u"Value", 0}, {u"Add", 1}, {u"Fail", 2}, {u"Text", 3}};
+    return &table;
+  }
 };
 
 // Checks that no test object is alive, no class is registered and no error info is pending.

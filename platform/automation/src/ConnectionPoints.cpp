@@ -10,19 +10,16 @@ namespace officecomp {
 
 namespace {
 
-// Enumerators over a snapshot taken when they are made.
-class TEnumConnections final : public TComObject<IEnumConnections> {
+// An enumerator over a snapshot taken when it is made; Hand gives out one item with a new reference.
+template <class IEnum, class Item, class Out, void (*Hand)(const Item&, Out&)>
+class TSnapshotEnum final : public TComObject<IEnum> {
 public:
-  explicit TEnumConnections(std::vector<TConnectionPoint::Connection> items) : FItems(std::move(items)) {}
+  explicit TSnapshotEnum(std::vector<Item> items) : FItems(std::move(items)) {}
 
-  HRESULT Next(ULONG celt, CONNECTDATA* rgcd, ULONG* pcFetched) override {
-    if (!rgcd || (celt > 1 && !pcFetched)) return E_POINTER;
+  HRESULT Next(ULONG celt, Out* rgelt, ULONG* pcFetched) override {
+    if (!rgelt || (celt > 1 && !pcFetched)) return E_POINTER;
     ULONG n = 0;
-    for (; n < celt && FPos < FItems.size(); ++n, ++FPos) {
-      rgcd[n].pUnk = FItems[FPos].Sink.Get();
-      if (rgcd[n].pUnk) rgcd[n].pUnk->AddRef();
-      rgcd[n].dwCookie = FItems[FPos].Cookie;
-    }
+    for (; n < celt && FPos < FItems.size(); ++n, ++FPos) Hand(FItems[FPos], rgelt[n]);
     if (pcFetched) *pcFetched = n;
     return n == celt ? S_OK : S_FALSE;
   }
@@ -35,56 +32,34 @@ public:
     FPos = 0;
     return S_OK;
   }
-  HRESULT Clone(IEnumConnections** ppEnum) override {
+  HRESULT Clone(IEnum** ppEnum) override {
     if (!ppEnum) return E_POINTER;
-    auto* e = new TEnumConnections(FItems);
-    e->FPos = FPos;
-    *ppEnum = e;
-    e->AddRef();
-    return S_OK;
+    *ppEnum = nullptr;
+    return SafeCall([&] {
+      auto* e = new TSnapshotEnum(FItems);
+      e->FPos = FPos;
+      *ppEnum = e;
+      e->AddRef();
+    });
   }
 
 private:
-  std::vector<TConnectionPoint::Connection> FItems;
+  std::vector<Item> FItems;
   std::size_t FPos = 0;
 };
 
-class TEnumConnectionPoints final : public TComObject<IEnumConnectionPoints> {
-public:
-  explicit TEnumConnectionPoints(std::vector<ComPtr<IConnectionPoint>> items) : FItems(std::move(items)) {}
+void HandConnection(const TConnectionPoint::Connection& c, CONNECTDATA& out) {
+  out.pUnk = c.Sink.Get();
+  if (out.pUnk) out.pUnk->AddRef();
+  out.dwCookie = c.Cookie;
+}
+void HandPoint(const ComPtr<IConnectionPoint>& p, IConnectionPoint*& out) {
+  out = p.Get();
+  out->AddRef();
+}
 
-  HRESULT Next(ULONG celt, IConnectionPoint** ppCP, ULONG* pcFetched) override {
-    if (!ppCP || (celt > 1 && !pcFetched)) return E_POINTER;
-    ULONG n = 0;
-    for (; n < celt && FPos < FItems.size(); ++n, ++FPos) {
-      ppCP[n] = FItems[FPos].Get();
-      ppCP[n]->AddRef();
-    }
-    if (pcFetched) *pcFetched = n;
-    return n == celt ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG celt) override {
-    const std::size_t left = FItems.size() - FPos;
-    FPos += std::min<std::size_t>(celt, left);
-    return celt <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    FPos = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumConnectionPoints** ppEnum) override {
-    if (!ppEnum) return E_POINTER;
-    auto* e = new TEnumConnectionPoints(FItems);
-    e->FPos = FPos;
-    *ppEnum = e;
-    e->AddRef();
-    return S_OK;
-  }
-
-private:
-  std::vector<ComPtr<IConnectionPoint>> FItems;
-  std::size_t FPos = 0;
-};
+using TEnumConnections = TSnapshotEnum<IEnumConnections, TConnectionPoint::Connection, CONNECTDATA, HandConnection>;
+using TEnumConnectionPoints = TSnapshotEnum<IEnumConnectionPoints, ComPtr<IConnectionPoint>, IConnectionPoint*, HandPoint>;
 
 } // namespace
 

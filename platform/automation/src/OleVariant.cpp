@@ -23,13 +23,15 @@ class OleVariantAccess {
 public:
   static const OleVariant& Raw(const OleVariant& v) { return v; }
   static std::uint64_t Bits(const OleVariant& v) { return v.FUI8; }
-  // VT_INT and VT_UINT share the 32-bit slot of VT_I4 and VT_UI4.
-  static OleVariant Typed(VARTYPE type, std::uint32_t bits) {
+  // A variant of a type without a constructor of its own; `Member` is the union slot that holds it.
+  template <auto Member, class T> static OleVariant Make(VARTYPE type, T value) noexcept {
     OleVariant v;
     v.FType = type;
-    v.FUI4 = bits;
+    v.*Member = value;
     return v;
   }
+  // VT_INT and VT_UINT share the 32-bit slot of VT_I4 and VT_UI4.
+  static OleVariant Typed(VARTYPE type, std::uint32_t bits) noexcept { return Make<&OleVariant::FUI4>(type, bits); }
 };
 
 namespace {
@@ -600,64 +602,17 @@ void OleVariant::Clear() noexcept {
   FUI8 = 0;
 }
 
-OleVariant OleVariant::Null() noexcept {
-  OleVariant v;
-  v.FType = VT_NULL;
-  return v;
-}
-OleVariant OleVariant::FromBool(WordBool w) noexcept {
-  OleVariant v;
-  v.FType = VT_BOOL;
-  v.FBool = w;
-  return v;
-}
-OleVariant OleVariant::FromCurrency(Currency c) noexcept {
-  OleVariant v;
-  v.FType = VT_CY;
-  v.FI8 = c.Value;
-  return v;
-}
-OleVariant OleVariant::FromDate(double serial) noexcept {
-  OleVariant v;
-  v.FType = VT_DATE;
-  v.FR8 = serial;
-  return v;
-}
-OleVariant OleVariant::FromUInt32(std::uint32_t x) noexcept {
-  OleVariant v;
-  v.FType = VT_UI4;
-  v.FUI4 = x;
-  return v;
-}
-OleVariant OleVariant::FromUInt8(std::uint8_t x) noexcept {
-  OleVariant v;
-  v.FType = VT_UI1;
-  v.FUI1 = x;
-  return v;
-}
-OleVariant OleVariant::FromInt8(std::int8_t x) noexcept {
-  OleVariant v;
-  v.FType = VT_I1;
-  v.FI1 = x;
-  return v;
-}
-OleVariant OleVariant::FromUInt16(std::uint16_t x) noexcept {
-  OleVariant v;
-  v.FType = VT_UI2;
-  v.FUI2 = x;
-  return v;
-}
-OleVariant OleVariant::FromUInt64(std::uint64_t x) noexcept {
-  OleVariant v;
-  v.FType = VT_UI8;
-  v.FUI8 = x;
-  return v;
-}
+OleVariant OleVariant::Null() noexcept { return OleVariantAccess::Make<&OleVariant::FI8>(VT_NULL, std::int64_t{0}); }
+OleVariant OleVariant::FromBool(WordBool w) noexcept { return OleVariantAccess::Make<&OleVariant::FBool>(VT_BOOL, w); }
+OleVariant OleVariant::FromCurrency(Currency c) noexcept { return OleVariantAccess::Make<&OleVariant::FI8>(VT_CY, c.Value); }
+OleVariant OleVariant::FromDate(double serial) noexcept { return OleVariantAccess::Make<&OleVariant::FR8>(VT_DATE, serial); }
+OleVariant OleVariant::FromUInt32(std::uint32_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI4>(VT_UI4, x); }
+OleVariant OleVariant::FromUInt8(std::uint8_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI1>(VT_UI1, x); }
+OleVariant OleVariant::FromInt8(std::int8_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FI1>(VT_I1, x); }
+OleVariant OleVariant::FromUInt16(std::uint16_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI2>(VT_UI2, x); }
+OleVariant OleVariant::FromUInt64(std::uint64_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI8>(VT_UI8, x); }
 OleVariant OleVariant::ByRef(VARTYPE type, void* ref) noexcept {
-  OleVariant v;
-  v.FType = static_cast<VARTYPE>(type | VT_BYREF);
-  v.FRef = ref;
-  return v;
+  return OleVariantAccess::Make<&OleVariant::FRef>(static_cast<VARTYPE>(type | VT_BYREF), ref);
 }
 
 // ---- Raw access -------------------------------------------------------------------------------

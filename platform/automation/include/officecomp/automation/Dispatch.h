@@ -1,6 +1,7 @@
 // Interface queries (IntfCast), the server-side argument fetch DispGetParam, late-bound calls through
 // IDispatch by DISPID and by name, and TDispatchTable, the name -> DISPID table that makes implementing
-// IDispatch::GetIDsOfNames a one-liner.
+// IDispatch::GetIDsOfNames a one-liner, and TDispatchObject, a TComObject whose IDispatch part
+// needs only Invoke.
 //
 // Failures: IntfCast raises EIntfCastError; the late-bound calls raise EOleException (the object's
 // EXCEPINFO for DISP_E_EXCEPTION, or its error info) or EOleSysError, as CheckAutoResult does;
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "officecomp/automation/Com.h"
+#include "officecomp/automation/ComObject.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/automation/OleVariant.h"
 
@@ -116,6 +118,33 @@ private:
     DISPID Id;
   };
   std::vector<Entry> FEntries; // sorted by Key
+};
+
+// A TComObject with the IDispatch members other than Invoke: no type information (GetTypeInfoCount
+// gives 0, GetTypeInfo DISP_E_BADINDEX) and names resolved through the table DispatchTable returns
+// (none by default: every name is unknown). At least one listed interface must derive IDispatch.
+template <class... Interfaces> class TDispatchObject : public TComObject<Interfaces...> {
+  static_assert((std::is_base_of_v<IDispatch, Interfaces> || ...), "TDispatchObject needs a dispatch interface");
+
+public:
+  HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo** ppTInfo) override {
+    if (ppTInfo) *ppTInfo = nullptr;
+    return DISP_E_BADINDEX;
+  }
+  HRESULT GetIDsOfNames(const IID&, const char16_t* const* rgszNames, std::uint32_t cNames, LCID,
+                        DISPID* rgDispId) override {
+    static const TDispatchTable none;
+    const TDispatchTable* table = DispatchTable();
+    return (table ? table : &none)->GetIDsOfNames(rgszNames, cNames, rgDispId);
+  }
+
+protected:
+  virtual const TDispatchTable* DispatchTable() const noexcept { return nullptr; }
 };
 
 } // namespace officecomp
