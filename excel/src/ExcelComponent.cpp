@@ -46,7 +46,7 @@ TExcelComponent::~TExcelComponent() {
   for (TExcelComponent* Child : FChildren)
     if (Child->FParent == this) Child->FParent = nullptr;
   FChildren.clear();
-  if (FParent && FParent->GetOwner() != GetOwner()) FParent->RemoveFreeNotification(this);
+  if (FParent) FParent->RemoveFreeNotification(this);
   FParent = nullptr;
 }
 
@@ -147,14 +147,15 @@ bool TExcelComponent::TestParent(TExcelComponent* Component) { return DoCheckPar
 
 // ---- The parent tree ----------------------------------------------------------------------------
 
-// Every change of FParent goes through here: a parent of another owner is asked to tell this
-// component of its destruction, so that a destroyed parent never stays referenced (the owner's own
-// components hear of each other's removal anyway).
+// Every change of FParent goes through here. The parent is asked to tell this component of its
+// destruction, whatever its owner: components of another owner are not told otherwise, and an owner
+// that destroys its components does not tell the siblings either (they die with it, but one may die
+// after its parent and must not touch it then). A destroyed parent so never stays referenced.
 void TExcelComponent::AssignParent(TExcelComponent* Value) {
   if (Value == FParent) return;
-  if (FParent && FParent->GetOwner() != GetOwner()) FParent->RemoveFreeNotification(this);
+  if (FParent) FParent->RemoveFreeNotification(this);
   FParent = Value;
-  if (FParent && FParent->GetOwner() != GetOwner()) FParent->FreeNotification(this);
+  if (FParent) FParent->FreeNotification(this);
 }
 
 void TExcelComponent::SetParent(TExcelComponent* Value) {

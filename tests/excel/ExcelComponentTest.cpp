@@ -282,6 +282,20 @@ TEST_F(ExcelComponentTest, AParentOfAnotherOwnerIsForgottenWhenItIsDestroyed) {
   EXPECT_EQ(Sheet->GetParent(), App);
 }
 
+TEST_F(ExcelComponentTest, AnOwnerMayDestroyAParentBeforeItsChildren) {
+  // The owner destroys last first and tells no sibling: the children must not reach their dead parent.
+  for (bool Active : {false, true}) {
+    auto F = std::make_unique<TComponent>(nullptr);
+    auto* Child = new TStandIn(F.get(), "Child");
+    auto* Parent = new TStandIn(F.get(), "Parent");
+    Child->SetParent(Parent);
+    Child->SetActive(Active);
+    F.reset();
+    EXPECT_EQ(Journal.size(), Active ? 4u : 0u); // Parent.create, Child.create, Child.free, Parent.free
+    Journal.clear();
+  }
+}
+
 TEST_F(ExcelComponentTest, DeleteDetachesAndRefreshOpensTheParent) {
   Book->SetParent(App);
   Book->Refresh();
