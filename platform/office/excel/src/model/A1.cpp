@@ -112,7 +112,6 @@ private:
 
   // ['$'] letters [['$'] digits] | ['$'] digits
   bool ParseRef(Ref& ref) {
-    std::size_t start = FPos;
     bool dollar = FPos < FText.size() && FText[FPos] == u'$';
     if (dollar) ++FPos;
     while (FPos < FText.size() && IsLetter(FText[FPos])) {
@@ -129,9 +128,11 @@ private:
       ref.Row = std::min(ref.Row * 10 + (FText[FPos++] - u'0'), Beyond);
       ref.HasRow = true;
     }
-    if (!ref.HasColumn && !ref.HasRow)
-      return FailPart(FPos == start && AtEndOfPart() ? A1Error::Empty : A1Error::Syntax,
-                      FPos == start && AtEndOfPart() ? "a union member is empty" : "expected a column or a row");
+    if (!ref.HasColumn && !ref.HasRow) return FailPart(A1Error::Syntax, "expected a column or a row");
+    return true;
+  }
+
+  bool CheckLimits(const Ref& ref) {
     if (ref.HasRow && ref.Row == 0) return FailPart(A1Error::RowOutOfRange, "row 0 does not exist");
     if (ref.HasRow && ref.Row > FLimits.Rows)
       return FailPart(A1Error::RowOutOfRange,
@@ -164,6 +165,7 @@ private:
       return FailPart(A1Error::Syntax, "a lone column or row needs ':' (\"A:A\", \"1:1\")");
     }
     if (!AtEndOfPart()) return FailPart(A1Error::Syntax, "unexpected character");
+    if (!CheckLimits(a) || !CheckLimits(b)) return false;
     auto lo = [](std::int64_t x, std::int64_t y) { return static_cast<std::int32_t>(std::min(x, y)); };
     auto hi = [](std::int64_t x, std::int64_t y) { return static_cast<std::int32_t>(std::max(x, y)); };
     area.Top = a.HasRow ? lo(a.Row, b.Row) : 1;

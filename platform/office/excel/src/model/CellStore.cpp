@@ -189,13 +189,23 @@ public:
 
   explicit FormulaEvaluator(const CellStore& store) : FStore(store) {}
 
-  // The value of the cell; nullopt when its formula is not computed here.
+  // The value of the cell; nullopt when its formula is not computed here. Every cell of a cycle reads 0.
+  std::optional<OleVariant> Evaluate(std::int32_t row, std::int32_t col) {
+    std::optional<OleVariant> v = CellValue(row, col);
+    if (v && FCircular) return OleVariant(0.0);
+    return v;
+  }
+
+private:
   std::optional<OleVariant> CellValue(std::int32_t row, std::int32_t col) {
     const Cell* cell = FStore.Find(row, col);
     if (!cell) return OleVariant();
     if (!cell->HasFormula()) return cell->Value;
     CellStore::Key key{row, col};
-    if (FVisiting.count(key)) return OleVariant(0.0);
+    if (FVisiting.count(key)) {
+      FCircular = true;
+      return OleVariant(0.0);
+    }
     if (static_cast<int>(FVisiting.size()) >= MaxDepth || cell->Formula.size() > MaxLength) return std::nullopt;
     FVisiting.insert(key);
     Parse p{std::u16string_view(cell->Formula).substr(1)};
@@ -208,7 +218,6 @@ public:
     return OleVariant(r->Number);
   }
 
-private:
   struct Operand {
     double Number = 0;
     std::optional<CellErrorValue> Error;
@@ -220,6 +229,7 @@ private:
   const CellStore& FStore;
   std::set<CellStore::Key> FVisiting;
   int FLevels = 0;
+  bool FCircular = false;
 
   static void Skip(Parse& p) {
     while (!p.Text.empty() && p.Text.front() == u' ') p.Text.remove_prefix(1);
@@ -391,7 +401,7 @@ OleVariant CellStore::Value(std::int32_t row, std::int32_t col) const {
   const Cell* cell = Find(row, col);
   if (!cell) return OleVariant();
   if (!cell->HasFormula()) return cell->Value;
-  std::optional<OleVariant> v = FormulaEvaluator(*this).CellValue(row, col);
+  std::optional<OleVariant> v = FormulaEvaluator(*this).Evaluate(row, col);
   return v ? *v : cell->Value;
 }
 
