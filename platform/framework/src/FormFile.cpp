@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
-#include <iterator>
 #include <ostream>
 
 #include "FormFileInternal.h"
@@ -287,9 +286,11 @@ std::string ObjectBinaryToText(std::string_view data, const TFormTextOptions& op
 
 namespace {
 
-std::string ReadAll(std::istream& input) {
-  std::string data{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-  if (input.bad()) throw EParserError("Stream read error");
+std::string ReadAll(std::istream& in) {
+  std::string data;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw EParserError("Stream read error");
   return data;
 }
 
