@@ -54,7 +54,7 @@ TEST_F(ComponentTest, InsertAndRemoveReachTheOwnerAndEverySibling) {
 
 TEST_F(ComponentTest, SiblingsDestroyedWithTheirOwnerAreNotNotified) {
   auto* form = Make(nullptr, "Form", true);
-  for (int i = 0; i < 3; ++i) Make(form, "C" + std::to_string(i), true);
+  for (int i = 0; i < 3; ++i) Make(form, std::string("C").append(std::to_string(i)), true);
   TakeJournal();
   delete form;
   EXPECT_EQ(TakeJournal(), (Lines{"destroy Form", "destroy C2", "destroy C1", "destroy C0"}));
