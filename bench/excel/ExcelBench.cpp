@@ -1,0 +1,133 @@
+// What the components add on the hot paths. A live property read through TExcelApplication (family
+// gate, locale, result check) against the same typed call made directly on the Excel double; and one
+// event delivered through the sink's Invoke (table lookup, argument fetch, dispatcher, handler) against
+// calling the handler directly. After the runs it prints both ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/office/excel/ExcelDouble.h"
+
+using namespace officecomp;
+using namespace officecomp::excel;
+namespace xl = officecomp::office::excel;
+
+namespace {
+
+// The double keeps a journal of every call; both sides of a comparison clear it on the same schedule.
+constexpr int JournalClearEvery = 4096;
+
+struct TActiveApplication {
+  std::shared_ptr<xl::ExcelServer> Server;
+  xl::ExcelDoubleRegistration Registration =
+      xl::RegisterExcelDouble({u"16.0", [this](xl::ExcelServer& S) { Server = S.shared_from_this(); }});
+  TExcelApplication App{nullptr};
+  TActiveApplication() { App.SetActive(true); }
+  ~TActiveApplication() {
+    App.SetActive(false);
+    Server.reset();
+  }
+};
+
+void BM_LiveReadThroughComponent(benchmark::State& State) {
+  TActiveApplication A;
+  int n = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A.App.GetDisplayAlerts());
+    if (++n == JournalClearEvery) {
+      n = 0;
+      A.Server->Journal().Clear();
+    }
+  }
+}
+BENCHMARK(BM_LiveReadThroughComponent);
+
+void BM_LiveReadOnTheDouble(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<Excel::_Application> Excel = A.Server->Application();
+  int n = 0;
+  for (auto _ : State) {
+    WordBool Value = 0;
+    if (FAILED(Excel->get_DisplayAlerts(0, &Value))) State.SkipWithError("call failed");
+    benchmark::DoNotOptimize(Value);
+    if (++n == JournalClearEvery) {
+      n = 0;
+      A.Server->Journal().Clear();
+    }
+  }
+}
+BENCHMARK(BM_LiveReadOnTheDouble);
+
+// A sheet object for the event's argument.
+class TSheet : public TComObject<IDispatch> {
+public:
+  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*, std::uint32_t*) override {
+    return E_NOTIMPL;
+  }
+};
+
+void BM_EventThroughSink(benchmark::State& State) {
+  TExcelApplication App(nullptr);
+  std::int64_t Count = 0;
+  App.SetSheetCalculate([&](IDispatch* Sh, HRESULT&) { Count += Sh != nullptr; });
+  ComPtr<IDispatch> Sink(new TExcelApplicationEvents(App));
+  ComPtr<IDispatch> Sheet(new TSheet);
+  OleVariant Args[1] = {OleVariant(Sheet.Get())};
+  DISPPARAMS Params{Args, nullptr, 1, 0};
+  for (auto _ : State) {
+    HRESULT hr = Sink->Invoke(0x61B, GUID_NULL, 0, DISPATCH_METHOD, &Params, nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(hr);
+  }
+  benchmark::DoNotOptimize(Count);
+}
+BENCHMARK(BM_EventThroughSink);
+
+void BM_HandlerCalledDirectly(benchmark::State& State) {
+  std::int64_t Count = 0;
+  TApplicationSheetCalculateEvent Handler([&](IDispatch* Sh, HRESULT&) { Count += Sh != nullptr; });
+  ComPtr<IDispatch> Sheet(new TSheet);
+  IDispatch* Sh = Sheet.Get();
+  for (auto _ : State) {
+    HRESULT ReturnValue = S_OK;
+    benchmark::DoNotOptimize(Sh);
+    Handler(Sh, ReturnValue);
+    benchmark::DoNotOptimize(ReturnValue);
+  }
+  benchmark::DoNotOptimize(Count);
+}
+BENCHMARK(BM_HandlerCalledDirectly);
+
+// Prints as usual and remembers each run's time per iteration.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Times;
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+  }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  auto Ratio = [&](const char* Slow, const char* Fast) {
+    auto S = Reporter.Times.find(Slow), F = Reporter.Times.find(Fast);
+    return S == Reporter.Times.end() || F == Reporter.Times.end() || F->second == 0 ? 0.0 : S->second / F->second;
+  };
+  std::printf("\nlive property read, component / direct call on the double: %.2f\n",
+              Ratio("BM_LiveReadThroughComponent", "BM_LiveReadOnTheDouble"));
+  std::printf("event, through the sink / handler called directly:        %.2f\n",
+              Ratio("BM_EventThroughSink", "BM_HandlerCalledDirectly"));
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,123 @@
+// The officecomp demo: an Excel application component configured before Excel runs, activated against
+// the Excel double (the in-process stand-in for Excel that tests use), what activation wrote into
+// Excel, handlers reacting to the user (one of them cancels closing a workbook), and the form file
+// written and read back.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/excel/ExcelClasses.h"
+#include "officecomp/framework/Filer.h"
+#include "officecomp/framework/TypeInfo.h"
+#include "officecomp/office/excel/ExcelDouble.h"
+
+using namespace officecomp;
+using namespace officecomp::excel;
+namespace xl = officecomp::office::excel;
+
+namespace {
+
+// The host's form: it owns the component and its handlers, registered by name so that the form file
+// can name them.
+class TDemoForm : public TComponent {
+public:
+  explicit TDemoForm(TComponent* AOwner) : TComponent(AOwner) {
+    RegisterMethod("ExcelSheetChange", MethodOf<&TDemoForm::ExcelSheetChange>(this));
+    RegisterMethod("ExcelWorkbookBeforeClose", MethodOf<&TDemoForm::ExcelWorkbookBeforeClose>(this));
+  }
+  static const TClassInfo& ClassInfo() {
+    static const TClassInfo Info{"TDemoForm", &TComponent::ClassInfo(), &CreateComponentOf<TDemoForm>, {}};
+    return Info;
+  }
+  const TClassInfo& GetClassInfo() const override { return ClassInfo(); }
+
+  void ExcelSheetChange(IDispatch* Sh, Excel::ExcelRange* Target, HRESULT&) {
+    const std::string Sheet = DispGetByName(Sh, u"Name").ToString();
+    const std::string Address = DispGetByName(Target, u"Address").ToString();
+    std::printf("  handler: SheetChange on %s!%s\n", Sheet.c_str(), Address.c_str());
+  }
+  void ExcelWorkbookBeforeClose(Excel::_Workbook* Wb, WordBool& Cancel, HRESULT&) {
+    const std::string Name = DispGetByName(Wb, u"Name").ToString();
+    Cancel = FirstClose ? WordTrue : WordFalse;
+    std::printf("  handler: WorkbookBeforeClose of %s: %s\n", Name.c_str(), FirstClose ? "cancelled" : "allowed");
+    FirstClose = false;
+  }
+  bool FirstClose = true;
+};
+
+void Heading(const char* Text) { std::printf("\n== %s\n", Text); }
+
+int Run() {
+  RegisterExcelClasses();
+  RegisterClass(TDemoForm::ClassInfo());
+  std::shared_ptr<xl::ExcelServer> Excel;
+  auto Double = xl::RegisterExcelDouble({u"16.0", [&](xl::ExcelServer& S) { Excel = S.shared_from_this(); }});
+
+  Heading("Configure an application component while Excel is not running");
+  auto Form = std::make_unique<TDemoForm>(nullptr);
+  Form->SetName("DemoForm");
+  auto* App = new TExcelApplication(Form.get());
+  App->SetName("ExcelApp");
+  App->SetCaption(u"officecomp demo");
+  App->SetDisplayAlerts(WordFalse);
+  App->SetSheetsInNewWorkbook(2);
+  App->SetStandardFont(u"Arial");
+  App->SetSheetChange(MethodOf<&TDemoForm::ExcelSheetChange>(Form.get()));
+  App->SetWorkbookBeforeClose(MethodOf<&TDemoForm::ExcelWorkbookBeforeClose>(Form.get()));
+  std::printf("  Active = %s, Caption = %s, SheetsInNewWorkbook = %d (held values)\n", App->GetActive() ? "true" : "false",
+              WideToString(App->GetCaption()).c_str(), App->GetSheetsInNewWorkbook());
+
+  Heading("Activate: Excel starts and receives the settings that differ");
+  App->SetActive(true);
+  for (const auto& Entry : Excel->Journal().Entries())
+    if (Entry.Kind != xl::CallKind::Get) std::printf("  %s\n", Entry.ToString().c_str());
+  std::printf("  (%zu calls in all, reads included; version %s, ExcelMajorVersion %d)\n", Excel->Journal().Size(),
+              WideToString(App->GetVersion()).c_str(), ExcelMajorVersion());
+
+  Heading("The user works in Excel");
+  const std::string Book = Excel->NewWorkbook();
+  std::printf("  user: new workbook %s, types 42 into A1\n", Book.c_str());
+  Excel->EditCell(Book, "Sheet1", "A1", OleVariant(std::int32_t{42}));
+  std::printf("  user: closes %s\n", Book.c_str());
+  const bool Cancelled = Excel->CloseWorkbook(Book);
+  std::printf("  Excel: the close was %s; open workbooks: %zu\n", Cancelled ? "cancelled" : "done",
+              Excel->WorkbookNames().size());
+  std::printf("  user: closes %s again\n", Book.c_str());
+  Excel->CloseWorkbook(Book);
+  std::printf("  Excel: open workbooks: %zu\n", Excel->WorkbookNames().size());
+
+  Heading("The form file (held values, handlers by name; Active is true)");
+  const std::string Text = ComponentToText(Form.get());
+  std::fputs(Text.c_str(), stdout);
+
+  Heading("Deactivate, then read the form file back: Loaded starts a new Excel");
+  App->SetActive(false);
+  Form.reset();
+  std::unique_ptr<TComponent> Read(ReadComponentFromText(Text, nullptr));
+  auto* Copy = dynamic_cast<TExcelApplication*>(Read->FindComponent("ExcelApp"));
+  std::printf("  read back: Active = %s, Caption = %s, handlers %s\n", Copy->GetActive() ? "true" : "false",
+              WideToString(Copy->GetCaption()).c_str(),
+              Copy->GetSheetChange().Assigned() && Copy->GetWorkbookBeforeClose().Assigned() ? "assigned" : "missing");
+  const std::string Again = ComponentToText(Read.get());
+  std::fputs(Again.c_str(), stdout);
+  std::printf("  the form file %s\n", Again == Text ? "reads back unchanged" : "CHANGED");
+
+  Read.reset();
+  Excel.reset();
+  const std::string Left = xl::ExcelDouble::LeftOvers();
+  std::printf("\n== Done: %s\n", Left.empty() ? "nothing of Excel is left alive" : Left.c_str());
+  return Left.empty() && Again == Text ? 0 : 1;
+}
+
+} // namespace
+
+int main() {
+  try {
+    return Run();
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "officecomp_demo: %s\n", E.what());
+    return 1;
+  }
+}
