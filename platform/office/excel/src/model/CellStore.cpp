@@ -176,6 +176,8 @@ Cell ParseTypedInput(std::u16string_view text) {
 
 // ---- The formula evaluator ---------------------------------------------------------------------
 
+namespace {
+
 // Plain arithmetic: numbers, same-sheet cell references, + - * /, unary signs and parentheses. Anything
 // else (functions, names, ranges, other sheets, text, comparisons) is "not computed here": the cell
 // then reports its stored value. A circular reference evaluates as 0, as Excel shows it; a chain of
@@ -256,33 +258,23 @@ private:
     return r;
   }
 
-  std::optional<Operand> Expr(Parse& p) {
-    std::optional<Operand> a = Term(p);
+  // One precedence level: operands of `next` joined left to right by the operators in `ops`.
+  std::optional<Operand> Level(Parse& p, std::u16string_view ops,
+                               std::optional<Operand> (FormulaEvaluator::*next)(Parse&)) {
+    std::optional<Operand> a = (this->*next)(p);
     while (a) {
       Skip(p);
-      if (p.Text.empty() || (p.Text.front() != u'+' && p.Text.front() != u'-')) break;
+      if (p.Text.empty() || ops.find(p.Text.front()) == std::u16string_view::npos) break;
       char16_t op = p.Text.front();
       p.Text.remove_prefix(1);
-      std::optional<Operand> b = Term(p);
+      std::optional<Operand> b = (this->*next)(p);
       if (!b) return std::nullopt;
       a = Combine(*a, *b, op);
     }
     return a;
   }
-
-  std::optional<Operand> Term(Parse& p) {
-    std::optional<Operand> a = Unary(p);
-    while (a) {
-      Skip(p);
-      if (p.Text.empty() || (p.Text.front() != u'*' && p.Text.front() != u'/')) break;
-      char16_t op = p.Text.front();
-      p.Text.remove_prefix(1);
-      std::optional<Operand> b = Unary(p);
-      if (!b) return std::nullopt;
-      a = Combine(*a, *b, op);
-    }
-    return a;
-  }
+  std::optional<Operand> Expr(Parse& p) { return Level(p, u"+-", &FormulaEvaluator::Term); }
+  std::optional<Operand> Term(Parse& p) { return Level(p, u"*/", &FormulaEvaluator::Unary); }
 
   std::optional<Operand> Unary(Parse& p) {
     if (FLevels >= MaxLevels) return std::nullopt;
@@ -387,6 +379,8 @@ private:
     return r;
   }
 };
+
+} // namespace
 
 // ---- One cell ----------------------------------------------------------------------------------
 

@@ -5,8 +5,9 @@
 // kept as a Double, as Excel keeps it), Currency, Date, String, Boolean, or an Excel error value
 // (VT_ERROR holding 0x800A0000 + the xlErr code). A formula ("=..." text) is kept as written; its value
 // is computed when read for plain arithmetic on numbers and same-sheet cell references ("=A1+B1*2",
-// "=-(A1-3)/$B$2"); any other formula reports the value last stored for it with SetFormulaValue (Empty
-// until then). Nothing here raises: operations that Excel refuses return a CellError.
+// "=-(A1-3)/$B$2"), a reference cycle reading 0 as in Excel; any other formula reports the value last
+// stored for it with SetFormulaValue (Empty until then). Nothing here raises: operations that Excel
+// refuses return a CellError.
 #pragma once
 
 #include <cstdint>
@@ -120,7 +121,6 @@ public:
   friend bool operator==(const CellStore&, const CellStore&) = default;
 
 private:
-  friend class FormulaEvaluator;
   bool InGrid(std::int32_t row, std::int32_t col) const noexcept {
     return row >= 1 && row <= FLimits.Rows && col >= 1 && col <= FLimits.Columns;
   }
