@@ -389,10 +389,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     for (std::uint32_t i = 0; i < m->ArgTypes.size(); ++i) {
       const VARTYPE type = m->ArgTypes[i];
       if (i >= positional) {
-        if (type != VT_VARIANT) {
-          if (argErr) *argErr = i;
-          return DISP_E_PARAMNOTFOUND;
-        }
+        // Left out: optional in Excel's sense, whatever its type (the member sees EmptyParam).
         args.push_back(EmptyParam);
         continue;
       }

@@ -53,13 +53,19 @@ private:
 
 // A sink for any of the Excel event interfaces: records every Invoke as "<dispid>(<args>)" with the
 // arguments in declared order (OleVariant::DebugString; interfaces as "VT_DISPATCH:(object)"), and
-// writes true into the by-reference argument of the events it is told to cancel.
+// writes true into the by-reference argument of the events it is told to cancel. Several recorders can
+// share one Log (each line then reads "<Tag> <dispid>"), which shows the order across objects.
 class EventRecorder : public TComObject<IDispatch> {
 public:
+  EventRecorder() = default;
+  EventRecorder(std::string tag, std::vector<std::string>* log) : Tag(std::move(tag)), Log(log) {}
+
   std::vector<std::string> Events;
   std::vector<DISPID> Ids;
   std::vector<DISPID> CancelIds;
   HRESULT Result = S_OK;
+  std::string Tag;
+  std::vector<std::string>* Log = nullptr;
 
   HRESULT GetTypeInfoCount(std::uint32_t* n) override {
     if (n) *n = 0;
@@ -82,6 +88,7 @@ public:
     text += ")";
     Events.push_back(std::move(text));
     Ids.push_back(id);
+    if (Log) Log->push_back(Tag + " " + std::to_string(id));
     return Result;
   }
 };
