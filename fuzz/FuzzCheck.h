@@ -2,12 +2,15 @@
 // the binary format unchanged, its text reads back, and from the second text on nothing changes.
 #pragma once
 
+#include "officecomp/framework/FormFile.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
-
-#include "officecomp/framework/FormFile.h"
+#include <string_view>
 
 namespace officecomp::fuzz {
 
@@ -20,7 +23,8 @@ inline void CheckConversions(const TFormObject& tree) {
   // Bytes, not trees, are compared: a NaN is unequal to itself.
   std::string binary = WriteFormBinary(tree);
   if (WriteFormBinary(ReadFormBinary(binary)) != binary) Broken("tree -> binary -> tree");
-  if (WriteFormBinary(ReadFormBinary(WriteFormBinary(tree, true))) != binary) Broken("tree -> resource -> tree");
+  if (WriteFormBinary(ReadFormBinary(WriteFormBinary(tree, true))) != binary)
+    Broken("tree -> resource -> tree");
 
   std::string text1 = WriteFormText(tree);
   std::string text2 = WriteFormText(ReadFormText(text1));
@@ -38,6 +42,18 @@ inline void CheckRoundTrips(const TFormObject& tree) {
     std::fprintf(stderr, "form-file round trip raised: %s\n", e.what());
     std::abort();
   }
+}
+
+// The body of a fuzz target: input the reader refuses is fine, input it accepts must round-trip.
+inline int FuzzReader(TFormObject (*read)(std::string_view), const std::uint8_t* data, std::size_t size) {
+  TFormObject tree;
+  try {
+    tree = read(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const EParserError&) {
+    return 0;
+  }
+  CheckRoundTrips(tree);
+  return 0;
 }
 
 } // namespace officecomp::fuzz

@@ -1,13 +1,12 @@
 // Form-file throughput: reading and writing the text and the binary format, in bytes/s on the largest
 // files of the conformance corpus and in objects/s on a generated form of many objects.
-#include <benchmark/benchmark.h>
+#include "officecomp/framework/FormFile.h"
 
+#include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "officecomp/framework/FormFile.h"
 
 namespace officecomp {
 namespace {
@@ -23,7 +22,8 @@ std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string data;
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    data.append(buffer, static_cast<std::size_t>(in.gcount()));
   return data;
 }
 
@@ -35,8 +35,11 @@ std::string GeneratedForm(int count) {
     for (int i = 0; i < 100; ++i) {
       std::string n = std::to_string(p * 100 + i);
       s += "    object Edit" + n + ": TEdit\n      Left = " + std::to_string(i * 8) + "\n      Top = " + n +
-           "\n      Width = 121\n      Hint = 'Field '#39 + '" + n + "'#39\n      Font.Style = [fsBold]\n"
-           "      Ratio = 0.500000000000000000\n      TabOrder = " + std::to_string(i) + "\n      OnChange = EditChange\n"
+           "\n      Width = 121\n      Hint = 'Field '#39 + '" + n +
+           "'#39\n      Font.Style = [fsBold]\n"
+           "      Ratio = 0.500000000000000000\n      TabOrder = " +
+           std::to_string(i) +
+           "\n      OnChange = EditChange\n"
            "    end\n";
     }
     s += "  end\n";
@@ -46,7 +49,8 @@ std::string GeneratedForm(int count) {
 
 int CountObjects(const TFormObject& o) {
   int n = 1;
-  for (const auto& c : o.Children) n += CountObjects(c);
+  for (const auto& c : o.Children)
+    n += CountObjects(c);
   return n;
 }
 
@@ -58,10 +62,22 @@ void Run(benchmark::State& state, const std::string& text, TOp op) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     switch (op) {
-    case TOp::ReadText: benchmark::DoNotOptimize(ReadFormText(text)); bytes += text.size(); break;
-    case TOp::WriteText: benchmark::DoNotOptimize(WriteFormText(tree)); bytes += text.size(); break;
-    case TOp::ReadBinary: benchmark::DoNotOptimize(ReadFormBinary(binary)); bytes += binary.size(); break;
-    case TOp::WriteBinary: benchmark::DoNotOptimize(WriteFormBinary(tree)); bytes += binary.size(); break;
+    case TOp::ReadText:
+      benchmark::DoNotOptimize(ReadFormText(text));
+      bytes += text.size();
+      break;
+    case TOp::WriteText:
+      benchmark::DoNotOptimize(WriteFormText(tree));
+      bytes += text.size();
+      break;
+    case TOp::ReadBinary:
+      benchmark::DoNotOptimize(ReadFormBinary(binary));
+      bytes += binary.size();
+      break;
+    case TOp::WriteBinary:
+      benchmark::DoNotOptimize(WriteFormBinary(tree));
+      bytes += binary.size();
+      break;
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -69,9 +85,10 @@ void Run(benchmark::State& state, const std::string& text, TOp op) {
   state.counters["objects"] = CountObjects(tree);
 }
 
-const std::pair<const char*, TOp> kOps[] = {
-    {"ReadText", TOp::ReadText}, {"WriteText", TOp::WriteText},
-    {"ReadBinary", TOp::ReadBinary}, {"WriteBinary", TOp::WriteBinary}};
+const std::pair<const char*, TOp> kOps[] = {{"ReadText", TOp::ReadText},
+                                            {"WriteText", TOp::WriteText},
+                                            {"ReadBinary", TOp::ReadBinary},
+                                            {"WriteBinary", TOp::WriteBinary}};
 
 } // namespace
 } // namespace officecomp
@@ -86,9 +103,10 @@ int main(int argc, char** argv) {
   inputs.emplace_back("Generated10000", GeneratedForm(10000));
   for (const auto& [name, text] : inputs)
     for (const auto& [opName, op] : kOps)
-      benchmark::RegisterBenchmark((std::string(opName) + "/" + name).c_str(),
-                                   [&text = text, op = op](benchmark::State& s) { Run(s, text, op); })
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((std::string(opName) + "/" + name).c_str(), [&text = text, op = op](
+                                                                                   benchmark::State& s) {
+        Run(s, text, op);
+      })->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

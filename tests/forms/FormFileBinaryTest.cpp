@@ -1,13 +1,12 @@
 // The binary format: each value kind's bytes and text form, objects with prefix flags, the resource
 // header, format detection, the stream conversions and malformed input.
-#include <gtest/gtest.h>
+#include "officecomp/framework/FormFile.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
 #include <string>
-
-#include "officecomp/framework/FormFile.h"
 
 namespace officecomp {
 namespace {
@@ -25,7 +24,8 @@ std::string Hex(std::string_view bytes) {
 
 std::string Unhex(std::string_view hex) {
   std::string s;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) s += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    s += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   return s;
 }
 
@@ -37,8 +37,10 @@ TFormObject FormWith(TFormValue value) {
   return o;
 }
 
-const std::string kHead = Hex("TPF0") + "025446" "00" "0150"; // class TF, no name, property P
-const std::string kTail = "0000";                            // end of properties, end of children
+const std::string kHead = Hex("TPF0") + "025446"
+                                        "00"
+                                        "0150"; // class TF, no name, property P
+const std::string kTail = "0000";               // end of properties, end of children
 
 struct TValueCase {
   const char* Name;
@@ -58,7 +60,9 @@ TEST_P(ValueForms, BinaryAndTextForms) {
   EXPECT_EQ(WriteFormText(form, {"\n"}), "object TF\n  P = " + c.Text + "\nend\n");
 }
 
-std::u16string Units(std::initializer_list<char16_t> u) { return std::u16string(u); }
+std::u16string Units(std::initializer_list<char16_t> u) {
+  return std::u16string(u);
+}
 
 TFormValue LString(std::string s) {
   TFormValue v = TFormValue::MakeString(std::move(s));
@@ -80,15 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Int16", TFormValue::MakeInteger(200), "200", "03C800"},
         TValueCase{"Int32", TFormValue::MakeInteger(-32769), "-32769", "04FF7FFFFF"},
         TValueCase{"Int64", TFormValue::MakeInteger(2147483648LL), "2147483648", "130000008000000000"},
-        TValueCase{"Extended", TFormValue::MakeExtended(1.0L), "1.000000000000000000", "050000000000000080FF3F"},
+        TValueCase{"Extended", TFormValue::MakeExtended(1.0L), "1.000000000000000000",
+                   "050000000000000080FF3F"},
         TValueCase{"Double", TFormValue::MakeDouble(0.1), "0.1", "159A9999999999B93F"},
         TValueCase{"DoubleTiny", TFormValue::MakeDouble(1e-5), "1E-5", "15F168E388B5F8E43E"},
         TValueCase{"Single", TFormValue::MakeSingle(0.5f), "0.5s", "0F0000003F"},
         TValueCase{"Currency", TFormValue::MakeCurrency(12345), "1.2345c", "103930000000000000"},
         TValueCase{"Date", TFormValue::MakeDate(40603.5), "40603.5d", "110000000070D3E340"},
-        TValueCase{"String", TFormValue::MakeString("a'b\r"), "'a''b'#13", "0604612762" "0D"},
+        TValueCase{"String", TFormValue::MakeString("a'b\r"), "'a''b'#13",
+                   "0604612762"
+                   "0D"},
         TValueCase{"LString", LString("xy"), "'xy'", "0C020000007879"},
-        TValueCase{"WString", TFormValue::MakeWString(Units({u'a', 0xE9, u'\''})), "'a'#233#39", "120300000061" "00E9002700"},
+        TValueCase{"WString", TFormValue::MakeWString(Units({u'a', 0xE9, u'\''})), "'a'#233#39",
+                   "120300000061"
+                   "00E9002700"},
         TValueCase{"UTF8String", TFormValue::MakeUTF8String("\xC3\xA9"), "#233", "1402000000C3A9"},
         TValueCase{"Ident", TFormValue::MakeIdent("DM.ds1"), "DM.ds1", "0706444D2E647331"},
         TValueCase{"False", TFormValue::MakeBoolean(false), "False", "08"},
@@ -96,11 +105,27 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Nil", TFormValue::MakeNil(), "nil", "0D"},
         TValueCase{"Null", TFormValue::MakeNull(), "Null", "00"},
         TValueCase{"Binary", TFormValue::MakeBinary("\x01\xAB"), "{01AB}", "0A0200000001AB"},
-        TValueCase{"Set", TFormValue::MakeSet({"a", "bc"}), "[a, bc]", "0B" "0161" "026263" "00"},
+        TValueCase{"Set", TFormValue::MakeSet({"a", "bc"}), "[a, bc]",
+                   "0B"
+                   "0161"
+                   "026263"
+                   "00"},
         TValueCase{"List", TFormValue::MakeList({TFormValue::MakeInteger(1), TFormValue::MakeIdent("x")}),
-                   "(\n    1\n    x)", "01" "0201" "070178" "00"},
+                   "(\n    1\n    x)",
+                   "01"
+                   "0201"
+                   "070178"
+                   "00"},
         TValueCase{"Collection", Collection(), "<\n    item\n      A = 1\n    end\n    item [5]\n    end>",
-                   "0E" "01" "0141" "0201" "00" "0205" "01" "00" "00"}),
+                   "0E"
+                   "01"
+                   "0141"
+                   "0201"
+                   "00"
+                   "0205"
+                   "01"
+                   "00"
+                   "00"}),
     [](const testing::TestParamInfo<TValueCase>& row) { return row.param.Name; });
 
 TEST(BinaryForm, LongStringsTakeTheLongTag) {
@@ -122,8 +147,16 @@ TEST(BinaryForm, ObjectPrefixAndChildren) {
   child.Name = "F";
   root.Children.push_back(child);
   std::string binary = WriteFormBinary(root);
-  EXPECT_EQ(Hex(binary), Hex("TPF0") + "F1" "06" + Hex("TForm1") + "05" + Hex("Form1") + "00" + "F6" "032C01" "06" +
-                             Hex("TFrame") + "01" + Hex("F") + "0000" "00");
+  EXPECT_EQ(Hex(binary), Hex("TPF0") +
+                             "F1"
+                             "06" +
+                             Hex("TForm1") + "05" + Hex("Form1") + "00" +
+                             "F6"
+                             "032C01"
+                             "06" +
+                             Hex("TFrame") + "01" + Hex("F") +
+                             "0000"
+                             "00");
   EXPECT_EQ(ReadFormBinary(binary), root);
   EXPECT_EQ(WriteFormText(root, {"\n"}), "inherited Form1: TForm1\n  inline F: TFrame [300]\n  end\nend\n");
 }
@@ -133,7 +166,10 @@ TEST(BinaryForm, ResourceHeader) {
   form.ClassName = "TForm1";
   std::string plain = WriteFormBinary(form);
   std::string wrapped = WriteFormBinary(form, true);
-  EXPECT_EQ(Hex(wrapped.substr(0, 16)), "FF0A00" + Hex("TFORM1") + "00" "3010" "12000000");
+  EXPECT_EQ(Hex(wrapped.substr(0, 16)), "FF0A00" + Hex("TFORM1") +
+                                            "00"
+                                            "3010"
+                                            "12000000");
   EXPECT_EQ(wrapped.substr(16), plain);
   EXPECT_EQ(DetectFormFileFormat(wrapped), TFormFileFormat::Binary);
   EXPECT_EQ(ReadFormBinary(wrapped), form);
@@ -157,10 +193,10 @@ TEST(BinaryForm, LongClassNameGetsAPrefix) {
 
 TEST(BinaryForm, WriterRefusesWhatTheFormatCannotHold) {
   auto refuses = [](TFormObject form) { EXPECT_THROW(WriteFormBinary(form), EParserError); };
-  refuses(TFormObject{});                                                       // no class name
-  refuses(FormWith(TFormValue::MakeIdent(std::string(256, 'a'))));              // identifier > 255
-  refuses(FormWith(TFormValue::MakeList({TFormValue::MakeNull()})));            // Null would end the list
-  refuses(FormWith(TFormValue::MakeSet({""})));                                 // empty element ends the set
+  refuses(TFormObject{});                                            // no class name
+  refuses(FormWith(TFormValue::MakeIdent(std::string(256, 'a'))));   // identifier > 255
+  refuses(FormWith(TFormValue::MakeList({TFormValue::MakeNull()}))); // Null would end the list
+  refuses(FormWith(TFormValue::MakeSet({""})));                      // empty element ends the set
 }
 
 TEST(BinaryForm, ExtendedBytes) {
@@ -187,8 +223,9 @@ TEST(BinaryForm, ExtendedBytes) {
 }
 
 TEST(BinaryForm, NonFiniteFloatsConvertStably) {
-  for (long double v : {std::numeric_limits<long double>::infinity(), -std::numeric_limits<long double>::infinity(),
-                        std::numeric_limits<long double>::quiet_NaN()}) {
+  for (long double v :
+       {std::numeric_limits<long double>::infinity(), -std::numeric_limits<long double>::infinity(),
+        std::numeric_limits<long double>::quiet_NaN()}) {
     std::string text = WriteFormText(FormWith(TFormValue::MakeExtended(v)), {"\n"});
     std::string again = ObjectBinaryToText(ObjectTextToBinary(text), {"\n"});
     EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(again), {"\n"}), again) << text;
@@ -231,8 +268,11 @@ TEST_P(BinaryErrors, AreReported) {
 }
 
 std::string DeepLists(int depth) {
-  std::string s = Hex("TPF0") + "025446" "00" "0150";
-  for (int i = 0; i < depth; ++i) s += "01";
+  std::string s = Hex("TPF0") + "025446"
+                                "00"
+                                "0150";
+  for (int i = 0; i < depth; ++i)
+    s += "01";
   return s;
 }
 
@@ -240,23 +280,68 @@ const std::string kTPF0 = Hex("TPF0");
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, BinaryErrors,
-    testing::Values(
-        TBinaryErrorCase{"Empty", "", "Invalid stream format at offset 0"},
-        TBinaryErrorCase{"NoSignature", Hex("TPF1") + "0254460000", "Invalid stream format at offset 0"},
-        TBinaryErrorCase{"Truncated", kTPF0 + "025446", "Unexpected end of stream at offset 7"},
-        TBinaryErrorCase{"NoEnd", kTPF0 + "02544600", "Unexpected end of stream at offset 8"},
-        TBinaryErrorCase{"BadClassName", kTPF0 + "0231460000", "Invalid class name at offset 4"},
-        TBinaryErrorCase{"BadPropertyName", kTPF0 + "02544600" "022050" "0201" "0000", "Invalid property name at offset 8"},
-        TBinaryErrorCase{"BadTag", kTPF0 + "02544600" "0150" "16" "0000", "Invalid property value at offset 10"},
-        TBinaryErrorCase{"HugeLString", kTPF0 + "02544600" "0150" "0CFFFFFFFF" "41", "Unexpected end of stream at offset 15"},
-        TBinaryErrorCase{"HugeWString", kTPF0 + "02544600" "0150" "12FFFFFF7F" "4100", "Unexpected end of stream at offset 15"},
-        TBinaryErrorCase{"EmptyIdent", kTPF0 + "02544600" "0150" "0700" "0000", "Invalid identifier at offset 11"},
-        TBinaryErrorCase{"IdentWithBlank", kTPF0 + "02544600" "0150" "07026120" "0000", "Invalid identifier at offset 11"},
-        TBinaryErrorCase{"ItemWithoutList", kTPF0 + "02544600" "0150" "0E" "0201" "09", "Invalid collection item at offset 13"},
-        TBinaryErrorCase{"PositionNotInteger", kTPF0 + "F2" "09" "025446000000", "Integer expected at offset 5"},
-        TBinaryErrorCase{"ResourceTooShort", "FF0A00" + Hex("TF") + "00" "3010" "FF000000" + kTPF0,
-                         "Unexpected end of stream at offset 12"},
-        TBinaryErrorCase{"TooDeep", DeepLists(300), "Nesting too deep at offset 265"}),
+    testing::Values(TBinaryErrorCase{"Empty", "", "Invalid stream format at offset 0"},
+                    TBinaryErrorCase{"NoSignature", Hex("TPF1") + "0254460000",
+                                     "Invalid stream format at offset 0"},
+                    TBinaryErrorCase{"Truncated", kTPF0 + "025446", "Unexpected end of stream at offset 7"},
+                    TBinaryErrorCase{"NoEnd", kTPF0 + "02544600", "Unexpected end of stream at offset 8"},
+                    TBinaryErrorCase{"BadClassName", kTPF0 + "0231460000", "Invalid class name at offset 4"},
+                    TBinaryErrorCase{"BadPropertyName",
+                                     kTPF0 + "02544600"
+                                             "022050"
+                                             "0201"
+                                             "0000",
+                                     "Invalid property name at offset 8"},
+                    TBinaryErrorCase{"BadTag",
+                                     kTPF0 + "02544600"
+                                             "0150"
+                                             "16"
+                                             "0000",
+                                     "Invalid property value at offset 10"},
+                    TBinaryErrorCase{"HugeLString",
+                                     kTPF0 + "02544600"
+                                             "0150"
+                                             "0CFFFFFFFF"
+                                             "41",
+                                     "Unexpected end of stream at offset 15"},
+                    TBinaryErrorCase{"HugeWString",
+                                     kTPF0 + "02544600"
+                                             "0150"
+                                             "12FFFFFF7F"
+                                             "4100",
+                                     "Unexpected end of stream at offset 15"},
+                    TBinaryErrorCase{"EmptyIdent",
+                                     kTPF0 + "02544600"
+                                             "0150"
+                                             "0700"
+                                             "0000",
+                                     "Invalid identifier at offset 11"},
+                    TBinaryErrorCase{"IdentWithBlank",
+                                     kTPF0 + "02544600"
+                                             "0150"
+                                             "07026120"
+                                             "0000",
+                                     "Invalid identifier at offset 11"},
+                    TBinaryErrorCase{"ItemWithoutList",
+                                     kTPF0 + "02544600"
+                                             "0150"
+                                             "0E"
+                                             "0201"
+                                             "09",
+                                     "Invalid collection item at offset 13"},
+                    TBinaryErrorCase{"PositionNotInteger",
+                                     kTPF0 + "F2"
+                                             "09"
+                                             "025446000000",
+                                     "Integer expected at offset 5"},
+                    TBinaryErrorCase{"ResourceTooShort",
+                                     "FF0A00" + Hex("TF") +
+                                         "00"
+                                         "3010"
+                                         "FF000000" +
+                                         kTPF0,
+                                     "Unexpected end of stream at offset 12"},
+                    TBinaryErrorCase{"TooDeep", DeepLists(300), "Nesting too deep at offset 265"}),
     [](const testing::TestParamInfo<TBinaryErrorCase>& row) { return row.param.Name; });
 
 } // namespace

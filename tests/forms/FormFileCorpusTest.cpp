@@ -1,13 +1,12 @@
 // The conformance corpus (../shared/forms): every file reads; designer-written files come back
 // byte-identical from text -> binary -> text; converting any result once more changes nothing.
-#include <gtest/gtest.h>
+#include "officecomp/framework/FormFile.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
-
-#include "officecomp/framework/FormFile.h"
 
 namespace officecomp {
 namespace {
@@ -18,13 +17,16 @@ namespace fs = std::filesystem;
 // their own, blanks after '<' and 'end'), so the designer's layout cannot reproduce them byte for byte.
 const std::set<std::string> kNotDesignerWritten = {"20-doublecmd-SynUniDesigner.dfm"};
 
-fs::path CorpusDir() { return fs::path(OFFICECOMP_SHARED_DIR) / "forms"; }
+fs::path CorpusDir() {
+  return fs::path(OFFICECOMP_SHARED_DIR) / "forms";
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string data;
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    data.append(buffer, static_cast<std::size_t>(in.gcount()));
   return data;
 }
 

@@ -1,18 +1,21 @@
 // The text format: every construct read and written back in the designer's layout, the value kinds
 // the parser picks, and the errors (each naming its line).
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "officecomp/framework/FormFile.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace officecomp {
 namespace {
 
-std::string Rewrite(std::string_view text) { return WriteFormText(ReadFormText(text), {"\n"}); }
+std::string Rewrite(std::string_view text) {
+  return WriteFormText(ReadFormText(text), {"\n"});
+}
 
 // Wraps property lines in an object so that a table row shows only what it is about.
-std::string Form(std::string_view body) { return "object F: TF\n" + std::string(body) + "end\n"; }
+std::string Form(std::string_view body) {
+  return "object F: TF\n" + std::string(body) + "end\n";
+}
 
 struct TRewriteCase {
   const char* Name;
@@ -39,52 +42,64 @@ INSTANTIATE_TEST_SUITE_P(
         TRewriteCase{"EmptyName", "object TPage\nend\n", ""},
         TRewriteCase{"InheritedInlinePositions",
                      "inherited A: TA [2]\n  inline B: TB [0]\n  end\n  object TC [-1]\n  end\nend\n", ""},
-        TRewriteCase{"LooseLayout", "\xEF\xBB\xBFOBJECT a :TA\r\n\tLeft=1  \r\n\t\tTop =  2\r\n  END  \r\n\r\n",
+        TRewriteCase{"LooseLayout",
+                     "\xEF\xBB\xBFOBJECT a :TA\r\n\tLeft=1  \r\n\t\tTop =  2\r\n  END  \r\n\r\n",
                      "object a: TA\n  Left = 1\n  Top = 2\nend\n"},
         TRewriteCase{"KeywordsAsPropertyNames", Form("  Object = 1\n  End = 2\n  Inline = True\n"), ""},
-        TRewriteCase{"DottedNamesAndIdents", Form("  Font.Style = []\n  DataSource = DM.ds1\n  Align = alTop\n"),
-                     ""},
+        TRewriteCase{"DottedNamesAndIdents",
+                     Form("  Font.Style = []\n  DataSource = DM.ds1\n  Align = alTop\n"), ""},
         TRewriteCase{"Literals", Form("  A = true\n  B = FALSE\n  C = NIL\n  D = null\n"),
                      Form("  A = True\n  B = False\n  C = nil\n  D = Null\n")},
         TRewriteCase{"Integers",
                      Form("  A = 0\n  B = -1\n  C = 2147483648\n  D = -9223372036854775808\n  E = $FF\n"),
                      Form("  A = 0\n  B = -1\n  C = 2147483648\n  D = -9223372036854775808\n  E = 255\n")},
-        TRewriteCase{"DesignerFloats",
-                     Form("  A = 0.800000000000000000\n  B = 155.675598144531300000\n  C = -0.000012345678901235\n"),
-                     ""},
-        TRewriteCase{"OtherFloats", Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1.5e3\n  D = 0.0001\n  E = 1E15\n"),
+        TRewriteCase{
+            "DesignerFloats",
+            Form("  A = 0.800000000000000000\n  B = 155.675598144531300000\n  C = -0.000012345678901235\n"),
+            ""},
+        TRewriteCase{"OtherFloats",
+                     Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1.5e3\n  D = 0.0001\n  E = 1E15\n"),
                      Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1500\n  D = 0.0001\n  E = 1E15\n")},
-        TRewriteCase{"BeyondDoubleRange", Form("  A = 1E999\n  B = 1E-400\n  C = 0.1E-400\n"),
-                     Form("  A = 1.000000000000000E999\n  B = 1.000000000000000E-400\n  C = 1.000000000000000E-401\n")},
+        TRewriteCase{
+            "BeyondDoubleRange", Form("  A = 1E999\n  B = 1E-400\n  C = 0.1E-400\n"),
+            Form(
+                "  A = 1.000000000000000E999\n  B = 1.000000000000000E-400\n  C = 1.000000000000000E-401\n")},
         TRewriteCase{"FloatSuffixes",
                      Form("  A = 0s\n  B = 0.1s\n  C = 40603d\n  D = 39272.0006944444d\n  E = 10000c\n"
                           "  F = 1.23456c\n  G = -0.5C\n  H = -922337203685477.5808c\n"),
                      Form("  A = 0s\n  B = 0.1s\n  C = 40603d\n  D = 39272.0006944444d\n  E = 10000c\n"
                           "  F = 1.2346c\n  G = -0.5c\n  H = -922337203685477.5808c\n")},
-        TRewriteCase{"Strings8Bit", Form("  A = 'A'#13#10'B'\n  B = 'It''s'\n  C = ''\n  D = '\xC3\xA9t\xE9'\n"), ""},
-        TRewriteCase{"StringsWide", Form("  A = 'It'#39's'\n  B = '1'#21378'AOI'\n  C = #233\n  D = #$41#127\n"),
+        TRewriteCase{"Strings8Bit",
+                     Form("  A = 'A'#13#10'B'\n  B = 'It''s'\n  C = ''\n  D = '\xC3\xA9t\xE9'\n"), ""},
+        TRewriteCase{"StringsWide",
+                     Form("  A = 'It'#39's'\n  B = '1'#21378'AOI'\n  C = #233\n  D = #$41#127\n"),
                      Form("  A = 'It'#39's'\n  B = '1'#21378'AOI'\n  C = #233\n  D = 'A'#127\n")},
         TRewriteCase{"Continuation", Form("  A = 'ab' +\n    'c'#9 + #10\n"), Form("  A = 'abc'#9#10\n")},
         TRewriteCase{"StringOf64StaysOnLine", Form("  A = '" + kLong64 + "'\n"), ""},
-        TRewriteCase{"LongStringSplitsAt64",
-                     Form("  A = '" + kLong70 + "'\n"),
+        TRewriteCase{"LongStringSplitsAt64", Form("  A = '" + kLong70 + "'\n"),
                      Form("  A = \n    '" + std::string(64, 'a') + "' +\n    'bbbbbb'\n")},
         TRewriteCase{"Sets", Form("  A = [a,b ,  c]\n  B = [ ]\n  C = [0, 7]\n"),
                      Form("  A = [a, b, c]\n  B = []\n  C = [0, 7]\n")},
-        TRewriteCase{"Lists", Form("  A = (\n    1\n    'x'\n    1.5\n    Button1\n  )\n  B = ()\n  C = ((1) [a])\n"),
-                     Form("  A = (\n    1\n    'x'\n    1.5\n    Button1)\n  B = ()\n  C = (\n    (\n      1)\n    [a])\n")},
+        TRewriteCase{"Lists",
+                     Form("  A = (\n    1\n    'x'\n    1.5\n    Button1\n  )\n  B = ()\n  C = ((1) [a])\n"),
+                     Form("  A = (\n    1\n    'x'\n    1.5\n    Button1)\n  B = ()\n  C = (\n    (\n      "
+                          "1)\n    [a])\n")},
         TRewriteCase{"LongStringInList", Form("  A = (\n    '" + kLong70 + "')\n"),
                      Form("  A = (\n    \n      '" + std::string(64, 'a') + "' +\n      'bbbbbb')\n")},
-        TRewriteCase{"Binary", Form("  A = {00}\n  B = {}\n  C = {0a 0B\n  0c}\n"), Form("  A = {00}\n  B = {}\n  C = {0A0B0C}\n")},
+        TRewriteCase{"Binary", Form("  A = {00}\n  B = {}\n  C = {0a 0B\n  0c}\n"),
+                     Form("  A = {00}\n  B = {}\n  C = {0A0B0C}\n")},
         TRewriteCase{"BinaryOver16Bytes", Form("  A = {" + std::string(34, '1') + "}\n"),
                      Form("  A = {\n    " + std::string(34, '1') + "}\n")},
         TRewriteCase{"BinaryLines", Form("  A = {" + std::string(66, 'F') + "}\n"),
                      Form("  A = {\n    " + std::string(64, 'F') + "\n    FF}\n")},
-        TRewriteCase{"Collections",
-                     Form("  A = <>\n  B = <\n    item\n      X = 1\n      Y = <\n        item\n        end>\n    end\n"
-                          "    item [3]\n      Z = 'z'\n    end>\n"),
-                     ""},
-        TRewriteCase{"NonAsciiNamesGetBom", "object F\xC3\xBC: TF\nend\n", "\xEF\xBB\xBFobject F\xC3\xBC: TF\nend\n"}),
+        TRewriteCase{
+            "Collections",
+            Form(
+                "  A = <>\n  B = <\n    item\n      X = 1\n      Y = <\n        item\n        end>\n    end\n"
+                "    item [3]\n      Z = 'z'\n    end>\n"),
+            ""},
+        TRewriteCase{"NonAsciiNamesGetBom", "object F\xC3\xBC: TF\nend\n",
+                     "\xEF\xBB\xBFobject F\xC3\xBC: TF\nend\n"}),
     [](const testing::TestParamInfo<TRewriteCase>& row) { return row.param.Name; });
 
 TEST(TextRead, PicksValueKinds) {
@@ -93,16 +108,16 @@ TEST(TextRead, PicksValueKinds) {
     TFormValueKind Kind;
   };
   const TKindCase cases[] = {
-      {"1", TFormValueKind::Integer},          {"1.000000000000000000", TFormValueKind::Extended},
-      {"1.0", TFormValueKind::Double},         {"1E5", TFormValueKind::Double},
-      {"1s", TFormValueKind::Single},          {"1d", TFormValueKind::Date},
-      {"1c", TFormValueKind::Currency},        {"'a'#13", TFormValueKind::String},
-      {"'a'''", TFormValueKind::String},       {"'a'#39", TFormValueKind::WString},
-      {"#32", TFormValueKind::WString},        {"'" + std::string(256, 'a') + "'", TFormValueKind::LString},
-      {"alTop", TFormValueKind::Ident},        {"{}", TFormValueKind::Binary},
-      {"[]", TFormValueKind::Set},             {"()", TFormValueKind::List},
-      {"<>", TFormValueKind::Collection},      {"Null", TFormValueKind::Null},
-      {"nil", TFormValueKind::Nil},            {"True", TFormValueKind::True},
+      {"1", TFormValueKind::Integer},     {"1.000000000000000000", TFormValueKind::Extended},
+      {"1.0", TFormValueKind::Double},    {"1E5", TFormValueKind::Double},
+      {"1s", TFormValueKind::Single},     {"1d", TFormValueKind::Date},
+      {"1c", TFormValueKind::Currency},   {"'a'#13", TFormValueKind::String},
+      {"'a'''", TFormValueKind::String},  {"'a'#39", TFormValueKind::WString},
+      {"#32", TFormValueKind::WString},   {"'" + std::string(256, 'a') + "'", TFormValueKind::LString},
+      {"alTop", TFormValueKind::Ident},   {"{}", TFormValueKind::Binary},
+      {"[]", TFormValueKind::Set},        {"()", TFormValueKind::List},
+      {"<>", TFormValueKind::Collection}, {"Null", TFormValueKind::Null},
+      {"nil", TFormValueKind::Nil},       {"True", TFormValueKind::True},
       {"False", TFormValueKind::False},
   };
   for (const auto& c : cases) {
@@ -113,13 +128,15 @@ TEST(TextRead, PicksValueKinds) {
 }
 
 TEST(TextRead, KeepsValuesAndLines) {
-  TFormObject o = ReadFormText("object F: TF\r\n  Caption = 'a'#21378 +\r\n    'b'\r\n  Items = <\r\n    item\r\n"
-                               "      N = -5\r\n    end>\r\n  object C: TC\r\n    Tag = 7\r\n  end\r\nend\r\n");
+  TFormObject o =
+      ReadFormText("object F: TF\r\n  Caption = 'a'#21378 +\r\n    'b'\r\n  Items = <\r\n    item\r\n"
+                   "      N = -5\r\n    end>\r\n  object C: TC\r\n    Tag = 7\r\n  end\r\nend\r\n");
   EXPECT_EQ(o.Line, 1);
   ASSERT_EQ(o.Properties.size(), 2u);
   EXPECT_EQ(o.Properties[0].Line, 2);
   EXPECT_EQ(o.Properties[0].Value.AsWide(), u"a\u5382b");
-  EXPECT_EQ(o.Properties[0].Value.AsUtf8(), "a\xE5\x8E\x82" "b");
+  EXPECT_EQ(o.Properties[0].Value.AsUtf8(), "a\xE5\x8E\x82"
+                                            "b");
   const auto& items = o.Properties[1].Value.AsCollection();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].Line, 5);
@@ -160,8 +177,10 @@ TEST_P(TextErrors, NameTheLine) {
 
 std::string Nested(int depth) {
   std::string s;
-  for (int i = 0; i < depth; ++i) s += "object TA\n";
-  for (int i = 0; i < depth; ++i) s += "end\n";
+  for (int i = 0; i < depth; ++i)
+    s += "object TA\n";
+  for (int i = 0; i < depth; ++i)
+    s += "end\n";
   return s;
 }
 
@@ -169,11 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
     Malformed, TextErrors,
     testing::Values(
         TErrorCase{"Empty", "", "Line 1: 'object', 'inherited' or 'inline' expected"},
-        TErrorCase{"NotAnObject", "\n\nform F: TF\nend\n", "Line 3: 'object', 'inherited' or 'inline' expected"},
+        TErrorCase{"NotAnObject", "\n\nform F: TF\nend\n",
+                   "Line 3: 'object', 'inherited' or 'inline' expected"},
         TErrorCase{"NoClass", "object F:\nend", "Line 2: 'end' expected"},
         TErrorCase{"MissingEquals", Form("  Left 5\n"), "Line 2: '=' expected"},
         TErrorCase{"MissingEnd", "object F: TF\n  Left = 5\n", "Line 3: 'end' expected"},
-        TErrorCase{"CrlfLines", "object F: TF\r\n  A = 1\r\n  B = ?\r\nend\r\n", "Line 3: Invalid property value"},
+        TErrorCase{"CrlfLines", "object F: TF\r\n  A = 1\r\n  B = ?\r\nend\r\n",
+                   "Line 3: Invalid property value"},
         TErrorCase{"UnterminatedString", Form("  Caption = 'abc\n"), "Line 2: Unterminated string"},
         TErrorCase{"PlusWithoutString", Form("  A = 'a' + 5\n"), "Line 2: String expected"},
         TErrorCase{"CodeTooLarge", Form("  A = #1114112\n"), "Line 2: Invalid character code"},
@@ -189,10 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"OpenList", "object F: TF\n  A = (\n    1\n", "Line 4: ')' expected"},
         TErrorCase{"NullInList", Form("  A = (\n    Null)\n"), "Line 3: Null cannot be a list item"},
         TErrorCase{"CollectionWithoutItem", Form("  A = <\n    x>\n"), "Line 3: 'item' or '>' expected"},
-        TErrorCase{"PropertyAfterChild", Form("  object C: TC\n  end\n  Left = 1\n"), "Line 4: 'end' expected"},
+        TErrorCase{"PropertyAfterChild", Form("  object C: TC\n  end\n  Left = 1\n"),
+                   "Line 4: 'end' expected"},
         TErrorCase{"TrailingText", "object F: TF\nend\nobject G: TG\nend\n", "Line 3: End of file expected"},
-        TErrorCase{"PositionOutOfRange", "object F: TF [2147483648]\nend\n", "Line 1: Child position out of range"},
-        TErrorCase{"NameTooLong", "object " + std::string(256, 'N') + ": TF\nend\n", "Line 1: Identifier too long"},
+        TErrorCase{"PositionOutOfRange", "object F: TF [2147483648]\nend\n",
+                   "Line 1: Child position out of range"},
+        TErrorCase{"NameTooLong", "object " + std::string(256, 'N') + ": TF\nend\n",
+                   "Line 1: Identifier too long"},
         TErrorCase{"TooDeep", Nested(300), "Line 257: Nesting too deep"}),
     [](const testing::TestParamInfo<TErrorCase>& row) { return row.param.Name; });
 

@@ -1,13 +1,12 @@
 // formconv end to end: both directions, --to, and the exit codes and messages of its failures.
-#include <gtest/gtest.h>
+#include "officecomp/framework/FormFile.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
-
-#include "officecomp/framework/FormFile.h"
 
 namespace officecomp {
 namespace {
@@ -32,7 +31,8 @@ protected:
     std::ifstream in(p, std::ios::binary);
     std::string data;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+      data.append(buffer, static_cast<std::size_t>(in.gcount()));
     return data;
   }
   // Runs formconv with args; returns the exit code, stderr in *err.

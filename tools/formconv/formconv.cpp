@@ -5,6 +5,8 @@
 //
 // Exit codes: 0 converted, 1 malformed input, 2 bad command line, 3 input or output could not be
 // read or written. The output file is not left behind when the conversion fails.
+#include "officecomp/framework/FormFile.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include "officecomp/framework/FormFile.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
   if (!in) return std::nullopt;
   std::string data;
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    data.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
   return data;
 }
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     return kExitIo;
   }
   TFormFileFormat from = officecomp::DetectFormFileFormat(*data);
-  TFormFileFormat to = target.value_or(from == TFormFileFormat::Text ? TFormFileFormat::Binary : TFormFileFormat::Text);
+  TFormFileFormat to =
+      target.value_or(from == TFormFileFormat::Text ? TFormFileFormat::Binary : TFormFileFormat::Text);
 
   std::string converted;
   try {

@@ -2,12 +2,12 @@
 // class-independent conversions between the text and the binary format.
 #include "officecomp/framework/FormFile.h"
 
+#include "FormFileInternal.h"
+
 #include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
-
-#include "FormFileInternal.h"
 
 namespace officecomp {
 
@@ -50,7 +50,8 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes) {
 
 std::u16string WidenLatin1(std::string_view bytes) {
   std::u16string out(bytes.size(), u'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    out[i] = static_cast<unsigned char>(bytes[i]);
   return out;
 }
 
@@ -126,7 +127,8 @@ TFormExtended TFormExtended::FromLongDouble(long double value) {
       exponent = static_cast<unsigned>(biased);
     }
   }
-  for (int i = 0; i < 8; ++i) e.Bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    e.Bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
   e.Bytes[8] = static_cast<std::uint8_t>(exponent & 0xFF);
   e.Bytes[9] = static_cast<std::uint8_t>(((exponent >> 8) & 0x7F) | (negative ? 0x80 : 0));
   return e;
@@ -134,7 +136,8 @@ TFormExtended TFormExtended::FromLongDouble(long double value) {
 
 long double TFormExtended::ToLongDouble() const {
   std::uint64_t mantissa = 0;
-  for (int i = 0; i < 8; ++i) mantissa |= static_cast<std::uint64_t>(Bytes[i]) << (8 * i);
+  for (int i = 0; i < 8; ++i)
+    mantissa |= static_cast<std::uint64_t>(Bytes[i]) << (8 * i);
   unsigned exponent = Bytes[8] | ((Bytes[9] & 0x7Fu) << 8);
   bool negative = (Bytes[9] & 0x80) != 0;
   long double value;
@@ -169,22 +172,36 @@ template <class T> const T& Get(const TFormValue& v, const char* wanted) {
 
 } // namespace
 
-TFormValue TFormValue::MakeNull() { return {}; }
-TFormValue TFormValue::MakeNil() { return Make(TFormValueKind::Nil, {}); }
+TFormValue TFormValue::MakeNull() {
+  return {};
+}
+TFormValue TFormValue::MakeNil() {
+  return Make(TFormValueKind::Nil, {});
+}
 TFormValue TFormValue::MakeBoolean(bool value) {
   return Make(value ? TFormValueKind::True : TFormValueKind::False, {});
 }
-TFormValue TFormValue::MakeInteger(std::int64_t value) { return Make(TFormValueKind::Integer, value); }
+TFormValue TFormValue::MakeInteger(std::int64_t value) {
+  return Make(TFormValueKind::Integer, value);
+}
 TFormValue TFormValue::MakeExtended(long double value) {
   return Make(TFormValueKind::Extended, TFormExtended::FromLongDouble(value));
 }
-TFormValue TFormValue::MakeExtended(TFormExtended value) { return Make(TFormValueKind::Extended, value); }
-TFormValue TFormValue::MakeDouble(double value) { return Make(TFormValueKind::Double, value); }
-TFormValue TFormValue::MakeSingle(float value) { return Make(TFormValueKind::Single, value); }
+TFormValue TFormValue::MakeExtended(TFormExtended value) {
+  return Make(TFormValueKind::Extended, value);
+}
+TFormValue TFormValue::MakeDouble(double value) {
+  return Make(TFormValueKind::Double, value);
+}
+TFormValue TFormValue::MakeSingle(float value) {
+  return Make(TFormValueKind::Single, value);
+}
 TFormValue TFormValue::MakeCurrency(std::int64_t scaledBy10000) {
   return Make(TFormValueKind::Currency, scaledBy10000);
 }
-TFormValue TFormValue::MakeDate(double days) { return Make(TFormValueKind::Date, days); }
+TFormValue TFormValue::MakeDate(double days) {
+  return Make(TFormValueKind::Date, days);
+}
 TFormValue TFormValue::MakeString(std::string bytes) {
   auto kind = bytes.size() <= 255 ? TFormValueKind::String : TFormValueKind::LString;
   return Make(kind, std::move(bytes));
@@ -195,7 +212,9 @@ TFormValue TFormValue::MakeWString(std::u16string units) {
 TFormValue TFormValue::MakeUTF8String(std::string utf8) {
   return Make(TFormValueKind::UTF8String, std::move(utf8));
 }
-TFormValue TFormValue::MakeIdent(std::string name) { return Make(TFormValueKind::Ident, std::move(name)); }
+TFormValue TFormValue::MakeIdent(std::string name) {
+  return Make(TFormValueKind::Ident, std::move(name));
+}
 TFormValue TFormValue::MakeBinary(std::string bytes) {
   return Make(TFormValueKind::Binary, std::move(bytes));
 }
@@ -216,8 +235,7 @@ bool TFormValue::IsString() const {
 
 bool TFormValue::IsFloat() const {
   return Kind == TFormValueKind::Extended || Kind == TFormValueKind::Double ||
-         Kind == TFormValueKind::Single || Kind == TFormValueKind::Currency ||
-         Kind == TFormValueKind::Date;
+         Kind == TFormValueKind::Single || Kind == TFormValueKind::Currency || Kind == TFormValueKind::Date;
 }
 
 std::int64_t TFormValue::AsInteger() const {
@@ -227,17 +245,26 @@ std::int64_t TFormValue::AsInteger() const {
 
 long double TFormValue::AsFloat() const {
   switch (Kind) {
-  case TFormValueKind::Extended: return std::get<TFormExtended>(Payload).ToLongDouble();
+  case TFormValueKind::Extended:
+    return std::get<TFormExtended>(Payload).ToLongDouble();
   case TFormValueKind::Double:
-  case TFormValueKind::Date: return std::get<double>(Payload);
-  case TFormValueKind::Single: return std::get<float>(Payload);
-  case TFormValueKind::Currency: return static_cast<long double>(std::get<std::int64_t>(Payload)) / 10000;
-  default: WrongKind("a float");
+  case TFormValueKind::Date:
+    return std::get<double>(Payload);
+  case TFormValueKind::Single:
+    return std::get<float>(Payload);
+  case TFormValueKind::Currency:
+    return static_cast<long double>(std::get<std::int64_t>(Payload)) / 10000;
+  default:
+    WrongKind("a float");
   }
 }
 
-const std::string& TFormValue::AsBytes() const { return Get<std::string>(*this, "a byte string"); }
-const std::u16string& TFormValue::AsWide() const { return Get<std::u16string>(*this, "a wide string"); }
+const std::string& TFormValue::AsBytes() const {
+  return Get<std::string>(*this, "a byte string");
+}
+const std::u16string& TFormValue::AsWide() const {
+  return Get<std::u16string>(*this, "a wide string");
+}
 const std::vector<TFormValue>& TFormValue::AsList() const {
   return Get<std::vector<TFormValue>>(*this, "a list");
 }
@@ -247,7 +274,9 @@ const std::vector<std::string>& TFormValue::AsSet() const {
 const std::vector<TFormCollectionItem>& TFormValue::AsCollection() const {
   return Get<std::vector<TFormCollectionItem>>(*this, "a collection");
 }
-const TFormExtended& TFormValue::AsExtended() const { return Get<TFormExtended>(*this, "an extended float"); }
+const TFormExtended& TFormValue::AsExtended() const {
+  return Get<TFormExtended>(*this, "an extended float");
+}
 
 std::string TFormValue::AsUtf8() const {
   if (!IsString()) WrongKind("a string");
@@ -278,7 +307,9 @@ TFormFileFormat DetectFormFileFormat(std::string_view data) {
   return TFormFileFormat::Text;
 }
 
-std::string ObjectTextToBinary(std::string_view text) { return WriteFormBinary(ReadFormText(text)); }
+std::string ObjectTextToBinary(std::string_view text) {
+  return WriteFormBinary(ReadFormText(text));
+}
 
 std::string ObjectBinaryToText(std::string_view data, const TFormTextOptions& options) {
   return WriteFormText(ReadFormBinary(data), options);
@@ -289,7 +320,8 @@ namespace {
 std::string ReadAll(std::istream& in) {
   std::string data;
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    data.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw EParserError("Stream read error");
   return data;
 }

@@ -1,12 +1,12 @@
 // The binary form format: "TPF0", then each object as an optional prefix byte, class and name, tagged
 // property values ended by 0 and child objects ended by 0. Every length is checked against the bytes
 // that remain before anything is allocated.
+#include "FormFileInternal.h"
+#include "officecomp/framework/FormFile.h"
+
 #include <bit>
 #include <cstring>
 #include <limits>
-
-#include "FormFileInternal.h"
-#include "officecomp/framework/FormFile.h"
 
 namespace officecomp {
 
@@ -15,10 +15,28 @@ using namespace formfile;
 namespace {
 
 enum TValueTag : std::uint8_t {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6,
-  vaIdent = 7, vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13,
-  vaCollection = 14, vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19,
-  vaUTF8String = 20, vaDouble = 21,
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaExtended = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaBinary = 10,
+  vaSet = 11,
+  vaLString = 12,
+  vaNil = 13,
+  vaCollection = 14,
+  vaSingle = 15,
+  vaCurrency = 16,
+  vaDate = 17,
+  vaWString = 18,
+  vaInt64 = 19,
+  vaUTF8String = 20,
+  vaDouble = 21,
 };
 
 constexpr std::string_view kSignature = "TPF0";
@@ -113,16 +131,22 @@ private:
       ++FPos; // no name
     else
       obj.Name = ReadName(false, "component name");
+    ReadProperties(obj.Properties, depth);
+    while (PeekByte() != 0)
+      obj.Children.push_back(ReadObject(depth + 1));
+    ++FPos;
+    return obj;
+  }
+
+  // Name and value pairs up to the 0 that ends them; values one level deeper than their owner.
+  void ReadProperties(std::vector<TFormProperty>& properties, int depth) {
     while (PeekByte() != 0) {
       TFormProperty prop;
       prop.Name = ReadName(true, "property name");
       prop.Value = ReadValue(depth + 1);
-      obj.Properties.push_back(std::move(prop));
+      properties.push_back(std::move(prop));
     }
     ++FPos;
-    while (PeekByte() != 0) obj.Children.push_back(ReadObject(depth + 1));
-    ++FPos;
-    return obj;
   }
 
   static bool IsIntegerTag(std::uint8_t tag) {
@@ -131,11 +155,17 @@ private:
 
   std::int64_t ReadInteger(std::uint8_t tag) {
     switch (tag) {
-    case vaInt8: return static_cast<std::int8_t>(Byte());
-    case vaInt16: return static_cast<std::int16_t>(Fixed<std::uint16_t>());
-    case vaInt32: return static_cast<std::int32_t>(Fixed<std::uint32_t>());
-    case vaInt64: return static_cast<std::int64_t>(Fixed<std::uint64_t>());
-    default: --FPos; Fail("Integer expected");
+    case vaInt8:
+      return static_cast<std::int8_t>(Byte());
+    case vaInt16:
+      return static_cast<std::int16_t>(Fixed<std::uint16_t>());
+    case vaInt32:
+      return static_cast<std::int32_t>(Fixed<std::uint32_t>());
+    case vaInt64:
+      return static_cast<std::int64_t>(Fixed<std::uint64_t>());
+    default:
+      --FPos;
+      Fail("Integer expected");
     }
   }
 
@@ -145,35 +175,45 @@ private:
     if (depth >= kMaxNestingDepth) Fail("Nesting too deep");
     std::uint8_t tag = Byte();
     switch (tag) {
-    case vaNull: return TFormValue::MakeNull();
+    case vaNull:
+      return TFormValue::MakeNull();
     case vaList: {
       std::vector<TFormValue> items;
-      while (PeekByte() != 0) items.push_back(ReadValue(depth + 1));
+      while (PeekByte() != 0)
+        items.push_back(ReadValue(depth + 1));
       ++FPos;
       return TFormValue::MakeList(std::move(items));
     }
     case vaInt8:
     case vaInt16:
     case vaInt32:
-    case vaInt64: return TFormValue::MakeInteger(ReadInteger(tag));
+    case vaInt64:
+      return TFormValue::MakeInteger(ReadInteger(tag));
     case vaExtended: {
       TFormExtended e;
       std::string_view b = Bytes(e.Bytes.size());
       std::memcpy(e.Bytes.data(), b.data(), e.Bytes.size());
       return TFormValue::MakeExtended(e);
     }
-    case vaString: return TFormValue::MakeString(std::string(ShortString()));
+    case vaString:
+      return TFormValue::MakeString(std::string(ShortString()));
     case vaLString: {
       TFormValue v = TFormValue::MakeString(std::string(LongBytes()));
       v.Kind = TFormValueKind::LString;
       return v;
     }
-    case vaUTF8String: return TFormValue::MakeUTF8String(std::string(LongBytes()));
-    case vaIdent: return TFormValue::MakeIdent(std::string(ReadName(true, "identifier")));
-    case vaFalse: return TFormValue::MakeBoolean(false);
-    case vaTrue: return TFormValue::MakeBoolean(true);
-    case vaNil: return TFormValue::MakeNil();
-    case vaBinary: return TFormValue::MakeBinary(std::string(LongBytes()));
+    case vaUTF8String:
+      return TFormValue::MakeUTF8String(std::string(LongBytes()));
+    case vaIdent:
+      return TFormValue::MakeIdent(std::string(ReadName(true, "identifier")));
+    case vaFalse:
+      return TFormValue::MakeBoolean(false);
+    case vaTrue:
+      return TFormValue::MakeBoolean(true);
+    case vaNil:
+      return TFormValue::MakeNil();
+    case vaBinary:
+      return TFormValue::MakeBinary(std::string(LongBytes()));
     case vaSet: {
       std::vector<std::string> names;
       while (PeekByte() != 0) {
@@ -195,30 +235,31 @@ private:
           --FPos;
           Fail("Invalid collection item");
         }
-        while (PeekByte() != 0) {
-          TFormProperty prop;
-          prop.Name = ReadName(true, "property name");
-          prop.Value = ReadValue(depth + 1);
-          item.Properties.push_back(std::move(prop));
-        }
-        ++FPos;
+        ReadProperties(item.Properties, depth);
         items.push_back(std::move(item));
       }
       ++FPos;
       return TFormValue::MakeCollection(std::move(items));
     }
-    case vaSingle: return TFormValue::MakeSingle(std::bit_cast<float>(Fixed<std::uint32_t>()));
-    case vaDouble: return TFormValue::MakeDouble(std::bit_cast<double>(Fixed<std::uint64_t>()));
-    case vaDate: return TFormValue::MakeDate(std::bit_cast<double>(Fixed<std::uint64_t>()));
-    case vaCurrency: return TFormValue::MakeCurrency(static_cast<std::int64_t>(Fixed<std::uint64_t>()));
+    case vaSingle:
+      return TFormValue::MakeSingle(std::bit_cast<float>(Fixed<std::uint32_t>()));
+    case vaDouble:
+      return TFormValue::MakeDouble(std::bit_cast<double>(Fixed<std::uint64_t>()));
+    case vaDate:
+      return TFormValue::MakeDate(std::bit_cast<double>(Fixed<std::uint64_t>()));
+    case vaCurrency:
+      return TFormValue::MakeCurrency(static_cast<std::int64_t>(Fixed<std::uint64_t>()));
     case vaWString: {
       std::uint32_t count = Fixed<std::uint32_t>();
       Need(std::size_t{count} * 2);
       std::u16string units(count, u'\0');
-      for (auto& u : units) u = static_cast<char16_t>(Fixed<std::uint16_t>());
+      for (auto& u : units)
+        u = static_cast<char16_t>(Fixed<std::uint16_t>());
       return TFormValue::MakeWString(std::move(units));
     }
-    default: --FPos; Fail("Invalid property value");
+    default:
+      --FPos;
+      Fail("Invalid property value");
     }
   }
 };
@@ -237,7 +278,8 @@ public:
     out.reserve(FOut.size() + root.ClassName.size() + 16);
     out += "\xFF\x0A";
     out += '\0';
-    for (char c : root.ClassName) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    for (char c : root.ClassName)
+      out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     out += '\0';
     out += "\x30\x10";
     AppendFixed(out, static_cast<std::uint32_t>(FOut.size()));
@@ -251,13 +293,15 @@ private:
   [[noreturn]] static void Fail(const std::string& what) { throw EParserError(what); }
 
   template <class T> static void AppendFixed(std::string& out, T v) {
-    for (std::size_t i = 0; i < sizeof(T); ++i) out += static_cast<char>(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+      out += static_cast<char>(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   template <class T> void Fixed(T v) { AppendFixed(FOut, v); }
   void Byte(std::uint8_t b) { FOut += static_cast<char>(b); }
 
   void ShortString(std::string_view s, const char* what) {
-    if (s.size() > kMaxNameLength) Fail(std::string(what) + " too long for the binary format: " + std::string(s.substr(0, 32)) + "...");
+    if (s.size() > kMaxNameLength)
+      Fail(std::string(what) + " too long for the binary format: " + std::string(s.substr(0, 32)) + "...");
     Byte(static_cast<std::uint8_t>(s.size()));
     FOut += s;
   }
@@ -276,10 +320,12 @@ private:
     if (v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max()) {
       Byte(vaInt8);
       Byte(static_cast<std::uint8_t>(v));
-    } else if (v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()) {
+    } else if (v >= std::numeric_limits<std::int16_t>::min() &&
+               v <= std::numeric_limits<std::int16_t>::max()) {
       Byte(vaInt16);
       Fixed(static_cast<std::uint16_t>(v));
-    } else if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
+    } else if (v >= std::numeric_limits<std::int32_t>::min() &&
+               v <= std::numeric_limits<std::int32_t>::max()) {
       Byte(vaInt32);
       Fixed(static_cast<std::uint32_t>(v));
     } else {
@@ -295,9 +341,11 @@ private:
     if (flags & ffChildPos) Integer(o.Position);
     Name(o.ClassName, "class name");
     ShortString(o.Name, "component name");
-    for (const auto& p : o.Properties) Property(p);
+    for (const auto& p : o.Properties)
+      Property(p);
     Byte(0);
-    for (const auto& c : o.Children) WriteObject(c);
+    for (const auto& c : o.Children)
+      WriteObject(c);
     Byte(0);
   }
 
@@ -308,11 +356,21 @@ private:
 
   void Value(const TFormValue& v) {
     switch (v.Kind) {
-    case TFormValueKind::Null: Byte(vaNull); break;
-    case TFormValueKind::Nil: Byte(vaNil); break;
-    case TFormValueKind::False: Byte(vaFalse); break;
-    case TFormValueKind::True: Byte(vaTrue); break;
-    case TFormValueKind::Integer: Integer(v.AsInteger()); break;
+    case TFormValueKind::Null:
+      Byte(vaNull);
+      break;
+    case TFormValueKind::Nil:
+      Byte(vaNil);
+      break;
+    case TFormValueKind::False:
+      Byte(vaFalse);
+      break;
+    case TFormValueKind::True:
+      Byte(vaTrue);
+      break;
+    case TFormValueKind::Integer:
+      Integer(v.AsInteger());
+      break;
     case TFormValueKind::Extended:
       Byte(vaExtended);
       FOut.append(reinterpret_cast<const char*>(v.AsExtended().Bytes.data()), v.AsExtended().Bytes.size());
@@ -341,15 +399,23 @@ private:
         LongBytes(vaLString, v.AsBytes());
       }
       break;
-    case TFormValueKind::LString: LongBytes(vaLString, v.AsBytes()); break;
-    case TFormValueKind::UTF8String: LongBytes(vaUTF8String, v.AsBytes()); break;
-    case TFormValueKind::Binary: LongBytes(vaBinary, v.AsBytes()); break;
+    case TFormValueKind::LString:
+      LongBytes(vaLString, v.AsBytes());
+      break;
+    case TFormValueKind::UTF8String:
+      LongBytes(vaUTF8String, v.AsBytes());
+      break;
+    case TFormValueKind::Binary:
+      LongBytes(vaBinary, v.AsBytes());
+      break;
     case TFormValueKind::WString: {
       const auto& units = v.AsWide();
-      if (units.size() > std::numeric_limits<std::uint32_t>::max()) Fail("Value too large for the binary format");
+      if (units.size() > std::numeric_limits<std::uint32_t>::max())
+        Fail("Value too large for the binary format");
       Byte(vaWString);
       Fixed(static_cast<std::uint32_t>(units.size()));
-      for (char16_t u : units) Fixed(static_cast<std::uint16_t>(u));
+      for (char16_t u : units)
+        Fixed(static_cast<std::uint16_t>(u));
       break;
     }
     case TFormValueKind::Ident:
@@ -358,7 +424,8 @@ private:
       break;
     case TFormValueKind::Set:
       Byte(vaSet);
-      for (const auto& n : v.AsSet()) Name(n, "set element");
+      for (const auto& n : v.AsSet())
+        Name(n, "set element");
       Byte(0);
       break;
     case TFormValueKind::List:
@@ -374,7 +441,8 @@ private:
       for (const auto& item : v.AsCollection()) {
         if (item.Index) Integer(*item.Index);
         Byte(vaList);
-        for (const auto& p : item.Properties) Property(p);
+        for (const auto& p : item.Properties)
+          Property(p);
         Byte(0);
       }
       Byte(0);
@@ -385,7 +453,9 @@ private:
 
 } // namespace
 
-TFormObject ReadFormBinary(std::string_view data) { return TBinaryReader(data).ReadRoot(); }
+TFormObject ReadFormBinary(std::string_view data) {
+  return TBinaryReader(data).ReadRoot();
+}
 
 std::string WriteFormBinary(const TFormObject& root, bool withResourceHeader) {
   return TBinaryWriter().Write(root, withResourceHeader);

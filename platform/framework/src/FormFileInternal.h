@@ -19,7 +19,9 @@ inline constexpr std::size_t kMaxNameLength = 255;
 inline bool IsIdentStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
 }
-inline bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+inline bool IsIdentChar(unsigned char c) {
+  return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
 
 // A name the text format can carry: identifiers joined by dots (dots only when allowDots), at most
 // kMaxNameLength bytes.

@@ -10,16 +10,17 @@
 //   String, LString   8-bit bytes: quotes, '' for an apostrophe, raw bytes from 32 up, #n below 32
 //   WString, UTF8String  printable ASCII in quotes, every other unit (also the apostrophe) as #n; a
 //              string with a code #32 or above reads back as WString, any other as String
+#include "FormFileInternal.h"
+#include "officecomp/framework/FormFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
-
-#include "FormFileInternal.h"
-#include "officecomp/framework/FormFile.h"
 
 namespace officecomp {
 
@@ -83,7 +84,8 @@ private:
     std::size_t start = FPos;
     if (!IsIdentStart(Peek())) return {};
     for (;;) {
-      while (IsIdentChar(Peek())) ++FPos;
+      while (IsIdentChar(Peek()))
+        ++FPos;
       if (allowDots && Peek() == '.' && IsIdentStart(Peek(1))) {
         ++FPos;
         continue;
@@ -111,11 +113,32 @@ private:
   // follows it.
   bool AtKeyword(std::string_view keyword) const {
     std::size_t end = FPos;
-    while (end < FText.size() && IsIdentChar(static_cast<unsigned char>(FText[end]))) ++end;
+    while (end < FText.size() && IsIdentChar(static_cast<unsigned char>(FText[end])))
+      ++end;
     if (!EqualsNoCase(FText.substr(FPos, end - FPos), keyword)) return false;
     while (end < FText.size() && static_cast<unsigned char>(FText[end]) <= ' ' && FText[end] != 0)
       ++end;
     return end >= FText.size() || FText[end] != '=';
+  }
+
+  // Skips blanks; true (and consumed) when `end` closes the block here. No more text is an error.
+  bool TakeEnd() {
+    SkipBlanks();
+    if (AtEnd()) Fail("'end' expected");
+    if (!AtKeyword("end")) return false;
+    FPos += 3;
+    return true;
+  }
+
+  // An optional ` [n]` (child position, collection item index).
+  std::optional<std::int64_t> ParseBracketedInteger() {
+    SkipBlanks();
+    if (Peek() != '[') return std::nullopt;
+    ++FPos;
+    SkipBlanks();
+    std::int64_t value = ParseIntegerToken();
+    Expect(']');
+    return value;
   }
 
   bool AtObjectKeyword() const {
@@ -144,24 +167,13 @@ private:
     } else {
       obj.ClassName = first;
     }
-    SkipBlanks();
-    if (Peek() == '[') {
-      ++FPos;
-      SkipBlanks();
-      std::int64_t pos = ParseIntegerToken();
-      if (pos < std::numeric_limits<std::int32_t>::min() || pos > std::numeric_limits<std::int32_t>::max())
+    if (auto pos = ParseBracketedInteger()) {
+      if (*pos < std::numeric_limits<std::int32_t>::min() || *pos > std::numeric_limits<std::int32_t>::max())
         Fail("Child position out of range");
       obj.Flags |= ffChildPos;
-      obj.Position = static_cast<std::int32_t>(pos);
-      Expect(']');
+      obj.Position = static_cast<std::int32_t>(*pos);
     }
-    for (;;) {
-      SkipBlanks();
-      if (AtEnd()) Fail("'end' expected");
-      if (AtKeyword("end")) {
-        FPos += 3;
-        break;
-      }
+    while (!TakeEnd()) {
       if (AtObjectKeyword()) {
         obj.Children.push_back(ParseObject(depth + 1));
         continue;
@@ -187,12 +199,18 @@ private:
     unsigned char c = Peek();
     switch (c) {
     case '\'':
-    case '#': return ParseString();
-    case '[': return ParseSet();
-    case '(': return ParseList(depth);
-    case '{': return ParseBinary();
-    case '<': return ParseCollection(depth);
-    default: break;
+    case '#':
+      return ParseString();
+    case '[':
+      return ParseSet();
+    case '(':
+      return ParseList(depth);
+    case '{':
+      return ParseBinary();
+    case '<':
+      return ParseCollection(depth);
+    default:
+      break;
     }
     if (c == '-' || c == '$' || (c >= '0' && c <= '9')) return ParseNumber();
     if (IsIdentStart(c)) {
@@ -256,23 +274,27 @@ private:
 
   TFormValue ParseNumber() {
     std::size_t start = FPos;
-    if (Peek() == '$' || (Peek() == '-' && Peek(1) == '$')) return TFormValue::MakeInteger(ParseIntegerToken());
+    if (Peek() == '$' || (Peek() == '-' && Peek(1) == '$'))
+      return TFormValue::MakeInteger(ParseIntegerToken());
     if (Peek() == '-' && Peek(1) == 'I' && Peek(2) == 'N' && Peek(3) == 'F') return ParseNegativeInfinity();
     if (Peek() == '-') ++FPos;
     if (!IsDigit(Peek())) Fail("Number expected");
-    while (IsDigit(Peek())) ++FPos;
+    while (IsDigit(Peek()))
+      ++FPos;
     std::size_t fractionDigits = 0;
     bool isFloat = false, hasExponent = false;
     if (Peek() == '.' && IsDigit(Peek(1))) {
       isFloat = true;
       ++FPos;
-      while (IsDigit(Peek())) ++FPos, ++fractionDigits;
+      while (IsDigit(Peek()))
+        ++FPos, ++fractionDigits;
     }
     if ((Peek() == 'E' || Peek() == 'e') &&
         (IsDigit(Peek(1)) || ((Peek(1) == '-' || Peek(1) == '+') && IsDigit(Peek(2))))) {
       isFloat = hasExponent = true;
       FPos += 2;
-      while (IsDigit(Peek())) ++FPos;
+      while (IsDigit(Peek()))
+        ++FPos;
     }
     std::string_view digits = FText.substr(start, FPos - start);
     char suffix = 0;
@@ -285,10 +307,14 @@ private:
     if (IsIdentChar(Peek()) || Peek() == '.') Fail("Invalid number");
 
     switch (suffix) {
-    case 's': return TFormValue::MakeSingle(ToFloat<float>(digits));
-    case 'd': return TFormValue::MakeDate(ToFloat<double>(digits));
-    case 'c': return TFormValue::MakeCurrency(ToCurrency(digits, hasExponent));
-    default: break;
+    case 's':
+      return TFormValue::MakeSingle(ToFloat<float>(digits));
+    case 'd':
+      return TFormValue::MakeDate(ToFloat<double>(digits));
+    case 'c':
+      return TFormValue::MakeCurrency(ToCurrency(digits, hasExponent));
+    default:
+      break;
     }
     if (!isFloat) {
       FPos = start;
@@ -299,7 +325,6 @@ private:
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc() && ptr == digits.data() + digits.size()) return TFormValue::MakeDouble(value);
     return TFormValue::MakeExtended(ToFloat<long double>(digits)); // beyond the range of a Double
-
   }
 
   // -INF (with an optional s or d suffix), as the writer spells a negative infinity.
@@ -481,7 +506,8 @@ private:
       SkipBlanks();
       std::size_t start = FPos;
       if (IsDigit(Peek())) {
-        while (IsDigit(Peek())) ++FPos;
+        while (IsDigit(Peek()))
+          ++FPos;
         if (FPos - start > kMaxNameLength || IsIdentChar(Peek())) Fail("Invalid set element");
         names.emplace_back(FText.substr(start, FPos - start));
       } else {
@@ -553,22 +579,9 @@ private:
       TFormCollectionItem item;
       item.Line = FLine;
       FPos += 4;
-      SkipBlanks();
-      if (Peek() == '[') {
-        ++FPos;
-        SkipBlanks();
-        item.Index = ParseIntegerToken();
-        Expect(']');
-      }
-      for (;;) {
-        SkipBlanks();
-        if (AtEnd()) Fail("'end' expected");
-        if (AtKeyword("end")) {
-          FPos += 3;
-          break;
-        }
+      item.Index = ParseBracketedInteger();
+      while (!TakeEnd())
         item.Properties.push_back(ParseProperty(depth));
-      }
       items.push_back(std::move(item));
     }
     return TFormValue::MakeCollection(std::move(items));
@@ -602,9 +615,11 @@ private:
 
   static bool HasNonAsciiName(const TFormValue& v) {
     switch (v.Kind) {
-    case TFormValueKind::Ident: return NonAscii(v.AsBytes());
+    case TFormValueKind::Ident:
+      return NonAscii(v.AsBytes());
     case TFormValueKind::Set:
-      return std::any_of(v.AsSet().begin(), v.AsSet().end(), [](const std::string& s) { return NonAscii(s); });
+      return std::any_of(v.AsSet().begin(), v.AsSet().end(),
+                         [](const std::string& s) { return NonAscii(s); });
     case TFormValueKind::List:
       return std::any_of(v.AsList().begin(), v.AsList().end(),
                          [](const TFormValue& i) { return HasNonAsciiName(i); });
@@ -613,7 +628,8 @@ private:
         for (const auto& p : item.Properties)
           if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
       return false;
-    default: return false;
+    default:
+      return false;
     }
   }
 
@@ -648,8 +664,10 @@ private:
       FOut += ']';
     }
     NewLine();
-    for (const auto& p : o.Properties) WriteProperty(p, indent + 2);
-    for (const auto& c : o.Children) WriteObject(c, indent + 2);
+    for (const auto& p : o.Properties)
+      WriteProperty(p, indent + 2);
+    for (const auto& c : o.Children)
+      WriteObject(c, indent + 2);
     Indent(indent);
     FOut += "end";
     NewLine();
@@ -666,30 +684,64 @@ private:
   // Writes v where the cursor stands; indent is that of the line holding it.
   void WriteValue(const TFormValue& v, int indent) {
     switch (v.Kind) {
-    case TFormValueKind::Null: FOut += "Null"; break;
-    case TFormValueKind::Nil: FOut += "nil"; break;
-    case TFormValueKind::False: FOut += "False"; break;
-    case TFormValueKind::True: FOut += "True"; break;
-    case TFormValueKind::Ident: FOut += v.AsBytes(); break;
-    case TFormValueKind::Integer: AppendInteger(v.AsInteger()); break;
-    case TFormValueKind::Extended: WriteExtended(v.AsExtended().ToLongDouble()); break;
-    case TFormValueKind::Double: WriteGeneral(std::get<double>(v.Payload), 0); break;
-    case TFormValueKind::Date: WriteGeneral(std::get<double>(v.Payload), 'd'); break;
-    case TFormValueKind::Single: WriteGeneral(std::get<float>(v.Payload), 's'); break;
-    case TFormValueKind::Currency: WriteCurrency(std::get<std::int64_t>(v.Payload)); break;
+    case TFormValueKind::Null:
+      FOut += "Null";
+      break;
+    case TFormValueKind::Nil:
+      FOut += "nil";
+      break;
+    case TFormValueKind::False:
+      FOut += "False";
+      break;
+    case TFormValueKind::True:
+      FOut += "True";
+      break;
+    case TFormValueKind::Ident:
+      FOut += v.AsBytes();
+      break;
+    case TFormValueKind::Integer:
+      AppendInteger(v.AsInteger());
+      break;
+    case TFormValueKind::Extended:
+      WriteExtended(v.AsExtended().ToLongDouble());
+      break;
+    case TFormValueKind::Double:
+      WriteGeneral(std::get<double>(v.Payload), 0);
+      break;
+    case TFormValueKind::Date:
+      WriteGeneral(std::get<double>(v.Payload), 'd');
+      break;
+    case TFormValueKind::Single:
+      WriteGeneral(std::get<float>(v.Payload), 's');
+      break;
+    case TFormValueKind::Currency:
+      WriteCurrency(std::get<std::int64_t>(v.Payload));
+      break;
     case TFormValueKind::String:
-    case TFormValueKind::LString: WriteString8(v.AsBytes(), indent); break;
-    case TFormValueKind::WString: WriteStringWide(v.AsWide(), indent); break;
+    case TFormValueKind::LString:
+      WriteString8(v.AsBytes(), indent);
+      break;
+    case TFormValueKind::WString:
+      WriteStringWide(v.AsWide(), indent);
+      break;
     case TFormValueKind::UTF8String:
       if (auto units = DecodeUtf8(v.AsBytes()))
         WriteStringWide(*units, indent);
       else
         WriteString8(v.AsBytes(), indent);
       break;
-    case TFormValueKind::Binary: WriteBinary(v.AsBytes(), indent); break;
-    case TFormValueKind::Set: WriteSet(v.AsSet()); break;
-    case TFormValueKind::List: WriteList(v.AsList(), indent); break;
-    case TFormValueKind::Collection: WriteCollection(v.AsCollection(), indent); break;
+    case TFormValueKind::Binary:
+      WriteBinary(v.AsBytes(), indent);
+      break;
+    case TFormValueKind::Set:
+      WriteSet(v.AsSet());
+      break;
+    case TFormValueKind::List:
+      WriteList(v.AsList(), indent);
+      break;
+    case TFormValueKind::Collection:
+      WriteCollection(v.AsCollection(), indent);
+      break;
     }
   }
 
@@ -743,7 +795,8 @@ private:
     std::size_t n = 0;
     for (; p < e; ++p)
       if (*p != '.') digits[n++] = *p;
-    while (n > 1 && digits[n - 1] == '0') --n;
+    while (n > 1 && digits[n - 1] == '0')
+      --n;
     if (exponent < -4 || exponent >= 15) {
       FOut += digits[0];
       if (n > 1) {
@@ -771,15 +824,18 @@ private:
   }
 
   void WriteCurrency(std::int64_t scaled) {
-    std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    std::uint64_t magnitude =
+        scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
     if (scaled < 0) FOut += '-';
     AppendInteger(magnitude / 10000);
     auto frac = static_cast<unsigned>(magnitude % 10000);
     if (frac) {
       char d[4];
-      for (int i = 3; i >= 0; --i, frac /= 10) d[i] = static_cast<char>('0' + frac % 10);
+      for (int i = 3; i >= 0; --i, frac /= 10)
+        d[i] = static_cast<char>('0' + frac % 10);
       int n = 4;
-      while (d[n - 1] == '0') --n;
+      while (d[n - 1] == '0')
+        --n;
       FOut += '.';
       FOut.append(d, static_cast<std::size_t>(n));
     }
@@ -803,43 +859,37 @@ private:
     }
   }
 
-  void WriteString8(const std::string& s, int indent) {
+  // One piece per line; units for which inQuotes holds go between quotes (an apostrophe doubled),
+  // every other unit as #n.
+  template <class TUnits, class TInQuotes> void WriteString(const TUnits& s, int indent, TInQuotes inQuotes) {
+    using TUnit = std::make_unsigned_t<typename TUnits::value_type>;
     WritePieces(s.size(), indent, [&](std::size_t start, std::size_t count) {
       bool quoted = false;
       if (count == 0) FOut += "''";
       for (std::size_t i = start; i < start + count; ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c >= ' ') {
+        auto c = static_cast<unsigned>(static_cast<TUnit>(s[i]));
+        if (inQuotes(c)) {
           if (!quoted) FOut += '\'', quoted = true;
           if (c == '\'') FOut += '\'';
           FOut += static_cast<char>(c);
         } else {
           if (quoted) FOut += '\'', quoted = false;
           FOut += '#';
-          AppendInteger(static_cast<unsigned>(c));
+          AppendInteger(c);
         }
       }
       if (quoted) FOut += '\'';
     });
   }
 
+  // 8-bit bytes: raw from 32 up (code-page text stays as it was), control characters as #n.
+  void WriteString8(const std::string& s, int indent) {
+    WriteString(s, indent, [](unsigned c) { return c >= ' '; });
+  }
+
+  // UTF-16: printable ASCII between quotes, every other unit (the apostrophe too) as #n.
   void WriteStringWide(const std::u16string& s, int indent) {
-    WritePieces(s.size(), indent, [&](std::size_t start, std::size_t count) {
-      bool quoted = false;
-      if (count == 0) FOut += "''";
-      for (std::size_t i = start; i < start + count; ++i) {
-        char16_t c = s[i];
-        if (c >= ' ' && c < 127 && c != '\'') {
-          if (!quoted) FOut += '\'', quoted = true;
-          FOut += static_cast<char>(c);
-        } else {
-          if (quoted) FOut += '\'', quoted = false;
-          FOut += '#';
-          AppendInteger(static_cast<unsigned>(c));
-        }
-      }
-      if (quoted) FOut += '\'';
-    });
+    WriteString(s, indent, [](unsigned c) { return c >= ' ' && c < 127 && c != '\''; });
   }
 
   // --- the rest ---
@@ -897,7 +947,8 @@ private:
         FOut += ']';
       }
       NewLine();
-      for (const auto& p : items[i].Properties) WriteProperty(p, indent + 4);
+      for (const auto& p : items[i].Properties)
+        WriteProperty(p, indent + 4);
       Indent(indent + 2);
       FOut += "end";
     }
@@ -907,7 +958,9 @@ private:
 
 } // namespace
 
-TFormObject ReadFormText(std::string_view text) { return TTextParser(text).ParseRoot(); }
+TFormObject ReadFormText(std::string_view text) {
+  return TTextParser(text).ParseRoot();
+}
 
 std::string WriteFormText(const TFormObject& root, const TFormTextOptions& options) {
   return TTextWriter(options).Write(root);

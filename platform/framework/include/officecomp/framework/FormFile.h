@@ -2,6 +2,8 @@
 // formats (text and binary stream) carry. Readers build it, writers walk it; no class is known here.
 #pragma once
 
+#include "officecomp/base/Exception.h"
+
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -10,8 +12,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "officecomp/base/Exception.h"
 
 namespace officecomp {
 
@@ -77,9 +77,9 @@ struct TFormCollectionItem {
 //   Null, False, True, Nil                         -> nothing
 // The accessors raise EConvertError when the value holds another payload.
 struct TFormValue {
-  using TPayload = std::variant<std::monostate, std::int64_t, double, float, TFormExtended, std::string,
-                                std::u16string, std::vector<TFormValue>, std::vector<std::string>,
-                                std::vector<TFormCollectionItem>>;
+  using TPayload =
+      std::variant<std::monostate, std::int64_t, double, float, TFormExtended, std::string, std::u16string,
+                   std::vector<TFormValue>, std::vector<std::string>, std::vector<TFormCollectionItem>>;
 
   TFormValueKind Kind = TFormValueKind::Null;
   TPayload Payload;
@@ -107,16 +107,16 @@ struct TFormValue {
   bool IsString() const; // String, LString, WString or UTF8String
   bool IsFloat() const;  // Extended, Double, Single, Currency or Date
 
-  std::int64_t AsInteger() const;                     // Integer
-  long double AsFloat() const;                        // any float kind (Currency divided by 10000)
-  const std::string& AsBytes() const;                 // String, LString, UTF8String, Ident, Binary
-  const std::u16string& AsWide() const;               // WString
-  std::string AsUtf8() const;                         // any string kind; 8-bit bytes taken as UTF-8
-  std::u16string AsUtf16() const;                     // any string kind; 8-bit bytes taken as UTF-8
-  const std::vector<TFormValue>& AsList() const;      // List
-  const std::vector<std::string>& AsSet() const;      // Set
+  std::int64_t AsInteger() const;                               // Integer
+  long double AsFloat() const;                                  // any float kind (Currency divided by 10000)
+  const std::string& AsBytes() const;                           // String, LString, UTF8String, Ident, Binary
+  const std::u16string& AsWide() const;                         // WString
+  std::string AsUtf8() const;                                   // any string kind; 8-bit bytes taken as UTF-8
+  std::u16string AsUtf16() const;                               // any string kind; 8-bit bytes taken as UTF-8
+  const std::vector<TFormValue>& AsList() const;                // List
+  const std::vector<std::string>& AsSet() const;                // Set
   const std::vector<TFormCollectionItem>& AsCollection() const; // Collection
-  const TFormExtended& AsExtended() const;            // Extended
+  const TFormExtended& AsExtended() const;                      // Extended
 
   friend bool operator==(const TFormValue&, const TFormValue&) = default;
 };
@@ -137,13 +137,13 @@ enum : std::uint8_t {
 
 // `object Name: TClass [n]` ... `end`.
 struct TFormObject {
-  std::uint8_t Flags = 0;   // ffInherited | ffChildPos | ffInline
+  std::uint8_t Flags = 0;    // ffInherited | ffChildPos | ffInline
   std::int32_t Position = 0; // meaningful when Flags has ffChildPos
   std::string ClassName;
-  std::string Name;         // may be empty
+  std::string Name; // may be empty
   std::vector<TFormProperty> Properties;
   std::vector<TFormObject> Children;
-  int Line = 0;             // line of `object` in a text file, 0 when read from binary
+  int Line = 0; // line of `object` in a text file, 0 when read from binary
 
   const TFormProperty* FindProperty(std::string_view name) const; // exact name, nullptr if absent
 };
