@@ -63,11 +63,8 @@ void BM_LiveReadOnTheDouble(benchmark::State& State) {
 BENCHMARK(BM_LiveReadOnTheDouble);
 
 // A sheet object for the event's argument.
-class TSheet : public TComObject<IDispatch> {
+class TSheet : public TDispatchObject<IDispatch> {
 public:
-  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }

@@ -22,6 +22,8 @@ template <class T> std::string Describe(const T& V) {
                              : std::is_same_v<T, Excel::Window*>                                         ? u"Caption"
                                                                                                           : u"Name";
     try {
+      if (std::is_same_v<T, Excel::ExcelRange*>) // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, ...)
+        return DispGetByName(D, Member, {EmptyParam, EmptyParam, OleVariant(std::int32_t{1})}).ToString();
       return DispGetByName(D, Member).ToString();
     } catch (const std::exception&) {
       return "object";
@@ -91,44 +93,44 @@ TEST_F(ApplicationEventsTest, EveryEventOfTheTableReachesItsHandler) {
   xl::ExcelServer& S = Server();
   const std::string Book = S.NewWorkbook();
   ASSERT_EQ(Book, "Book1");
+  // Each action of the user and the events it raises at the application, in order.
   struct Case {
-    const char* Expected;
-    std::function<void()> Act;
+    std::function<bool()> Act; // returns the Cancel that reached Excel, where the action has one
+    Lines Expected;
   };
-  bool Cancelled = false;
   const Case Cases[] = {
-      {"NewWorkbook(Book2)", [&] { S.NewWorkbook(); }},
-      {"WorkbookDeactivate(Book2)", [&] { S.ActivateWorkbook("Book1"); }},
-      {"WorkbookActivate(Book1)", [&] { S.ActivateWorkbook("Book1"); }},
-      {"SheetSelectionChange(Sheet1,$B$2)", [&] { S.Select("Book1", "Sheet1", "B2"); }},
-      {"SheetBeforeDoubleClick(Sheet1,$B$2,cancel)", [&] { Cancelled = S.DoubleClick("Book1", "Sheet1", "B2"); }},
-      {"SheetBeforeRightClick(Sheet1,$C$3,cancel)", [&] { Cancelled = S.RightClick("Book1", "Sheet1", "C3"); }},
-      {"SheetChange(Sheet1,$A$1)", [&] { S.EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{5})); }},
-      {"SheetCalculate(Sheet1)", [&] { S.Calculate("Book1", "Sheet1"); }},
-      {"WorkbookNewSheet(Book1,Sheet2)", [&] { S.AddSheet("Book1"); }},
-      {"SheetDeactivate(Sheet2)", [&] { S.ActivateSheet("Book1", "Sheet1"); }},
-      {"SheetActivate(Sheet1)", [&] { S.ActivateSheet("Book1", "Sheet1"); }},
-      {"WorkbookBeforeSave(Book1,true,cancel)", [&] { Cancelled = S.SaveWorkbook("Book1", true); }},
-      {"WorkbookBeforePrint(Book1,cancel)", [&] { Cancelled = S.PrintWorkbook("Book1"); }},
-      {"WorkbookBeforeClose(Book1,cancel)", [&] { Cancelled = S.CloseWorkbook("Book1"); }},
-      {"WorkbookAddinInstall(Book1)", [&] { S.InstallAddin("Book1"); }},
-      {"WorkbookAddinUninstall(Book1)", [&] { S.UninstallAddin("Book1"); }},
-      {"WindowResize(Book1,Book1)", [&] { S.ResizeWindow("Book1"); }},
-      {"WindowDeactivate(Book2,Book2)", [&] { S.ActivateWindow("Book1"); }},
-      {"WindowActivate(Book1,Book1)", [&] { S.ActivateWindow("Book1"); }},
-      {"SheetFollowHyperlink(Sheet1,http://example.org/)", [&] {
+      {[&] { S.NewWorkbook(); return false; }, {"NewWorkbook(Book2)"}},
+      {[&] { S.ActivateWorkbook("Book1"); return false; }, {"WorkbookDeactivate(Book2)", "WorkbookActivate(Book1)"}},
+      {[&] { S.Select("Book1", "Sheet1", "B2"); return false; }, {"SheetSelectionChange(Sheet1,$B$2)"}},
+      {[&] { return S.DoubleClick("Book1", "Sheet1", "B2"); }, {"SheetBeforeDoubleClick(Sheet1,$B$2,cancel)"}},
+      {[&] { return S.RightClick("Book1", "Sheet1", "C3"); }, {"SheetBeforeRightClick(Sheet1,$C$3,cancel)"}},
+      {[&] { S.EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{5})); return false; }, {"SheetChange(Sheet1,$A$1)"}},
+      {[&] { S.Calculate("Book1", "Sheet1"); return false; }, {"SheetCalculate(Sheet1)"}},
+      {[&] { S.AddSheet("Book1"); return false; }, {"WorkbookNewSheet(Book1,Sheet4)", "SheetDeactivate(Sheet1)", "SheetActivate(Sheet4)"}},
+      {[&] { S.ActivateSheet("Book1", "Sheet1"); return false; }, {"SheetDeactivate(Sheet4)", "SheetActivate(Sheet1)"}},
+      {[&] { return S.SaveWorkbook("Book1", true); }, {"WorkbookBeforeSave(Book1,true,cancel)"}},
+      {[&] { return S.PrintWorkbook("Book1"); }, {"WorkbookBeforePrint(Book1,cancel)"}},
+      {[&] { return S.CloseWorkbook("Book1"); }, {"WorkbookBeforeClose(Book1,cancel)"}},
+      {[&] { S.InstallAddin("Book1"); return false; }, {"WorkbookAddinInstall(Book1)"}},
+      {[&] { S.UninstallAddin("Book1"); return false; }, {"WorkbookAddinUninstall(Book1)"}},
+      {[&] { S.ResizeWindow("Book1"); return false; }, {"WindowResize(Book1,Book1)"}},
+      {[&] { S.ActivateWindow("Book2"); return false; }, {"WindowDeactivate(Book1,Book1)", "WindowActivate(Book2,Book2)"}},
+      {[&] {
          S.AddHyperlink("Book1", "Sheet1", "D4", u"http://example.org/");
          S.FollowHyperlink("Book1", "Sheet1", 1);
-       }},
+         return false;
+       },
+       {"SheetFollowHyperlink(Sheet1,http://example.org/)"}},
   };
   for (const Case& C : Cases) {
     Log.clear();
-    Cancelled = false;
-    C.Act();
-    EXPECT_TRUE(Logged(C.Expected)) << C.Expected << "\nlogged:\n" << ::testing::PrintToString(Log);
-    if (std::string(C.Expected).find("cancel") != std::string::npos) {
-      EXPECT_TRUE(Cancelled) << C.Expected << ": Cancel reaches Excel";
-    }
+    const bool Cancelled = C.Act();
+    Lines Found;
+    for (const std::string& L : Log)
+      if (std::find(C.Expected.begin(), C.Expected.end(), L) != C.Expected.end()) Found.push_back(L);
+    EXPECT_EQ(Found, C.Expected) << "logged: " << ::testing::PrintToString(Log);
+    const bool HasCancel = C.Expected.front().find("cancel") != std::string::npos;
+    EXPECT_EQ(Cancelled, HasCancel) << C.Expected.front() << ": Cancel reaches Excel";
   }
   EXPECT_EQ(S.WorkbookNames(), (Lines{"Book1", "Book2"})) << "the cancelled close left the workbook open";
 }
@@ -140,7 +142,8 @@ TEST_F(ApplicationEventsTest, WorkbookOpenDeliversTheOpenedWorkbook) {
   const std::string Book = S.NewWorkbook();
   const std::string Path = ::testing::TempDir() + "officecomp_events_open.xlsx";
   ComPtr<Excel::_Workbook> Wb = S.Workbook(Book);
-  DispCallByName(Wb.Get(), u"SaveAs", {OleVariant(Path)});
+  const OleVariant& E = EmptyParam;
+  CheckAutoResult(Wb->SaveAs(OleVariant(Path), E, E, E, E, E, 1 /* xlNoChange */, E, E, E, E));
   Wb = nullptr;
   Log.clear();
   S.OpenWorkbook(Path);

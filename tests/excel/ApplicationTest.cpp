@@ -163,10 +163,11 @@ TEST_F(ApplicationTest, TheVersionStepReadsTheMajorVersionFromTheText) {
     const char16_t* Text;
     std::int32_t Major;
   };
-  // In sequence: a text that gives no version keeps what the previous activation recorded.
-  const Case Cases[] = {{u"9.0", 9}, {u"8.0", 9}, {u"11.0", 11}, {u"15.0", 15}, {u"", 15}, {u"10.0", 10}, {u"16.0", 16}};
+  // (Texts that give no version, "8.0" and "", leave the value as it was: the Excel 8 suite shows them;
+  // here, after a newer Excel, an Excel 8 would be sent the Excel 9 members.)
+  const Case Cases[] = {{u"9.0", 9}, {u"11.0", 11}, {u"15.0", 15}, {u"10.0", 10}, {u"16.0", 16}};
   for (const Case& C : Cases) {
-    Registration.SetVersion(C.Text);
+    Registration().SetVersion(C.Text);
     App->SetActive(true);
     EXPECT_EQ(ExcelMajorVersion(), C.Major) << WideToString(C.Text);
     App->SetActive(false);
@@ -203,13 +204,13 @@ TEST_F(ApplicationTest, HeldRowsReadAndWriteExcelWhileActive) {
     SCOPED_TRACE(Row.Name);
     const TPropInfo& P = Property(Row.Name);
     const TPropValue Live = P.GetValue(*App);
-    const TPropValue Changed = Different(Live);
-    P.SetValue(*App, Changed);
-    EXPECT_EQ(P.GetValue(*App), Changed) << "read back from Excel";
-    EXPECT_TRUE(JournalIs(Server().Journal(), {Access(Row, "get"), Access(Row, "put", VariantText(Changed)),
+    const TPropValue NewValue = Changed(Row, Live);
+    P.SetValue(*App, NewValue);
+    EXPECT_EQ(P.GetValue(*App), NewValue) << "read back from Excel";
+    EXPECT_TRUE(JournalIs(Server().Journal(), {Access(Row, "get"), Access(Row, "put", VariantText(NewValue)),
                                                Access(Row, "get")}));
     App->SetWriting(true);
-    EXPECT_EQ(P.GetValue(*App), Changed) << "the setter stored the held value";
+    EXPECT_EQ(P.GetValue(*App), NewValue) << "the setter stored the held value";
     App->SetWriting(false);
     Server().Journal().Clear();
   }
@@ -245,12 +246,12 @@ TEST_F(ApplicationTest, LiveRowsReadExcelAndOnlyWritableOnesWrite) {
     const TPropInfo& P = Property(Row.Name);
     const TPropValue Live = P.GetValue(*App);
     EXPECT_EQ(Live.index(), Row.Initial.index());
-    const TPropValue Changed = Different(Live);
-    P.SetValue(*App, Changed);
+    const TPropValue NewValue = Changed(Row, Live);
+    P.SetValue(*App, NewValue);
     Lines Expected = {Access(Row, "get")};
-    if (Row.Family == "W") Expected.push_back(Access(Row, "put", VariantText(Changed)));
+    if (Row.Family == "W") Expected.push_back(Access(Row, "put", VariantText(NewValue)));
     EXPECT_TRUE(JournalIs(Server().Journal(), Expected));
-    EXPECT_EQ(P.GetValue(*App), Row.Family == "W" ? Changed : Live);
+    EXPECT_EQ(P.GetValue(*App), Row.Family == "W" ? NewValue : Live);
     Server().Journal().Clear();
   }
 }
@@ -345,6 +346,20 @@ TEST_F(ApplicationTest, AFailingQuitStillReleasesExcel) {
   Servers.front()->Quit();
 }
 
+TEST_F(ApplicationTest, AnExcelThatHasGoneAwayIsStillReleasedAndTheNextOneGetsASink) {
+  App->SetSheetActivate([](IDispatch*, HRESULT&) {});
+  App->SetActive(true);
+  const std::uint32_t Cookie = App->GetConnection();
+  ASSERT_NE(Cookie, 0u);
+  EXPECT_FALSE(Server().Quit()); // the user closes Excel: from now on every call fails
+  App->SetActive(false);         // the disconnection fails quietly; Excel is released all the same
+  EXPECT_FALSE(App->GetActive());
+  EXPECT_EQ(App->GetConnection(), 0u) << "the dead Excel's cookie is not kept";
+  App->SetActive(true);
+  EXPECT_NE(App->GetConnection(), 0u);
+  EXPECT_EQ(Server().SinkCount(), 1u) << "a new sink on the new Excel";
+}
+
 TEST_F(ApplicationTest, AFailingReleaseDuringDestructionGoesToTheHook) {
   App->SetQuitOnClose(true);
   Activate();
@@ -368,7 +383,7 @@ TEST_F(ApplicationTest, EveryFailureOfActivationLeavesTheComponentInactive) {
   App->SetSheetChange([](IDispatch*, Excel::ExcelRange*, HRESULT&) {});
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Member);
-    Registration.Options().OnCreate = [&](xl::ExcelServer& S) {
+    Registration().Options().OnCreate = [&](xl::ExcelServer& S) {
       Servers.push_back(S.shared_from_this());
       S.PlanFault({"Application", C.Member, C.Kind, DISP_E_EXCEPTION, std::string("No ") + C.Member});
     };
@@ -389,7 +404,7 @@ TEST_F(ApplicationTest, EveryFailureOfActivationLeavesTheComponentInactive) {
 }
 
 TEST_F(ApplicationTest, SettingsWrittenBeforeAFailureStayWritten) {
-  Registration.Options().OnCreate = [&](xl::ExcelServer& S) {
+  Registration().Options().OnCreate = [&](xl::ExcelServer& S) {
     Servers.push_back(S.shared_from_this());
     S.FailOnce("Application", "Visible", E_FAIL, "", 1);
   };
@@ -398,7 +413,7 @@ TEST_F(ApplicationTest, SettingsWrittenBeforeAFailureStayWritten) {
 }
 
 TEST_F(ApplicationTest, ExcelThatCannotBeCreatedRaisesTheRuntimesError) {
-  Registration.Revoke();
+  Registration().Revoke();
   try {
     App->SetActive(true);
     FAIL() << "no exception";

@@ -11,9 +11,10 @@ namespace {
 
 class Version8Test : public ExcelDoubleTest {
 protected:
+  std::u16string Version() override { return u"8.0"; }
   void SetUp() override {
+    ExcelDoubleTest::SetUp();
     ASSERT_EQ(ExcelMajorVersion(), 8) << "8 after initialisation";
-    Registration.SetVersion(u"8.0");
   }
 };
 
@@ -29,6 +30,15 @@ TEST_F(Version8Test, ActivationLeavesTheVersion9MembersUntouched) {
     for (const char* M : Excel9Members) EXPECT_EQ(L.find(std::string("Application.") + M + " "), std::string::npos) << L;
   // Nothing failed: an 8.0 Excel would have refused those members as unknown.
   EXPECT_TRUE(App->GetActive());
+}
+
+TEST_F(Version8Test, TextsThatNameNoNewerVersionKeepEight) {
+  for (const char16_t* Text : {u"8.0", u"8.5"}) {
+    Registration().SetVersion(Text);
+    App->SetActive(true);
+    EXPECT_EQ(ExcelMajorVersion(), 8) << WideToString(Text);
+    App->SetActive(false);
+  }
 }
 
 TEST_F(Version8Test, Version9PropertiesKeepTheirHeldOrFixedValueWhileActive) {

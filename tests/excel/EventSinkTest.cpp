@@ -22,15 +22,12 @@ namespace officecomp::excel {
 namespace {
 
 // An Excel object stand-in: answers IDispatch and the identifiers it is told to, counts live copies.
-class TFakeObject : public TComObject<IDispatch> {
+class TFakeObject : public TDispatchObject<IDispatch> {
 public:
   static inline int Live = 0;
   explicit TFakeObject(std::vector<GUID> Answers = {}) : FAnswers(std::move(Answers)) { ++Live; }
   ~TFakeObject() override { --Live; }
 
-  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }

@@ -1,9 +1,9 @@
-// The fixture of every test that runs an application component against the Excel double: it registers
-// the double, owns a form with one application component, catches what reaches the application's
-// exception hook, and at teardown destroys the form and asserts that nothing of the double is left.
+// The fixture of every test that runs an application component against the Excel double: the double's
+// own fixture (it registers the double and fails the test when anything of it is left alive), plus a
+// form with one application component destroyed before that check, the servers the test started (kept
+// so that a journal stays readable after the component has released its Excel), and what reached the
+// application's exception hook.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -14,21 +14,26 @@
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/office/excel/ExcelDouble.h"
+#include "officecomp/office/excel/ExcelDoubleTesting.h"
 
 namespace officecomp::excel::test {
 
 namespace xl = officecomp::office::excel;
+using xl::testing::JournalIs;
 
-class ExcelDoubleTest : public ::testing::Test {
+class ExcelDoubleTest : public xl::testing::ExcelDoubleTest {
 protected:
-  // Every server started during the test, kept so that its journal stays readable after a release.
-  std::vector<std::shared_ptr<xl::ExcelServer>> Servers;
-  xl::ExcelDoubleRegistration Registration = xl::RegisterExcelDouble(
-      {u"16.0", [this](xl::ExcelServer& S) { Servers.push_back(S.shared_from_this()); }});
   std::vector<std::string> Hooked;
   TExceptionHandlerScope Hook{[this](const std::exception& E) { Hooked.push_back(E.what()); }};
+  TTestApplication* App = nullptr; // set by MakeForm: declared first
   std::unique_ptr<TExcelForm> Form = MakeForm();
-  TTestApplication* App = nullptr;
+  std::vector<std::shared_ptr<xl::ExcelServer>> Servers;
+
+  // Every server keeps itself in Servers; Version is the version text they report.
+  virtual std::u16string Version() { return u"16.0"; }
+  xl::ExcelDoubleOptions Options() override {
+    return {Version(), [this](xl::ExcelServer& S) { Servers.push_back(S.shared_from_this()); }};
+  }
 
   std::unique_ptr<TExcelForm> MakeForm() {
     auto F = std::make_unique<TExcelForm>(nullptr);
@@ -42,11 +47,10 @@ protected:
     Form.reset();
     ClearErrorInfo();
     Servers.clear();
-    EXPECT_EQ(xl::ExcelDouble::LeftOvers(), "") << "objects of the double left alive";
-    EXPECT_EQ(xl::ExcelDouble::SinkCount(), 0u) << "sinks left connected";
+    xl::testing::ExcelDoubleTest::TearDown();
   }
 
-  // The server the component's activation started.
+  // The server started last.
   xl::ExcelServer& Server() {
     if (Servers.empty()) throw std::runtime_error("no Excel double started");
     return *Servers.back();
@@ -58,12 +62,5 @@ protected:
     Server().Journal().Clear();
   }
 };
-
-// A readable failure when a journal differs from the expected lines.
-inline ::testing::AssertionResult JournalIs(const xl::CallJournal& Journal, const std::vector<std::string>& Expected) {
-  const std::string Diff = Journal.Diff(Expected);
-  if (Diff.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "journal differs:\n" << Diff;
-}
 
 } // namespace officecomp::excel::test

@@ -58,6 +58,20 @@ inline TPropValue Different(const TPropValue& v) {
       v);
 }
 
+// A value Excel accepts for the row that differs from v (Excel refuses unknown constants of some
+// enumerations).
+inline TPropValue Changed(const TRowInfo& Row, const TPropValue& v) {
+  struct Alternative {
+    const char* Name;
+    std::int32_t A, B;
+  };
+  static const Alternative Alternatives[] = {{"WindowState", -4137, -4143}, {"Calculation", -4135, -4105}, {"Cursor", 2, -4143}};
+  for (const Alternative& Alt : Alternatives)
+    if (Row.Name == Alt.Name)
+      return TPropValue(static_cast<TOleEnum>(std::get<std::uint32_t>(v) == static_cast<TOleEnum>(Alt.A) ? Alt.B : Alt.A));
+  return Different(v);
+}
+
 inline std::string Show(const TPropValue& v) {
   return std::visit(
       [](const auto& x) -> std::string {
