@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -413,7 +412,9 @@ WorkbookData LoadWorkbookFile(const std::filesystem::path& path, const SheetLimi
     throw EWorkbookFileError(Kind::Io, "'" + path.string() + "' could not be found");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EWorkbookFileError(Kind::Io, "cannot read '" + path.string() + "'");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw EWorkbookFileError(Kind::Io, "cannot read '" + path.string() + "'");
   return ReadWorkbookText(text, limits);
 }
