@@ -4,35 +4,17 @@
 #include <cstdio>
 #include <string>
 
-#include "officecomp/automation/ComObject.h"
 #include "officecomp/automation/ConnectionPoints.h"
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/bindings/ExcelCreators.h"
+#include "officecomp/office/excel/EventRecorder.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
 using namespace officecomp;
 using namespace officecomp::office::excel;
 
 namespace {
-
-// A sink that prints the events it receives.
-class PrintingSink : public TComObject<IDispatch> {
-public:
-  HRESULT GetTypeInfoCount(std::uint32_t* n) override {
-    if (n) *n = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
-    std::printf("  event 0x%X with %u argument(s)\n", static_cast<unsigned>(id), dp ? dp->cArgs : 0u);
-    return S_OK;
-  }
-};
 
 void Run() {
   ExcelDoubleRegistration registration = RegisterExcelDouble({u"16.0", nullptr});
@@ -49,12 +31,13 @@ void Run() {
   ComPtr<Excel::_Workbook> book;
   CheckAutoResult(books->Add(EmptyParam, 0, book.ReleaseAndGetAddressOf()));
 
-  ComPtr<PrintingSink> sink(new PrintingSink);
+  ComPtr<testing::EventRecorder> sink(new testing::EventRecorder);
   std::uint32_t cookie = 0;
   InterfaceConnect(app.Get(), Excel::DIID_AppEvents, sink.Get(), cookie);
 
   std::printf("the user types 42 into Book1!Sheet1!A1:\n");
   excel.EditCell("Book1", "Sheet1", "A1", OleVariant(42));
+  for (const std::string& e : sink->Events) std::printf("  application event %s\n", e.c_str());
   std::printf("A1 now holds %s\n", excel.CellValue("Book1", "Sheet1", "A1").DebugString().c_str());
 
   excel.FailOnce("Application", "Visible", E_ACCESSDENIED, "Excel is busy");
@@ -71,6 +54,7 @@ void Run() {
   std::printf("call journal:\n");
   for (const std::string& line : excel.Journal().Lines()) std::printf("  %s\n", line.c_str());
 
+  sink = nullptr;
   book = nullptr;
   books = nullptr;
   app = nullptr;

@@ -223,21 +223,12 @@ private:
 // The COM side of a server object for interface I: reference counting, QueryInterface, IDispatch and
 // the connection point container, all forwarding to ObjectCore.
 template <class I>
-class ServerObject : public TComObject<I, IConnectionPointContainer, IExcelDoubleObject>, public ObjectCore {
+class ServerObject : public TDispatchObject<I, IConnectionPointContainer, IExcelDoubleObject>, public ObjectCore {
 public:
   ServerObject(std::shared_ptr<ExcelServer> server, std::shared_ptr<Node> node, const InterfaceInfo& info)
       : ObjectCore(std::move(server), std::move(node), info), FPoints(*this) {}
 
-  // IDispatch
-  HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return DISP_E_BADINDEX;
-  }
+  // IDispatch: names through the member table (with the version gate), calls through ObjectCore.
   HRESULT GetIDsOfNames(const IID&, const char16_t* const* rgszNames, std::uint32_t cNames, LCID,
                         DISPID* rgDispId) override {
     return DispGetIDsOfNames(rgszNames, cNames, rgDispId);

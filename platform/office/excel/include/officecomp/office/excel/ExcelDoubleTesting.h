@@ -1,7 +1,7 @@
 // GoogleTest support for tests that run against the Excel double (header-only; the double's library
 // does not depend on GoogleTest). ExcelDoubleTest registers the double for each test and fails the test
 // when any object or sink of the double is still alive at its end; JournalIs compares a journal with
-// expected lines; EventRecorder is a sink that records the events it receives.
+// expected lines. testing::EventRecorder (EventRecorder.h) is a sink that records the events it receives.
 //
 // Keep interface references in the test body (or release them in your TearDown before calling
 // ExcelDoubleTest::TearDown), so that they are gone when the leftovers are checked.
@@ -9,13 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <string>
 #include <vector>
 
-#include "officecomp/automation/ComObject.h"
-#include "officecomp/automation/ConnectionPoints.h"
+#include "officecomp/office/excel/EventRecorder.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
 namespace officecomp::office::excel::testing {
@@ -49,48 +46,6 @@ protected:
 
 private:
   ExcelDoubleRegistration FRegistration;
-};
-
-// A sink for any of the Excel event interfaces: records every Invoke as "<dispid>(<args>)" with the
-// arguments in declared order (OleVariant::DebugString; interfaces as "VT_DISPATCH:(object)"), and
-// writes true into the by-reference argument of the events it is told to cancel. Several recorders can
-// share one Log (each line then reads "<Tag> <dispid>"), which shows the order across objects.
-class EventRecorder : public TComObject<IDispatch> {
-public:
-  EventRecorder() = default;
-  EventRecorder(std::string tag, std::vector<std::string>* log) : Tag(std::move(tag)), Log(log) {}
-
-  std::vector<std::string> Events;
-  std::vector<DISPID> Ids;
-  std::vector<DISPID> CancelIds;
-  HRESULT Result = S_OK;
-  std::string Tag;
-  std::vector<std::string>* Log = nullptr;
-
-  HRESULT GetTypeInfoCount(std::uint32_t* n) override {
-    if (n) *n = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
-    std::string text = std::to_string(id) + "(";
-    const bool cancel = std::find(CancelIds.begin(), CancelIds.end(), id) != CancelIds.end();
-    for (std::uint32_t i = 0; dp && i < dp->cArgs; ++i) {
-      OleVariant& a = dp->rgvarg[dp->cArgs - 1 - i];
-      if (cancel && a.VType() == (VT_BOOL | VT_BYREF)) *static_cast<WordBool*>(a.RefPtr()) = WordTrue;
-      if (i) text += ", ";
-      text += a.DebugString();
-    }
-    text += ")";
-    Events.push_back(std::move(text));
-    Ids.push_back(id);
-    if (Log) Log->push_back(Tag + " " + std::to_string(id));
-    return Result;
-  }
 };
 
 } // namespace officecomp::office::excel::testing
