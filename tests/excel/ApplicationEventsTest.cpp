@@ -136,7 +136,8 @@ TEST_F(ApplicationEventsTest, EveryEventOfTheTableReachesItsHandler) {
 }
 
 TEST_F(ApplicationEventsTest, WorkbookOpenDeliversTheOpenedWorkbook) {
-  AssignAll();
+  // Only this handler: the others would cancel the save that makes the file.
+  App->SetWorkbookOpen(Recorder<TApplicationWorkbookOpenEvent>("WorkbookOpen", Log, "-"));
   App->SetActive(true);
   xl::ExcelServer& S = Server();
   const std::string Book = S.NewWorkbook();
