@@ -14,6 +14,7 @@
 #include "officecomp/framework/FormFile.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,17 @@ struct TStringSegment {
   char32_t Code;        // IsCode
   std::string_view Raw; // !IsCode: the bytes between the quotes, '' still doubled
 };
+
+// The value of each byte as a hex digit, -1 for the others.
+constexpr auto kHexDigits = [] {
+  std::array<std::int8_t, 256> table{};
+  table.fill(-1);
+  for (int i = 0; i < 10; ++i)
+    table['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i)
+    table['A' + i] = table['a' + i] = static_cast<std::int8_t>(10 + i);
+  return table;
+}();
 
 class TTextParser {
 public:
@@ -109,25 +121,32 @@ private:
     ++FPos;
   }
 
-  // The keyword at the current position (not consumed) when it is not a property name, i.e. no '='
-  // follows it.
-  bool AtKeyword(std::string_view keyword) const {
+  // The word at the current position (not consumed) when no '=' follows it, i.e. when it is not a
+  // property name; empty otherwise.
+  std::string_view PeekKeyword() const {
     std::size_t end = FPos;
     while (end < FText.size() && IsIdentChar(static_cast<unsigned char>(FText[end])))
       ++end;
-    if (!EqualsNoCase(FText.substr(FPos, end - FPos), keyword)) return false;
+    std::string_view word = FText.substr(FPos, end - FPos);
     while (end < FText.size() && static_cast<unsigned char>(FText[end]) <= ' ' && FText[end] != 0)
       ++end;
-    return end >= FText.size() || FText[end] != '=';
+    return end < FText.size() && FText[end] == '=' ? std::string_view() : word;
   }
 
-  // Skips blanks; true (and consumed) when `end` closes the block here. No more text is an error.
-  bool TakeEnd() {
+  bool AtKeyword(std::string_view keyword) const { return EqualsNoCase(PeekKeyword(), keyword); }
+
+  static bool IsObjectKeyword(std::string_view word) {
+    return EqualsNoCase(word, "object") || EqualsNoCase(word, "inherited") || EqualsNoCase(word, "inline");
+  }
+
+  // Skips blanks and returns PeekKeyword(), with `end` consumed when that is the word. No more text
+  // is an error.
+  std::string_view NextKeyword() {
     SkipBlanks();
     if (AtEnd()) Fail("'end' expected");
-    if (!AtKeyword("end")) return false;
-    FPos += 3;
-    return true;
+    std::string_view word = PeekKeyword();
+    if (EqualsNoCase(word, "end")) FPos += 3;
+    return word;
   }
 
   // An optional ` [n]` (child position, collection item index).
@@ -139,10 +158,6 @@ private:
     std::int64_t value = ParseIntegerToken();
     Expect(']');
     return value;
-  }
-
-  bool AtObjectKeyword() const {
-    return AtKeyword("object") || AtKeyword("inherited") || AtKeyword("inline");
   }
 
   TFormObject ParseObject(int depth) {
@@ -173,8 +188,8 @@ private:
       obj.Flags |= ffChildPos;
       obj.Position = static_cast<std::int32_t>(*pos);
     }
-    while (!TakeEnd()) {
-      if (AtObjectKeyword()) {
+    for (std::string_view word; !EqualsNoCase(word = NextKeyword(), "end");) {
+      if (IsObjectKeyword(word)) {
         obj.Children.push_back(ParseObject(depth + 1));
         continue;
       }
@@ -228,12 +243,7 @@ private:
   // --- numbers ---
 
   static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-  static int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  }
+  static int HexValue(unsigned char c) { return kHexDigits[c]; }
 
   // A plain integer: [-]digits or [-]$hex.
   std::int64_t ParseIntegerToken() {
@@ -543,8 +553,21 @@ private:
   TFormValue ParseBinary() {
     ++FPos; // {
     std::string bytes;
+    std::size_t close = FText.find('}', FPos);
+    if (close != std::string_view::npos) bytes.reserve((close - FPos) / 2);
     int high = -1;
     for (;;) {
+      // A run of hex pairs (a whole line, as a rule) is decoded in one go; blanks, an odd digit and
+      // the end go through the general path.
+      if (high < 0) {
+        std::size_t run = 0;
+        while (FPos + run < FText.size() && HexValue(static_cast<unsigned char>(FText[FPos + run])) >= 0)
+          ++run;
+        std::size_t pairs = run / 2, old = bytes.size();
+        bytes.resize(old + pairs);
+        for (std::size_t i = 0; i < pairs; ++i, FPos += 2)
+          bytes[old + i] = static_cast<char>(HexValue(Peek()) * 16 + HexValue(Peek(1)));
+      }
       SkipBlanks();
       if (AtEnd()) Fail("'}' expected");
       unsigned char c = Peek();
@@ -580,7 +603,7 @@ private:
       item.Line = FLine;
       FPos += 4;
       item.Index = ParseBracketedInteger();
-      while (!TakeEnd())
+      while (!EqualsNoCase(NextKeyword(), "end"))
         item.Properties.push_back(ParseProperty(depth));
       items.push_back(std::move(item));
     }
