@@ -2,6 +2,7 @@
 // row of the event table reaches its handler with its arguments converted, Cancel set by a handler
 // reaches Excel, and the sink is connected exactly while a handler is assigned.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "ExcelDoubleFixture.h"
@@ -146,9 +147,11 @@ TEST_F(ApplicationEventsTest, WorkbookOpenDeliversTheOpenedWorkbook) {
   const OleVariant& E = EmptyParam;
   CheckAutoResult(Wb->SaveAs(OleVariant(Path), E, E, E, E, E, 1 /* xlNoChange */, E, E, E, E));
   Wb = nullptr;
+  ASSERT_FALSE(S.CloseWorkbook("officecomp_events_open.xlsx"));
   Log.clear();
   S.OpenWorkbook(Path);
   EXPECT_TRUE(Logged("WorkbookOpen(officecomp_events_open.xlsx)")) << ::testing::PrintToString(Log);
+  std::remove(Path.c_str());
 }
 
 TEST_F(ApplicationEventsTest, AnEventWithoutHandlerIsNotCancelled) {
