@@ -40,6 +40,9 @@ protected:
       std::shared_ptr<WorkbookNode> book;
       HRESULT hr = OpenBook(Server(), args[0].ToWideString(), book);
       if (FAILED(hr)) return hr;
+      // Open(Filename, UpdateLinks, ReadOnly, ...): a read-only opening shows in ReadOnly.
+      if (!IsEmptyParam(args[2]) && !args[2].IsEmpty() && args[2].ToBool())
+        book->Value(Interface("_Workbook").Member(u"ReadOnly")) = OleVariant(true);
       result = OleVariant(book->Face(Server()));
       return S_OK;
     }

@@ -60,6 +60,14 @@ class WorkbookNode;
 class SheetNode;
 class WindowNode;
 
+// The node's owner (a sheet's workbook, a hyperlink's sheet, ...) as T. Owners outlive what they own,
+// so a missing one is a fault of the double (raises).
+template <class T> std::shared_ptr<T> OwnerOf(const Node& node) {
+  std::shared_ptr<Node> parent = node.Parent.lock();
+  if (!parent) throw EExcelDoubleError("the Excel double lost the owner of " + node.Path());
+  return std::static_pointer_cast<T>(std::move(parent));
+}
+
 // A node whose face is RowsOf_<I> with no behaviour of its own (the application's lesser collections).
 template <class F> class PlainNode : public Node {
 public:

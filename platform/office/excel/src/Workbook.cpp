@@ -150,7 +150,7 @@ public:
   using CollectionObject::CollectionObject;
 
 protected:
-  std::shared_ptr<WorkbookNode> Book() const { return std::static_pointer_cast<WorkbookNode>(GetNode().Parent.lock()); }
+  std::shared_ptr<WorkbookNode> Book() const { return OwnerOf<WorkbookNode>(GetNode()); }
   std::vector<std::shared_ptr<Node>> Items() const override {
     auto sheets = Book()->SheetsOf(WideToString(GetNode().Name));
     return {sheets.begin(), sheets.end()};
@@ -401,7 +401,7 @@ public:
   using CollectionObject::CollectionObject;
 
 protected:
-  std::shared_ptr<SheetNode> Sheet() const { return std::static_pointer_cast<SheetNode>(GetNode().Parent.lock()); }
+  std::shared_ptr<SheetNode> Sheet() const { return OwnerOf<SheetNode>(GetNode()); }
   std::vector<std::shared_ptr<Node>> Items() const override {
     auto s = Sheet();
     return {s->Hyperlinks.begin(), s->Hyperlinks.end()};
@@ -438,7 +438,7 @@ public:
 
 protected:
   HyperlinkNode& Link() const { return static_cast<HyperlinkNode&>(GetNode()); }
-  std::shared_ptr<SheetNode> Sheet() const { return std::static_pointer_cast<SheetNode>(GetNode().Parent.lock()); }
+  std::shared_ptr<SheetNode> Sheet() const { return OwnerOf<SheetNode>(GetNode()); }
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     if (m.Is(u"Name") || m.Is(u"Address")) {
@@ -554,7 +554,7 @@ void SheetNode::Kill() {
   if (FHyperlinks) FHyperlinks->Kill();
 }
 
-std::shared_ptr<WorkbookNode> SheetNode::Book() const { return std::static_pointer_cast<WorkbookNode>(Parent.lock()); }
+std::shared_ptr<WorkbookNode> SheetNode::Book() const { return OwnerOf<WorkbookNode>(*this); }
 
 std::shared_ptr<Node> SheetNode::HyperlinksCollection() {
   if (!FHyperlinks) {

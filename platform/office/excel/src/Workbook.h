@@ -62,7 +62,7 @@ private:
 class WindowNode : public Node {
 public:
   explicit WindowNode(std::u16string name) : Node("Window", std::move(name)) {}
-  std::shared_ptr<WorkbookNode> Book() const { return std::static_pointer_cast<WorkbookNode>(Parent.lock()); }
+  std::shared_ptr<WorkbookNode> Book() const { return OwnerOf<WorkbookNode>(*this); }
 
 protected:
   ComPtr<IDispatch> MakeFace(ExcelServer& server) override;

@@ -5,6 +5,11 @@
 // the OnCreate hook, reads and compares their call journals, plans faults, chooses the version, acts as
 // the user (raising events through the connection points) and counts what is still alive.
 //
+// Calls on a server's objects: a closed workbook, a deleted sheet (and their ranges, windows, ...) fail
+// with RPC_E_DISCONNECTED; after Quit every call, FindConnectionPoint and GetIDsOfNames included, fails
+// with RPC_S_SERVER_UNAVAILABLE, and the connections have let go of their sinks (AddRef, Release and
+// QueryInterface keep working, as on a proxy). Invoke takes left-out arguments as EmptyParam.
+//
 // Failures: the test API raises EExcelDoubleError for what a test got wrong (an unknown workbook, sheet
 // or address, an action on a server that has quit); the server's own objects never raise across an
 // interface, they return Excel's failure codes (with error info for planned faults and value checks).
@@ -98,7 +103,8 @@ public:
   std::vector<std::string> WorkbookNames() const;
   std::vector<std::string> SheetNames(std::string_view workbook) const;
   // A property's current value as Excel holds it, read and written without a journal entry, a fault or
-  // an event ("the user changed it"). path as in the journal; member its name.
+  // an event ("the user changed it"). path as in the journal; member its name. An object-valued
+  // property reads as its path (a string).
   OleVariant Property(std::string_view path, std::string_view member) const;
   void SetProperty(std::string_view path, std::string_view member, const OleVariant& value);
   // A cell's value and formula text, read and written without journal or events.
