@@ -156,6 +156,26 @@ TEST_F(ExcelWorkbookDouble, RangesTakeA1AddressesAndKeepValuesAndFormulas) {
   EXPECT_EQ(lines[2], "Book1!Sheet1!B1.Formula put(VT_BSTR:\"=A1*2\")");
 }
 
+TEST_F(ExcelWorkbookDouble, ARangeWrittenIntoAnotherGivesItsValue) {
+  auto sheet = Sheet(AddBook().Get(), OleVariant(1));
+  DispPut(Range(sheet.Get(), u"A1").Get(), RangeValue, OleVariant(u"copied"));
+  DispPut(Range(sheet.Get(), u"B1").Get(), RangeValue, OleVariant(Range(sheet.Get(), u"A1")));
+  EXPECT_EQ(Server().CellValue("Book1", "Sheet1", "B1").ToString(), "copied");
+}
+
+class ExcelElevenWorkbook : public ExcelWorkbookDouble {
+protected:
+  ExcelDoubleOptions Options() override { return {u"11.0", nullptr}; }
+};
+
+TEST_F(ExcelElevenWorkbook, SheetsHaveTheSmallGridOfOlderExcel) {
+  auto sheet = Sheet(AddBook().Get(), OleVariant(1));
+  ComPtr<Excel::ExcelRange> r;
+  EXPECT_EQ(sheet->get_Range(OleVariant(u"IV65536"), EmptyParam, r.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(sheet->get_Range(OleVariant(u"IW1"), EmptyParam, r.ReleaseAndGetAddressOf()), XL_E_OBJECTDEFINED);
+  EXPECT_EQ(sheet->get_Range(OleVariant(u"A65537"), EmptyParam, r.ReleaseAndGetAddressOf()), XL_E_OBJECTDEFINED);
+}
+
 TEST_F(ExcelWorkbookDouble, AClosedWorkbookDisconnectsItsObjects) {
   auto book = AddBook();
   auto sheet = Sheet(book.Get(), OleVariant(1));

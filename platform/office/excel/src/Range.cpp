@@ -112,8 +112,19 @@ protected:
     return S_OK;
   }
 
-  HRESULT DoPut(const MemberInfo& m, std::span<const OleVariant> args, const OleVariant& value) override {
+  HRESULT DoPut(const MemberInfo& m, std::span<const OleVariant> args, const OleVariant& given) override {
     const model::Area a = FirstArea(Range());
+    // A range given as the value stands for its own value (its default member).
+    OleVariant value = given.Deref();
+    if (value.VType() == VT_DISPATCH) {
+      ObjectCore* core = CoreOf(value.AsDispatch());
+      auto source = core ? std::dynamic_pointer_cast<RangeNode>(core->NodePtr()) : nullptr;
+      if (!source || !source->IsConnected()) return Fail(XL_E_OBJECTDEFINED, "Application-defined or object-defined error");
+      OleVariant v;
+      HRESULT hr = CellFailure(source->Sheet->Cells.GetValues(FirstArea(*source), v));
+      if (FAILED(hr)) return hr;
+      value = std::move(v);
+    }
     const bool indexed = (m.Is(u"_Default") || m.Is(u"Item")) && !args.empty() && Given(args[0]);
     if (!indexed && (m.Is(u"Value") || m.Is(u"Value2") || m.Is(u"_Default") || m.Is(u"Item") || m.Is(u"Formula") ||
                      m.Is(u"FormulaLocal"))) {

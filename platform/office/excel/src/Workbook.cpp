@@ -590,6 +590,7 @@ std::shared_ptr<WorkbookNode> MakeBook(ExcelServer& server, std::u16string name)
   AppNode& app = server.App();
   auto book = std::make_shared<WorkbookNode>(std::move(name));
   book->Parent = std::static_pointer_cast<AppNode>(app.shared_from_this());
+  book->Grid = server.MajorVersion() < 12 ? model::SmallGrid : model::LargeGrid;
   auto window = std::make_shared<WindowNode>(u"Window1");
   window->Parent = book;
   book->Windows.push_back(window);
@@ -601,6 +602,7 @@ std::shared_ptr<WorkbookNode> MakeBook(ExcelServer& server, std::u16string name)
 
 std::shared_ptr<SheetNode> MakeSheet(WorkbookNode& book, bool chart, std::u16string name, std::size_t at) {
   auto sheet = std::make_shared<SheetNode>(chart, std::move(name));
+  sheet->Cells = model::CellStore(book.Grid);
   sheet->Parent = std::static_pointer_cast<WorkbookNode>(book.shared_from_this());
   book.Sheets.insert(book.Sheets.begin() + static_cast<std::ptrdiff_t>(at), sheet);
   return sheet;
@@ -637,7 +639,7 @@ HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_pt
   }
   model::WorkbookData data;
   try {
-    data = model::LoadWorkbookFile(path);
+    data = model::LoadWorkbookFile(path, server.MajorVersion() < 12 ? model::SmallGrid : model::LargeGrid);
   } catch (const model::EWorkbookFileError&) {
     return ObjectCore::Fail(XL_E_OBJECTDEFINED, "Excel cannot open the file '" + path.filename().string() +
                                                     "' because the file format or file extension is not valid.");

@@ -29,6 +29,7 @@ public:
   int NextSheet = 1;
   int NextChart = 1;
   bool Saved = true;
+  model::SheetLimits Grid; // Excel 8 to 11 have the IV/65536 grid, later versions XFD/1048576
 
   std::shared_ptr<Node> Collection(const std::string& which); // "Worksheets", "Charts", "Sheets", "Windows"
   std::vector<std::shared_ptr<SheetNode>> SheetsOf(const std::string& which) const;
