@@ -2,15 +2,14 @@
 // gate, locale, result check) against the same typed call made directly on the Excel double; and one
 // event delivered through the sink's Invoke (table lookup, argument fetch, dispatcher, handler) against
 // calling the handler directly. After the runs it prints both ratios.
-#include <benchmark/benchmark.h>
+#include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/office/excel/ExcelDouble.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
-
-#include "officecomp/excel/ExcelApplication.h"
-#include "officecomp/office/excel/ExcelDouble.h"
 
 using namespace officecomp;
 using namespace officecomp::excel;
@@ -65,7 +64,8 @@ BENCHMARK(BM_LiveReadOnTheDouble);
 // A sheet object for the event's argument.
 class TSheet : public TDispatchObject<IDispatch> {
 public:
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*, std::uint32_t*) override {
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
+                 std::uint32_t*) override {
     return E_NOTIMPL;
   }
 };
@@ -107,7 +107,8 @@ public:
   std::map<std::string, double> Times;
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
-    for (const Run& R : Runs) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+    for (const Run& R : Runs)
+      Times[R.benchmark_name()] = R.GetAdjustedRealTime();
   }
 };
 
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   auto Ratio = [&](const char* Slow, const char* Fast) {
     auto S = Reporter.Times.find(Slow), F = Reporter.Times.find(Fast);
-    return S == Reporter.Times.end() || F == Reporter.Times.end() || F->second == 0 ? 0.0 : S->second / F->second;
+    return S == Reporter.Times.end() || F == Reporter.Times.end() || F->second == 0 ? 0.0
+                                                                                    : S->second / F->second;
   };
   std::printf("\nlive property read, component / direct call on the double: %.2f\n",
               Ratio("BM_LiveReadThroughComponent", "BM_LiveReadOnTheDouble"));

@@ -2,16 +2,16 @@
 // the Excel double (the in-process stand-in for Excel that tests use), what activation wrote into
 // Excel, handlers reacting to the user (one of them cancels closing a workbook), and the form file
 // written and read back.
-#include <cstdio>
-#include <exception>
-#include <memory>
-#include <string>
-
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/excel/ExcelClasses.h"
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
 #include "officecomp/office/excel/ExcelDouble.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
 
 using namespace officecomp;
 using namespace officecomp::excel;
@@ -41,13 +41,16 @@ public:
   void ExcelWorkbookBeforeClose(Excel::_Workbook* Wb, WordBool& Cancel, HRESULT&) {
     const std::string Name = DispGetByName(Wb, u"Name").ToString();
     Cancel = FirstClose ? WordTrue : WordFalse;
-    std::printf("  handler: WorkbookBeforeClose of %s: %s\n", Name.c_str(), FirstClose ? "cancelled" : "allowed");
+    std::printf("  handler: WorkbookBeforeClose of %s: %s\n", Name.c_str(),
+                FirstClose ? "cancelled" : "allowed");
     FirstClose = false;
   }
   bool FirstClose = true;
 };
 
-void Heading(const char* Text) { std::printf("\n== %s\n", Text); }
+void Heading(const char* Text) {
+  std::printf("\n== %s\n", Text);
+}
 
 int Run() {
   RegisterExcelClasses();
@@ -66,15 +69,16 @@ int Run() {
   App->SetStandardFont(u"Arial");
   App->SetSheetChange(MethodOf<&TDemoForm::ExcelSheetChange>(Form.get()));
   App->SetWorkbookBeforeClose(MethodOf<&TDemoForm::ExcelWorkbookBeforeClose>(Form.get()));
-  std::printf("  Active = %s, Caption = %s, SheetsInNewWorkbook = %d (held values)\n", App->GetActive() ? "true" : "false",
-              WideToString(App->GetCaption()).c_str(), App->GetSheetsInNewWorkbook());
+  std::printf("  Active = %s, Caption = %s, SheetsInNewWorkbook = %d (held values)\n",
+              App->GetActive() ? "true" : "false", WideToString(App->GetCaption()).c_str(),
+              App->GetSheetsInNewWorkbook());
 
   Heading("Activate: Excel starts and receives the settings that differ");
   App->SetActive(true);
   for (const auto& Entry : Excel->Journal().Entries())
     if (Entry.Kind != xl::CallKind::Get) std::printf("  %s\n", Entry.ToString().c_str());
-  std::printf("  (%zu calls in all, reads included; version %s, ExcelMajorVersion %d)\n", Excel->Journal().Size(),
-              WideToString(App->GetVersion()).c_str(), ExcelMajorVersion());
+  std::printf("  (%zu calls in all, reads included; version %s, ExcelMajorVersion %d)\n",
+              Excel->Journal().Size(), WideToString(App->GetVersion()).c_str(), ExcelMajorVersion());
 
   Heading("The user works in Excel");
   const std::string Book = Excel->NewWorkbook();
@@ -99,7 +103,8 @@ int Run() {
   auto* Copy = dynamic_cast<TExcelApplication*>(Read->FindComponent("ExcelApp"));
   std::printf("  read back: Active = %s, Caption = %s, handlers %s\n", Copy->GetActive() ? "true" : "false",
               WideToString(Copy->GetCaption()).c_str(),
-              Copy->GetSheetChange().Assigned() && Copy->GetWorkbookBeforeClose().Assigned() ? "assigned" : "missing");
+              Copy->GetSheetChange().Assigned() && Copy->GetWorkbookBeforeClose().Assigned() ? "assigned"
+                                                                                             : "missing");
   const std::string Again = ComponentToText(Read.get());
   std::fputs(Again.c_str(), stdout);
   std::printf("  the form file %s\n", Again == Text ? "reads back unchanged" : "CHANGED");

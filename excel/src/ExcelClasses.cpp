@@ -6,6 +6,8 @@
 
 namespace officecomp::excel {
 
-void RegisterExcelClasses() { RegisterClass(TExcelApplication::ClassInfo()); }
+void RegisterExcelClasses() {
+  RegisterClass(TExcelApplication::ClassInfo());
+}
 
 } // namespace officecomp::excel

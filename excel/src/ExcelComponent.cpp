@@ -2,12 +2,12 @@
 // their design-time questions, and activation of a component read from a form file.
 #include "officecomp/excel/ExcelComponent.h"
 
-#include <algorithm>
-#include <exception>
-
 #include "ExcelVersion.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/TypeInfo.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace officecomp::excel {
 
@@ -22,7 +22,9 @@ void Confirm(const std::string& Text) {
 
 } // namespace
 
-std::int32_t ExcelMajorVersion() noexcept { return GExcelMajorVersion; }
+std::int32_t ExcelMajorVersion() noexcept {
+  return GExcelMajorVersion;
+}
 
 void ApplyExcelVersionText(const std::string& Version) noexcept {
   if (Version.empty()) return;
@@ -31,7 +33,8 @@ void ApplyExcelVersionText(const std::string& Version) noexcept {
   } else if (Version[0] == '1') {
     // "1" followed by the second digit: 10.0 gives 10, 16.0 gives 16. A second character that is not
     // a digit ("1.0") is not a version this rule knows; the value then stays.
-    if (Version.size() > 1 && Version[1] >= '0' && Version[1] <= '9') GExcelMajorVersion = 10 + (Version[1] - '0');
+    if (Version.size() > 1 && Version[1] >= '0' && Version[1] <= '9')
+      GExcelMajorVersion = 10 + (Version[1] - '0');
   }
 }
 
@@ -70,15 +73,21 @@ const TClassInfo& TExcelComponent::ClassInfo() {
   return Info;
 }
 
-const TClassInfo& TExcelComponent::GetClassInfo() const { return ClassInfo(); }
+const TClassInfo& TExcelComponent::GetClassInfo() const {
+  return ClassInfo();
+}
 
 // ---- Published properties -----------------------------------------------------------------------
 
-std::string TExcelComponent::GetAbout() const { return ExcelAboutText; }
+std::string TExcelComponent::GetAbout() const {
+  return ExcelAboutText;
+}
 
 void TExcelComponent::SetAbout(const std::string&) {}
 
-bool TExcelComponent::GetActive() const { return DoGetActive(); }
+bool TExcelComponent::GetActive() const {
+  return DoGetActive();
+}
 
 void TExcelComponent::SetActive(bool Value) {
   if (ComponentState().Contains(csReading)) {
@@ -110,7 +119,8 @@ void TExcelComponent::CreateHandle() {
 void TExcelComponent::FreeHandle() {
   // Each child takes itself out of the list when it closes; a child whose Close raises stops the loop
   // and leaves this component active.
-  while (!FChildren.empty()) FChildren.front()->Close();
+  while (!FChildren.empty())
+    FChildren.front()->Close();
   // DoFreeHandle leaves the component inactive even when it raises; the component then leaves its
   // parent's list all the same, or the parent would keep an inactive child it can never close.
   struct TLeaveParent {
@@ -131,11 +141,13 @@ void TExcelComponent::RemoveFromParentList() noexcept {
 // ---- Checks -------------------------------------------------------------------------------------
 
 void TExcelComponent::CheckActive() const {
-  if (!GetActive()) throw EExcelError("Cannot perform this operation on an inactive " + GetName() + " component");
+  if (!GetActive())
+    throw EExcelError("Cannot perform this operation on an inactive " + GetName() + " component");
 }
 
 void TExcelComponent::CheckInactive() const {
-  if (GetActive()) throw EExcelError("Cannot perform this operation on an active " + GetName() + " component");
+  if (GetActive())
+    throw EExcelError("Cannot perform this operation on an active " + GetName() + " component");
 }
 
 void TExcelComponent::CheckParent(TExcelComponent* Component) {
@@ -143,7 +155,9 @@ void TExcelComponent::CheckParent(TExcelComponent* Component) {
     throw EExcelError("Component " + Component->GetName() + " can't be the parent");
 }
 
-bool TExcelComponent::TestParent(TExcelComponent* Component) { return DoCheckParent(Component); }
+bool TExcelComponent::TestParent(TExcelComponent* Component) {
+  return DoCheckParent(Component);
+}
 
 // ---- The parent tree ----------------------------------------------------------------------------
 
@@ -196,7 +210,9 @@ void TExcelComponent::Refresh() {
 
 // ---- Virtual operations -------------------------------------------------------------------------
 
-bool TExcelComponent::DoCheckParent(TExcelComponent*) { return true; }
+bool TExcelComponent::DoCheckParent(TExcelComponent*) {
+  return true;
+}
 
 void TExcelComponent::DoAppendTo(TExcelComponent* Component) {
   if (ComponentState().Contains(csDesigning)) Confirm("Append to " + Component->GetName() + "?");

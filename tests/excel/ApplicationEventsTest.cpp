@@ -1,12 +1,12 @@
 // The application component's events as the Excel double raises them for the user's actions: every
 // row of the event table reaches its handler with its arguments converted, Cancel set by a handler
 // reaches Excel, and the sink is connected exactly while a handler is assigned.
+#include "ExcelDoubleFixture.h"
+#include "officecomp/automation/Dispatch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-#include "ExcelDoubleFixture.h"
-#include "officecomp/automation/Dispatch.h"
 
 namespace officecomp::excel::test {
 namespace {
@@ -19,9 +19,10 @@ template <class T> std::string Describe(const T& V) {
   if constexpr (std::is_pointer_v<T>) {
     if (!V) return "null";
     IDispatch* D = static_cast<IDispatch*>(V);
-    const char16_t* Member = std::is_same_v<T, Excel::ExcelRange*> || std::is_same_v<T, Excel::Hyperlink*> ? u"Address"
-                             : std::is_same_v<T, Excel::Window*>                                         ? u"Caption"
-                                                                                                          : u"Name";
+    const char16_t* Member = std::is_same_v<T, Excel::ExcelRange*> || std::is_same_v<T, Excel::Hyperlink*>
+                                 ? u"Address"
+                             : std::is_same_v<T, Excel::Window*> ? u"Caption"
+                                                                 : u"Name";
     try {
       if (std::is_same_v<T, Excel::ExcelRange*>) // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, ...)
         return DispGetByName(D, Member, {EmptyParam, EmptyParam, OleVariant(std::int32_t{1})}).ToString();
@@ -70,7 +71,7 @@ protected:
   // Every event property gets a recorder.
   void AssignAll() {
     // Which parameters are Cancel, per event: the recorder cannot tell WordBool& from WordBool.
-#define XL_APP_EVENT(Name, DispId, ...) \
+#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
   App->Set##Name(Recorder<TApplication##Name##Event>(#Name, Log, CancelKinds(#__VA_ARGS__)));
 #include "officecomp/excel/ExcelApplicationEvents.def"
   }
@@ -85,7 +86,9 @@ protected:
     }
     return Kinds;
   }
-  bool Logged(const std::string& Entry) const { return std::find(Log.begin(), Log.end(), Entry) != Log.end(); }
+  bool Logged(const std::string& Entry) const {
+    return std::find(Log.begin(), Log.end(), Entry) != Log.end();
+  }
 };
 
 TEST_F(ApplicationEventsTest, EveryEventOfTheTableReachesItsHandler) {
@@ -100,22 +103,67 @@ TEST_F(ApplicationEventsTest, EveryEventOfTheTableReachesItsHandler) {
     Lines Expected;
   };
   const Case Cases[] = {
-      {[&] { S.NewWorkbook(); return false; }, {"NewWorkbook(Book2)"}},
-      {[&] { S.ActivateWorkbook("Book1"); return false; }, {"WorkbookDeactivate(Book2)", "WorkbookActivate(Book1)"}},
-      {[&] { S.Select("Book1", "Sheet1", "B2"); return false; }, {"SheetSelectionChange(Sheet1,$B$2)"}},
-      {[&] { return S.DoubleClick("Book1", "Sheet1", "B2"); }, {"SheetBeforeDoubleClick(Sheet1,$B$2,cancel)"}},
+      {[&] {
+         S.NewWorkbook();
+         return false;
+       },
+       {"NewWorkbook(Book2)"}},
+      {[&] {
+         S.ActivateWorkbook("Book1");
+         return false;
+       },
+       {"WorkbookDeactivate(Book2)", "WorkbookActivate(Book1)"}},
+      {[&] {
+         S.Select("Book1", "Sheet1", "B2");
+         return false;
+       },
+       {"SheetSelectionChange(Sheet1,$B$2)"}},
+      {[&] { return S.DoubleClick("Book1", "Sheet1", "B2"); },
+       {"SheetBeforeDoubleClick(Sheet1,$B$2,cancel)"}},
       {[&] { return S.RightClick("Book1", "Sheet1", "C3"); }, {"SheetBeforeRightClick(Sheet1,$C$3,cancel)"}},
-      {[&] { S.EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{5})); return false; }, {"SheetChange(Sheet1,$A$1)"}},
-      {[&] { S.Calculate("Book1", "Sheet1"); return false; }, {"SheetCalculate(Sheet1)"}},
-      {[&] { S.AddSheet("Book1"); return false; }, {"WorkbookNewSheet(Book1,Sheet4)", "SheetDeactivate(Sheet1)", "SheetActivate(Sheet4)"}},
-      {[&] { S.ActivateSheet("Book1", "Sheet1"); return false; }, {"SheetDeactivate(Sheet4)", "SheetActivate(Sheet1)"}},
+      {[&] {
+         S.EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{5}));
+         return false;
+       },
+       {"SheetChange(Sheet1,$A$1)"}},
+      {[&] {
+         S.Calculate("Book1", "Sheet1");
+         return false;
+       },
+       {"SheetCalculate(Sheet1)"}},
+      {[&] {
+         S.AddSheet("Book1");
+         return false;
+       },
+       {"WorkbookNewSheet(Book1,Sheet4)", "SheetDeactivate(Sheet1)", "SheetActivate(Sheet4)"}},
+      {[&] {
+         S.ActivateSheet("Book1", "Sheet1");
+         return false;
+       },
+       {"SheetDeactivate(Sheet4)", "SheetActivate(Sheet1)"}},
       {[&] { return S.SaveWorkbook("Book1", true); }, {"WorkbookBeforeSave(Book1,true,cancel)"}},
       {[&] { return S.PrintWorkbook("Book1"); }, {"WorkbookBeforePrint(Book1,cancel)"}},
       {[&] { return S.CloseWorkbook("Book1"); }, {"WorkbookBeforeClose(Book1,cancel)"}},
-      {[&] { S.InstallAddin("Book1"); return false; }, {"WorkbookAddinInstall(Book1)"}},
-      {[&] { S.UninstallAddin("Book1"); return false; }, {"WorkbookAddinUninstall(Book1)"}},
-      {[&] { S.ResizeWindow("Book1"); return false; }, {"WindowResize(Book1,Book1)"}},
-      {[&] { S.ActivateWindow("Book2"); return false; }, {"WindowDeactivate(Book1,Book1)", "WindowActivate(Book2,Book2)"}},
+      {[&] {
+         S.InstallAddin("Book1");
+         return false;
+       },
+       {"WorkbookAddinInstall(Book1)"}},
+      {[&] {
+         S.UninstallAddin("Book1");
+         return false;
+       },
+       {"WorkbookAddinUninstall(Book1)"}},
+      {[&] {
+         S.ResizeWindow("Book1");
+         return false;
+       },
+       {"WindowResize(Book1,Book1)"}},
+      {[&] {
+         S.ActivateWindow("Book2");
+         return false;
+       },
+       {"WindowDeactivate(Book1,Book1)", "WindowActivate(Book2,Book2)"}},
       {[&] {
          S.AddHyperlink("Book1", "Sheet1", "D4", u"http://example.org/");
          S.FollowHyperlink("Book1", "Sheet1", 1);

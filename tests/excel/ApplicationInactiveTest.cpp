@@ -1,16 +1,15 @@
 // The application component without Excel: each property family's contract over every row of that
 // family, the published order and what reaches a form file, the round trip of held values and
 // handlers, methods refused while inactive, and activation from a form file when Excel cannot start.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <sstream>
-
 #include "ExcelTestSupport.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/excel/ExcelClasses.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Filer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
 
 namespace officecomp::excel::test {
 namespace {
@@ -67,14 +66,32 @@ TEST_F(ApplicationInactiveTest, TheFixedValuesTheTablesPublish) {
 
 TEST_F(ApplicationInactiveTest, PublishedOrderIsTheBaseThenEveryRowThenTheEvents) {
   std::vector<std::string> Names;
-  for (const TPropInfo* P : TExcelApplication::ClassInfo().AllProperties()) Names.emplace_back(P->Name);
+  for (const TPropInfo* P : TExcelApplication::ClassInfo().AllProperties())
+    Names.emplace_back(P->Name);
   std::vector<std::string> Expected = {"Name", "Tag", "About", "Active"};
-  for (const TRowInfo& Row : PropertyRows()) Expected.push_back(Row.Name);
-  for (const char* E : {"NewWorkbook", "SheetSelectionChange", "SheetBeforeDoubleClick", "SheetBeforeRightClick",
-                        "SheetActivate", "SheetDeactivate", "SheetCalculate", "SheetChange", "WorkbookOpen",
-                        "WorkbookActivate", "WorkbookDeactivate", "WorkbookBeforeClose", "WorkbookBeforeSave",
-                        "WorkbookBeforePrint", "WorkbookNewSheet", "WorkbookAddinInstall", "WorkbookAddinUninstall",
-                        "WindowResize", "WindowActivate", "WindowDeactivate", "SheetFollowHyperlink"})
+  for (const TRowInfo& Row : PropertyRows())
+    Expected.push_back(Row.Name);
+  for (const char* E : {"NewWorkbook",
+                        "SheetSelectionChange",
+                        "SheetBeforeDoubleClick",
+                        "SheetBeforeRightClick",
+                        "SheetActivate",
+                        "SheetDeactivate",
+                        "SheetCalculate",
+                        "SheetChange",
+                        "WorkbookOpen",
+                        "WorkbookActivate",
+                        "WorkbookDeactivate",
+                        "WorkbookBeforeClose",
+                        "WorkbookBeforeSave",
+                        "WorkbookBeforePrint",
+                        "WorkbookNewSheet",
+                        "WorkbookAddinInstall",
+                        "WorkbookAddinUninstall",
+                        "WindowResize",
+                        "WindowActivate",
+                        "WindowDeactivate",
+                        "SheetFollowHyperlink"})
     Expected.push_back(E);
   EXPECT_EQ(Names, Expected);
   EXPECT_EQ(PropertyRows().size(), 99u);
@@ -88,9 +105,12 @@ std::vector<std::string> WrittenNames(TComponent& Form) {
   std::string Line;
   bool InApp = false;
   while (std::getline(In, Line)) {
-    if (Line.find("object App:") != std::string::npos) InApp = true;
-    else if (InApp && Line.find("  end") == 0) InApp = false;
-    else if (InApp) Names.push_back(Line.substr(4, Line.find(' ', 4) - 4));
+    if (Line.find("object App:") != std::string::npos)
+      InApp = true;
+    else if (InApp && Line.find("  end") == 0)
+      InApp = false;
+    else if (InApp)
+      Names.push_back(Line.substr(4, Line.find(' ', 4) - 4));
   }
   return Names;
 }
@@ -102,9 +122,9 @@ TEST_F(ApplicationInactiveTest, AFormFileHoldsHeldValuesInPublishedOrderAndNothi
   App->SetName("App");
   // Fresh: Active (always stored) and the rows without a default (strings and doubles).
   EXPECT_EQ(WrittenNames(Form),
-            (std::vector<std::string>{"Active", "ActivePrinter", "AltStartupPath", "ApplicationHeight", "ApplicationLeft",
-                                      "ApplicationTop", "ApplicationWidth", "Caption", "DefaultFilePath", "StandardFont",
-                                      "StandardFontSize", "UserName"}));
+            (std::vector<std::string>{"Active", "ActivePrinter", "AltStartupPath", "ApplicationHeight",
+                                      "ApplicationLeft", "ApplicationTop", "ApplicationWidth", "Caption",
+                                      "DefaultFilePath", "StandardFont", "StandardFontSize", "UserName"}));
   // Every held value and field changed: all of them, in published order; still nothing live.
   std::vector<std::string> Expected = {"Active"};
   for (const TRowInfo& Row : PropertyRows()) {
@@ -124,7 +144,8 @@ TEST_F(ApplicationInactiveTest, HeldValuesAndHandlersComeBackFromTheFormFile) {
   Form.SetName("Form1");
   auto* App = new TExcelApplication(&Form);
   App->SetName("App");
-  for (const TRowInfo& Row : RowsOf({"H", "H9", "HG", "F"})) Property(Row.Name).SetValue(*App, Different(Row.Initial));
+  for (const TRowInfo& Row : RowsOf({"H", "H9", "HG", "F"}))
+    Property(Row.Name).SetValue(*App, Different(Row.Initial));
   App->SetSheetChange(MethodOf<&TExcelForm::AppSheetChange>(&Form));
   App->SetWorkbookBeforeClose(MethodOf<&TExcelForm::AppWorkbookBeforeClose>(&Form));
   const std::string Text = ComponentToText(&Form);
@@ -165,7 +186,7 @@ TEST_F(ApplicationInactiveTest, MethodsAndCollectionsRefuseAnInactiveComponent) 
   };
 #define XL_TEST_ARG_(T, A) , TArgOf<T>()
 #define XL_TEST_ARG(pair) XL_TEST_ARG_ pair
-#define XL_APP_METHOD(Result, Name, Member, Locale, ...) \
+#define XL_APP_METHOD(Result, Name, Member, Locale, ...)                                                     \
   Expect(#Name, [&] { (void)App.Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__))); });
 #define XL_APP_COLLECTION(Accessor, Interface, Member) Expect(#Accessor, [&] { (void)App.Accessor(); });
 #include "officecomp/excel/ExcelApplicationMethods.def"
@@ -176,8 +197,8 @@ TEST_F(ApplicationInactiveTest, MethodsAndCollectionsRefuseAnInactiveComponent) 
 
 TEST_F(ApplicationInactiveTest, AStoredActiveThatCannotStartExcelGoesToTheHookAtDesignTime) {
   // Nothing serves CLASS_ExcelApplication here, so activation fails with "Class not registered".
-  const std::string Text =
-      "object Form1: TExcelForm\n  object App: TExcelApplication\n    Active = True\n    Caption = 'Held'\n  end\nend\n";
+  const std::string Text = "object Form1: TExcelForm\n  object App: TExcelApplication\n    Active = True\n   "
+                           " Caption = 'Held'\n  end\nend\n";
   std::vector<std::string> Hooked;
   TExceptionHandlerScope Hook([&](const std::exception& E) { Hooked.push_back(E.what()); });
   {

@@ -1,12 +1,12 @@
 // The application component against the Excel double, read through its call journal: activation's
 // order and rules, the version step, the families while active and while a form file is written,
 // deactivation, every failure path, the methods and collections, and form files that start Excel.
-#include <algorithm>
-#include <functional>
-
 #include "ExcelDoubleFixture.h"
 #include "officecomp/excel/ExcelClasses.h"
 #include "officecomp/framework/Filer.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace officecomp::excel::test {
 namespace {
@@ -130,8 +130,10 @@ TEST_F(ApplicationTest, GeometryStaysHeldOutsideTheNormalWindowState) {
   App->SetActive(true);
   const Lines J = Journal();
   EXPECT_EQ(std::count(J.begin(), J.end(), "Application.WindowState put(VT_I4:-4137) lcid=0"), 1);
-  for (const std::string& L : J) EXPECT_EQ(L.find("Application.Left put"), std::string::npos) << L;
-  for (const std::string& L : J) EXPECT_EQ(L.find("Application.Width put"), std::string::npos) << L;
+  for (const std::string& L : J)
+    EXPECT_EQ(L.find("Application.Left put"), std::string::npos) << L;
+  for (const std::string& L : J)
+    EXPECT_EQ(L.find("Application.Width put"), std::string::npos) << L;
   // WindowState is applied first, so each geometry row reads it before deciding.
   EXPECT_GE(std::count(J.begin(), J.end(), "Application.WindowState get lcid=0"), 3);
   App->SetWriting(true);
@@ -141,7 +143,8 @@ TEST_F(ApplicationTest, GeometryStaysHeldOutsideTheNormalWindowState) {
   App->SetWindowState(static_cast<TOleEnum>(-4143));
   Server().Journal().Clear();
   App->SetApplicationWidth(700.0);
-  EXPECT_TRUE(JournalIs(Server().Journal(), {"Application.WindowState get lcid=0", "Application.Width put(VT_R8:700) lcid=0"}));
+  EXPECT_TRUE(JournalIs(Server().Journal(),
+                        {"Application.WindowState get lcid=0", "Application.Width put(VT_R8:700) lcid=0"}));
 }
 
 TEST_F(ApplicationTest, TheFourNotAppliedValuesReachExcelOnlyWhenSetWhileActive) {
@@ -189,11 +192,15 @@ std::string VariantText(const TPropValue& V) {
   return std::visit(
       [](const auto& x) -> std::string {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, WordBool>) return OleVariant::FromBool(x).DebugString();
-        else if constexpr (std::is_same_v<T, std::uint32_t>) return OleVariant(static_cast<std::int32_t>(x)).DebugString();
-        else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, double> || std::is_same_v<T, WideString>)
+        if constexpr (std::is_same_v<T, WordBool>)
+          return OleVariant::FromBool(x).DebugString();
+        else if constexpr (std::is_same_v<T, std::uint32_t>)
+          return OleVariant(static_cast<std::int32_t>(x)).DebugString();
+        else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, double> ||
+                           std::is_same_v<T, WideString>)
           return OleVariant(x).DebugString();
-        else return "?";
+        else
+          return "?";
       },
       V);
 }
@@ -219,8 +226,8 @@ TEST_F(ApplicationTest, HeldRowsReadAndWriteExcelWhileActive) {
 TEST_F(ApplicationTest, ASetterWritesEvenWhenTheValueEqualsExcels) {
   Activate();
   App->SetDisplayAlerts(App->GetDisplayAlerts());
-  EXPECT_TRUE(JournalIs(Server().Journal(),
-                        {"Application.DisplayAlerts get lcid=0", "Application.DisplayAlerts put(VT_BOOL:-1) lcid=0"}));
+  EXPECT_TRUE(JournalIs(Server().Journal(), {"Application.DisplayAlerts get lcid=0",
+                                             "Application.DisplayAlerts put(VT_BOOL:-1) lcid=0"}));
 }
 
 TEST_F(ApplicationTest, GeometryRowsWriteOnlyInTheNormalWindowState) {
@@ -234,7 +241,8 @@ TEST_F(ApplicationTest, GeometryRowsWriteOnlyInTheNormalWindowState) {
     Server().SetProperty("Application", "WindowState", OleVariant(std::int32_t{-4143}));
     Server().Journal().Clear();
     P.SetValue(*App, TPropValue(124.0));
-    EXPECT_TRUE(JournalIs(Server().Journal(), {"Application.WindowState get lcid=0", Access(Row, "put", "VT_R8:124")}));
+    EXPECT_TRUE(JournalIs(Server().Journal(),
+                          {"Application.WindowState get lcid=0", Access(Row, "put", "VT_R8:124")}));
     Server().Journal().Clear();
   }
 }
@@ -309,7 +317,8 @@ TEST_F(ApplicationTest, ClosingWithoutQuitOnCloseCallsNothingOnExcel) {
 TEST_F(ApplicationTest, QuitOnCloseQuitsBeforeTheSinkIsDisconnected) {
   App->SetQuitOnClose(true);
   Lines Seen;
-  App->SetWorkbookBeforeClose([&](Excel::_Workbook* Wb, WordBool&, HRESULT&) { Seen.push_back(Wb ? "Wb" : "null"); });
+  App->SetWorkbookBeforeClose(
+      [&](Excel::_Workbook* Wb, WordBool&, HRESULT&) { Seen.push_back(Wb ? "Wb" : "null"); });
   Activate();
   Server().NewWorkbook();
   Server().Journal().Clear();
@@ -377,8 +386,9 @@ TEST_F(ApplicationTest, EveryFailureOfActivationLeavesTheComponentInactive) {
     xl::CallKind Kind;
   };
   const Case Cases[] = {
-      {"Version", xl::CallKind::Get},   {"WindowState", xl::CallKind::Get}, {"Caption", xl::CallKind::Put},
-      {"CursorMovement", xl::CallKind::Put}, {"Visible", xl::CallKind::Get}, {"Visible", xl::CallKind::Put},
+      {"Version", xl::CallKind::Get}, {"WindowState", xl::CallKind::Get},
+      {"Caption", xl::CallKind::Put}, {"CursorMovement", xl::CallKind::Put},
+      {"Visible", xl::CallKind::Get}, {"Visible", xl::CallKind::Put},
   };
   App->SetSheetChange([](IDispatch*, Excel::ExcelRange*, HRESULT&) {});
   for (const Case& C : Cases) {
@@ -396,7 +406,9 @@ TEST_F(ApplicationTest, EveryFailureOfActivationLeavesTheComponentInactive) {
     EXPECT_FALSE(App->GetActive());
     EXPECT_EQ(App->GetConnection(), 0u);
     const Lines J = Journal();
-    EXPECT_EQ(std::count_if(J.begin(), J.end(), [](const std::string& L) { return L.find("Quit") != std::string::npos; }), 0)
+    EXPECT_EQ(std::count_if(J.begin(), J.end(),
+                            [](const std::string& L) { return L.find("Quit") != std::string::npos; }),
+              0)
         << "Excel is not told to quit";
     EXPECT_EQ(Server().ObjectCount(), 0u) << Server().LeftOvers();
     EXPECT_EQ(Server().SinkCount(), 0u);
@@ -432,9 +444,10 @@ TEST_F(ApplicationTest, MethodsForwardTheirArgumentsAndTheLocale) {
   App->CalculateFull();
   App->ActivateMicrosoftApp(3);
   App->OnKey(u"{F1}", EmptyParam);
-  EXPECT_TRUE(JournalIs(Server().Journal(), {"Application.Calculate method lcid=7", "Application.CalculateFull method",
-                                             "Application.ActivateMicrosoftApp method(VT_I4:3) lcid=7",
-                                             "Application.OnKey method(VT_BSTR:\"{F1}\", EmptyParam) lcid=7"}));
+  EXPECT_TRUE(JournalIs(Server().Journal(),
+                        {"Application.Calculate method lcid=7", "Application.CalculateFull method",
+                         "Application.ActivateMicrosoftApp method(VT_I4:3) lcid=7",
+                         "Application.OnKey method(VT_BSTR:\"{F1}\", EmptyParam) lcid=7"}));
 }
 
 TEST_F(ApplicationTest, RunPassesAllItsArgumentsAndOnlyRun2TheLocale) {
@@ -443,10 +456,12 @@ TEST_F(ApplicationTest, RunPassesAllItsArgumentsAndOnlyRun2TheLocale) {
   Args[0] = OleVariant(u"Macro1");
   Args[1] = OleVariant(std::int32_t{5});
   const auto& A = Args;
-  App->Run(A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8], A[9], A[10], A[11], A[12], A[13], A[14], A[15], A[16],
-           A[17], A[18], A[19], A[20], A[21], A[22], A[23], A[24], A[25], A[26], A[27], A[28], A[29], A[30]);
-  App->_Run2(A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8], A[9], A[10], A[11], A[12], A[13], A[14], A[15], A[16],
-             A[17], A[18], A[19], A[20], A[21], A[22], A[23], A[24], A[25], A[26], A[27], A[28], A[29], A[30]);
+  App->Run(A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8], A[9], A[10], A[11], A[12], A[13], A[14],
+           A[15], A[16], A[17], A[18], A[19], A[20], A[21], A[22], A[23], A[24], A[25], A[26], A[27], A[28],
+           A[29], A[30]);
+  App->_Run2(A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8], A[9], A[10], A[11], A[12], A[13], A[14],
+             A[15], A[16], A[17], A[18], A[19], A[20], A[21], A[22], A[23], A[24], A[25], A[26], A[27], A[28],
+             A[29], A[30]);
   const auto& E = Server().Journal().Entries();
   ASSERT_EQ(E.size(), 2u);
   EXPECT_EQ(E[0].Member, "Run");
@@ -465,23 +480,24 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnce) {
   Lines Called;
 #define XL_TEST_ARG_(T, A) , TArgOf<T>()
 #define XL_TEST_ARG(pair) XL_TEST_ARG_ pair
-#define XL_APP_METHOD(Result, Name, Member, Locale, ...)                      \
-  if (std::string(#Name) != "Quit") {                                         \
-    try {                                                                     \
-      (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__))); \
-    } catch (const EOleSysError&) {                                           \
-    }                                                                         \
-    Called.push_back(#Member);                                                \
+#define XL_APP_METHOD(Result, Name, Member, Locale, ...)                                                     \
+  if (std::string(#Name) != "Quit") {                                                                        \
+    try {                                                                                                    \
+      (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__)));                               \
+    } catch (const EOleSysError&) {                                                                          \
+    }                                                                                                        \
+    Called.push_back(#Member);                                                                               \
   }
-#define XL_APP_COLLECTION(Accessor, Interface, Member) \
-  EXPECT_TRUE(App->Accessor()) << #Accessor;           \
+#define XL_APP_COLLECTION(Accessor, Interface, Member)                                                       \
+  EXPECT_TRUE(App->Accessor()) << #Accessor;                                                                 \
   Called.push_back(#Member);
 #include "officecomp/excel/ExcelApplicationMethods.def"
 #undef XL_TEST_ARG
 #undef XL_TEST_ARG_
   const auto& E = Server().Journal().Entries();
   ASSERT_EQ(E.size(), Called.size()) << Server().Journal().Diff({});
-  for (std::size_t i = 0; i < E.size(); ++i) EXPECT_EQ(E[i].Member, Called[i]);
+  for (std::size_t i = 0; i < E.size(); ++i)
+    EXPECT_EQ(E[i].Member, Called[i]);
 }
 
 // ---- Form files ---------------------------------------------------------------------------------

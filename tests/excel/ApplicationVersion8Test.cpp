@@ -2,9 +2,9 @@
 // that exist from Excel 9 on are never called, and their properties keep to the held or fixed value.
 // This suite has an executable of its own because nothing resets ExcelMajorVersion once a newer Excel
 // has been reached; every test here starts "8.0" servers only.
-#include <algorithm>
-
 #include "ExcelDoubleFixture.h"
+
+#include <algorithm>
 
 namespace officecomp::excel::test {
 namespace {
@@ -18,8 +18,9 @@ protected:
   }
 };
 
-const char* const Excel9Members[] = {"AutoPercentEntry", "CursorMovement", "DefaultSheetDirection", "ExtendList",
-                                     "ShowWindowsInTaskbar", "CalculationVersion", "UserLibraryPath"};
+const char* const Excel9Members[] = {"AutoPercentEntry", "CursorMovement",       "DefaultSheetDirection",
+                                     "ExtendList",       "ShowWindowsInTaskbar", "CalculationVersion",
+                                     "UserLibraryPath"};
 
 TEST_F(Version8Test, ActivationLeavesTheVersion9MembersUntouched) {
   App->SetExtendList(WordFalse);
@@ -27,7 +28,8 @@ TEST_F(Version8Test, ActivationLeavesTheVersion9MembersUntouched) {
   App->SetActive(true);
   EXPECT_EQ(ExcelMajorVersion(), 8);
   for (const std::string& L : Journal())
-    for (const char* M : Excel9Members) EXPECT_EQ(L.find(std::string("Application.") + M + " "), std::string::npos) << L;
+    for (const char* M : Excel9Members)
+      EXPECT_EQ(L.find(std::string("Application.") + M + " "), std::string::npos) << L;
   // Nothing failed: an 8.0 Excel would have refused those members as unknown.
   EXPECT_TRUE(App->GetActive());
 }

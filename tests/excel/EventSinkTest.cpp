@@ -1,22 +1,21 @@
 // The event-sink mechanism, driven by hand: the application sink's Invoke called directly with
 // argument blocks built here (last argument first, Cancel by reference), against fake Excel objects
 // that count themselves; and a sink connected to a hand-written event source.
-#include <gtest/gtest.h>
-
-#include <any>
-#include <cstring>
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <tuple>
-#include <vector>
-
 #include "officecomp/automation/ConnectionPoints.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/bindings/ExcelIds.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/framework/Application.h"
+
+#include <any>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace officecomp::excel {
 namespace {
@@ -28,7 +27,8 @@ public:
   explicit TFakeObject(std::vector<GUID> Answers = {}) : FAnswers(std::move(Answers)) { ++Live; }
   ~TFakeObject() override { --Live; }
 
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*, std::uint32_t*) override {
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
+                 std::uint32_t*) override {
     return E_NOTIMPL;
   }
   // The address any interface of this object is handed out at.
@@ -46,7 +46,8 @@ private:
 };
 
 // Invoke with arguments given in declared order (reversed here into the last-first block).
-HRESULT InvokeSink(IDispatch* Sink, DISPID Id, std::vector<OleVariant> Declared, std::uint32_t* ArgErr = nullptr) {
+HRESULT InvokeSink(IDispatch* Sink, DISPID Id, std::vector<OleVariant> Declared,
+                   std::uint32_t* ArgErr = nullptr) {
   std::vector<OleVariant> Block(Declared.rbegin(), Declared.rend());
   DISPPARAMS Params{Block.data(), nullptr, static_cast<std::uint32_t>(Block.size()), 0};
   return Sink->Invoke(Id, GUID_NULL, 0, DISPATCH_METHOD, &Params, nullptr, nullptr, ArgErr);
@@ -61,16 +62,26 @@ struct TEventRow {
   const char* Kinds;
 };
 const TEventRow Published[] = {
-    {"NewWorkbook", 0x61D, "W"},           {"SheetSelectionChange", 0x616, "DX"},
-    {"SheetBeforeDoubleClick", 0x617, "DXC"}, {"SheetBeforeRightClick", 0x618, "DXC"},
-    {"SheetActivate", 0x619, "D"},         {"SheetDeactivate", 0x61A, "D"},
-    {"SheetCalculate", 0x61B, "D"},        {"SheetChange", 0x61C, "DX"},
-    {"WorkbookOpen", 0x61F, "W"},          {"WorkbookActivate", 0x620, "W"},
-    {"WorkbookDeactivate", 0x621, "W"},    {"WorkbookBeforeClose", 0x622, "WC"},
-    {"WorkbookBeforeSave", 0x623, "WBC"},  {"WorkbookBeforePrint", 0x624, "WC"},
-    {"WorkbookNewSheet", 0x625, "WD"},     {"WorkbookAddinInstall", 0x626, "W"},
-    {"WorkbookAddinUninstall", 0x627, "W"}, {"WindowResize", 0x612, "WN"},
-    {"WindowActivate", 0x614, "WN"},       {"WindowDeactivate", 0x615, "WN"},
+    {"NewWorkbook", 0x61D, "W"},
+    {"SheetSelectionChange", 0x616, "DX"},
+    {"SheetBeforeDoubleClick", 0x617, "DXC"},
+    {"SheetBeforeRightClick", 0x618, "DXC"},
+    {"SheetActivate", 0x619, "D"},
+    {"SheetDeactivate", 0x61A, "D"},
+    {"SheetCalculate", 0x61B, "D"},
+    {"SheetChange", 0x61C, "DX"},
+    {"WorkbookOpen", 0x61F, "W"},
+    {"WorkbookActivate", 0x620, "W"},
+    {"WorkbookDeactivate", 0x621, "W"},
+    {"WorkbookBeforeClose", 0x622, "WC"},
+    {"WorkbookBeforeSave", 0x623, "WBC"},
+    {"WorkbookBeforePrint", 0x624, "WC"},
+    {"WorkbookNewSheet", 0x625, "WD"},
+    {"WorkbookAddinInstall", 0x626, "W"},
+    {"WorkbookAddinUninstall", 0x627, "W"},
+    {"WindowResize", 0x612, "WN"},
+    {"WindowActivate", 0x614, "WN"},
+    {"WindowDeactivate", 0x615, "WN"},
     {"SheetFollowHyperlink", 0x73E, "DH"},
 };
 
@@ -89,25 +100,32 @@ template <> struct TKindOf<WordBool&> { static constexpr char K = 'C'; };
 
 GUID IidOfKind(char K) {
   switch (K) {
-  case 'W': return Excel::IID__Workbook;
-  case 'X': return uuidof<Excel::ExcelRange>();
-  case 'N': return uuidof<Excel::Window>();
-  case 'H': return uuidof<Excel::Hyperlink>();
-  default: return IID_IDispatch;
+  case 'W':
+    return Excel::IID__Workbook;
+  case 'X':
+    return uuidof<Excel::ExcelRange>();
+  case 'N':
+    return uuidof<Excel::Window>();
+  case 'H':
+    return uuidof<Excel::Hyperlink>();
+  default:
+    return IID_IDispatch;
   }
 }
 
 // One row, through its real handler type: builds arguments of the row's kinds, assigns a handler that
 // records what it got, sets Cancel and ReturnValue, and invokes the sink with the published DISPID.
 struct TRowRun {
-  std::string Kinds;  // from the handler type
-  TSeen Seen;         // what the handler saw
+  std::string Kinds; // from the handler type
+  TSeen Seen;        // what the handler saw
   bool Called = false;
   HRESULT Result = S_OK;
   WordBool Cancel = WordFalse;
 };
 
-template <class... A> std::string KindsOf() { return std::string{TKindOf<A>::K...}; }
+template <class... A> std::string KindsOf() {
+  return std::string{TKindOf<A>::K...};
+}
 
 template <class H> struct THandlerArgs;
 template <class... A> struct THandlerArgs<TMethodRef<void(A...)>> {
@@ -122,7 +140,8 @@ template <class T> std::string Describe(const T& V, const std::vector<TFakeObjec
   if constexpr (std::is_pointer_v<T>) {
     if (!V) return "null";
     for (std::size_t i = 0; i < Objects.size(); ++i)
-      if (Objects[i]->Identity() == static_cast<const void*>(static_cast<IDispatch*>(V))) return "obj:" + std::to_string(i);
+      if (Objects[i]->Identity() == static_cast<const void*>(static_cast<IDispatch*>(V)))
+        return "obj:" + std::to_string(i);
     return "stranger";
   } else {
     return "bool:" + std::to_string(V);
@@ -186,10 +205,12 @@ protected:
 // Runs every event row of the component through its own handler type and setter.
 std::map<std::string, TRowRun> RunAllRows(TExcelApplication& App, HRESULT ReturnCode) {
   std::map<std::string, DISPID> Ids;
-  for (const TEventRow& R : Published) Ids[R.Name] = R.Id;
+  for (const TEventRow& R : Published)
+    Ids[R.Name] = R.Id;
   std::map<std::string, TRowRun> Runs;
-#define XL_APP_EVENT(Name, DispId, ...) \
-  Runs[#Name] = RunRow<TApplication##Name##Event>(App, &TExcelApplication::Set##Name, Ids.at(#Name), ReturnCode);
+#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
+  Runs[#Name] =                                                                                              \
+      RunRow<TApplication##Name##Event>(App, &TExcelApplication::Set##Name, Ids.at(#Name), ReturnCode);
 #include "officecomp/excel/ExcelApplicationEvents.def"
   return Runs;
 }
@@ -244,7 +265,9 @@ TEST_F(EventSinkTest, UnhandledIdentifiersAndEventsWithoutHandlerAnswerOk) {
   auto* Range = new TFakeObject({uuidof<Excel::ExcelRange>()});
   ComPtr<IDispatch> KeepSheet(Sheet), KeepRange(Range);
   WordBool Cancel = WordTrue;
-  EXPECT_EQ(InvokeSink(Sink.Get(), 0x618, {OleVariant(Sheet), OleVariant(Range), OleVariant::ByRef(VT_BOOL, &Cancel)}), S_OK);
+  EXPECT_EQ(InvokeSink(Sink.Get(), 0x618,
+                       {OleVariant(Sheet), OleVariant(Range), OleVariant::ByRef(VT_BOOL, &Cancel)}),
+            S_OK);
   EXPECT_EQ(Cancel, WordTrue);
   EXPECT_EQ(Calls, 0);
 }
@@ -265,11 +288,20 @@ TEST_F(EventSinkTest, MissingAndMistypedArgumentsEndTheCallBeforeTheHandler) {
   };
   const Case Cases[] = {
       {"no arguments", {}, DISP_E_PARAMNOTFOUND, 0},
-      {"workbook not an object", {OleVariant(u"Book1"), OleVariant(true), OleVariant::ByRef(VT_BOOL, &Cancel)}, DISP_E_TYPEMISMATCH, 0},
-      {"SaveAsUI not a boolean", {OleVariant(Book), OleVariant(u"maybe"), OleVariant::ByRef(VT_BOOL, &Cancel)}, DISP_E_TYPEMISMATCH, 1},
+      {"workbook not an object",
+       {OleVariant(u"Book1"), OleVariant(true), OleVariant::ByRef(VT_BOOL, &Cancel)},
+       DISP_E_TYPEMISMATCH,
+       0},
+      {"SaveAsUI not a boolean",
+       {OleVariant(Book), OleVariant(u"maybe"), OleVariant::ByRef(VT_BOOL, &Cancel)},
+       DISP_E_TYPEMISMATCH,
+       1},
       {"Cancel missing", {OleVariant(Book), OleVariant(true)}, DISP_E_PARAMNOTFOUND, 2},
       {"Cancel by value", {OleVariant(Book), OleVariant(true), OleVariant(false)}, DISP_E_TYPEMISMATCH, 2},
-      {"Cancel a reference to another type", {OleVariant(Book), OleVariant(true), OleVariant::ByRef(VT_I4, &Calls)}, DISP_E_TYPEMISMATCH, 2},
+      {"Cancel a reference to another type",
+       {OleVariant(Book), OleVariant(true), OleVariant::ByRef(VT_I4, &Calls)},
+       DISP_E_TYPEMISMATCH,
+       2},
   };
   for (const Case& C : Cases) {
     std::uint32_t ArgErr = 99;
@@ -290,8 +322,12 @@ TEST_F(EventSinkTest, BooleansArriveNormalisedAndNullObjectsAsNull) {
   });
   auto Sink = ComPtr<IDispatch>(new TExcelApplicationEvents(App));
   WordBool Cancel = WordFalse;
-  for (OleVariant S : {OleVariant(true), OleVariant(false), OleVariant::FromBool(1), OleVariant(std::int32_t{0})})
-    EXPECT_EQ(InvokeSink(Sink.Get(), 0x623, {OleVariant(static_cast<IDispatch*>(nullptr)), S, OleVariant::ByRef(VT_BOOL, &Cancel)}), S_OK);
+  for (OleVariant S :
+       {OleVariant(true), OleVariant(false), OleVariant::FromBool(1), OleVariant(std::int32_t{0})})
+    EXPECT_EQ(
+        InvokeSink(Sink.Get(), 0x623,
+                   {OleVariant(static_cast<IDispatch*>(nullptr)), S, OleVariant::ByRef(VT_BOOL, &Cancel)}),
+        S_OK);
   EXPECT_EQ(SaveAsUI, (std::vector<WordBool>{WordTrue, WordFalse, WordTrue, WordFalse}));
   EXPECT_EQ(NullBook, (std::vector<bool>(4, true)));
 }

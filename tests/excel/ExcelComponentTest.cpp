@@ -1,16 +1,16 @@
 // The Excel component base: the parent tree and its cascades, the checks and their messages, parent
 // changes with the design-time questions, removal of a parent, and the About text. A small descendant
 // stands in for the real components; it records its hooks in a journal.
-#include <gtest/gtest.h>
+#include "officecomp/excel/ExcelComponent.h"
+
+#include "officecomp/framework/Application.h"
+#include "officecomp/framework/TypeInfo.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "officecomp/excel/ExcelComponent.h"
-#include "officecomp/framework/Application.h"
-#include "officecomp/framework/TypeInfo.h"
 
 namespace officecomp::excel {
 namespace {
@@ -55,7 +55,8 @@ class TScriptedDialogs : public IDialogService {
 public:
   std::vector<TModalResult> Answers;
   std::vector<std::string> Asked;
-  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, std::int32_t HelpCtx) override {
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons,
+                          std::int32_t HelpCtx) override {
     EXPECT_EQ(Type, mtConfirmation);
     EXPECT_EQ(Buttons, (TMsgDlgButtons{mbYes, mbNo}));
     EXPECT_EQ(HelpCtx, 0);
@@ -167,9 +168,12 @@ TEST_F(ExcelComponentTest, CheckMessagesNameTheComponent) {
     std::string Message;
   };
   const Case Cases[] = {
-      {[](TStandIn& C) { C.CheckActive(); }, false, "Book", "Cannot perform this operation on an inactive Book component"},
-      {[](TStandIn& C) { C.CheckInactive(); }, true, "Book", "Cannot perform this operation on an active Book component"},
-      {[](TStandIn& C) { C.CheckActive(); }, false, "", "Cannot perform this operation on an inactive  component"},
+      {[](TStandIn& C) { C.CheckActive(); }, false, "Book",
+       "Cannot perform this operation on an inactive Book component"},
+      {[](TStandIn& C) { C.CheckInactive(); }, true, "Book",
+       "Cannot perform this operation on an active Book component"},
+      {[](TStandIn& C) { C.CheckActive(); }, false, "",
+       "Cannot perform this operation on an inactive  component"},
   };
   for (const Case& C : Cases) {
     TStandIn Subject(nullptr, C.Name);

@@ -5,16 +5,16 @@
 // application's exception hook.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "ExcelTestSupport.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 #include "officecomp/office/excel/ExcelDoubleTesting.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace officecomp::excel::test {
 

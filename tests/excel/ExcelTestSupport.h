@@ -3,14 +3,13 @@
 // with handlers registered by name, and a descendant that can put itself into the writing state.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/framework/TypeInfo.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "officecomp/excel/ExcelApplication.h"
-#include "officecomp/framework/TypeInfo.h"
 
 namespace officecomp::excel::test {
 
@@ -28,7 +27,7 @@ template <class T, class V> TPropValue RowValue(const V& v) {
 
 inline const std::vector<TRowInfo>& PropertyRows() {
   static const std::vector<TRowInfo> Rows = {
-#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default) \
+#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
   {#Name, #Family, #Member, std::string(#Locale) == "Locale", RowValue<Type>(Initial)},
 #include "officecomp/excel/ExcelApplicationProperties.def"
   };
@@ -48,12 +47,18 @@ inline TPropValue Different(const TPropValue& v) {
   return std::visit(
       [](const auto& x) -> TPropValue {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, WordBool>) return TPropValue(std::in_place_index<4>, x ? WordFalse : WordTrue);
-        else if constexpr (std::is_same_v<T, bool>) return TPropValue(!x);
-        else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t>) return TPropValue(T(x + 7));
-        else if constexpr (std::is_same_v<T, double>) return TPropValue(x + 1.5);
-        else if constexpr (std::is_same_v<T, WideString>) return TPropValue(x + u"-changed");
-        else return TPropValue(x);
+        if constexpr (std::is_same_v<T, WordBool>)
+          return TPropValue(std::in_place_index<4>, x ? WordFalse : WordTrue);
+        else if constexpr (std::is_same_v<T, bool>)
+          return TPropValue(!x);
+        else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t>)
+          return TPropValue(T(x + 7));
+        else if constexpr (std::is_same_v<T, double>)
+          return TPropValue(x + 1.5);
+        else if constexpr (std::is_same_v<T, WideString>)
+          return TPropValue(x + u"-changed");
+        else
+          return TPropValue(x);
       },
       v);
 }
@@ -65,10 +70,12 @@ inline TPropValue Changed(const TRowInfo& Row, const TPropValue& v) {
     const char* Name;
     std::int32_t A, B;
   };
-  static const Alternative Alternatives[] = {{"WindowState", -4137, -4143}, {"Calculation", -4135, -4105}, {"Cursor", 2, -4143}};
+  static const Alternative Alternatives[] = {
+      {"WindowState", -4137, -4143}, {"Calculation", -4135, -4105}, {"Cursor", 2, -4143}};
   for (const Alternative& Alt : Alternatives)
     if (Row.Name == Alt.Name)
-      return TPropValue(static_cast<TOleEnum>(std::get<std::uint32_t>(v) == static_cast<TOleEnum>(Alt.A) ? Alt.B : Alt.A));
+      return TPropValue(
+          static_cast<TOleEnum>(std::get<std::uint32_t>(v) == static_cast<TOleEnum>(Alt.A) ? Alt.B : Alt.A));
   return Different(v);
 }
 
@@ -76,9 +83,12 @@ inline std::string Show(const TPropValue& v) {
   return std::visit(
       [](const auto& x) -> std::string {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, WideString>) return "'" + WideToString(x) + "'";
-        else if constexpr (std::is_arithmetic_v<T>) return std::to_string(x);
-        else return "?";
+        if constexpr (std::is_same_v<T, WideString>)
+          return "'" + WideToString(x) + "'";
+        else if constexpr (std::is_arithmetic_v<T>)
+          return std::to_string(x);
+        else
+          return "?";
       },
       v);
 }
@@ -91,8 +101,10 @@ inline const TPropInfo& Property(const std::string& Name) {
 
 // A harmless argument of a method row's parameter type: a null interface, else a default value.
 template <class T> auto TArgOf() {
-  if constexpr (std::is_base_of_v<IUnknown, T>) return static_cast<T*>(nullptr);
-  else return T{};
+  if constexpr (std::is_base_of_v<IUnknown, T>)
+    return static_cast<T*>(nullptr);
+  else
+    return T{};
 }
 
 // A descendant that can be put into the framework's writing state, as the form writer does.

@@ -18,13 +18,6 @@
 // Invoke returns the safe-call result for it (E_UNEXPECTED, or the code of an automation error).
 #pragma once
 
-#include <cstdint>
-#include <exception>
-#include <span>
-#include <tuple>
-#include <type_traits>
-#include <utility>
-
 #include "officecomp/automation/ComObject.h"
 #include "officecomp/automation/ConnectionPoints.h"
 #include "officecomp/automation/Dispatch.h"
@@ -33,6 +26,13 @@
 #include "officecomp/bindings/ExcelRows.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Method.h"
+
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 // For event rows written as (Type, Parameter) pairs: the parameter list "T1 P1, T2 P2" and the
 // argument list "P1, P2".
@@ -79,8 +79,7 @@ template <> struct TEventArg<IDispatch*> {
 };
 
 template <class I>
-  requires(std::is_base_of_v<IUnknown, I> && !std::is_same_v<I, IDispatch>)
-struct TEventArg<I*> {
+requires(std::is_base_of_v<IUnknown, I> && !std::is_same_v<I, IDispatch>) struct TEventArg<I*> {
   static constexpr bool ByRef = false;
   static constexpr VARTYPE Type = VT_DISPATCH;
   OleVariant Value;
@@ -113,7 +112,8 @@ template <> struct TEventArg<WordBool&> {
 };
 
 // Fetches the by-value argument at Position; by-reference ones wait for LocateRef.
-template <class A> HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
+template <class A>
+HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
   if constexpr (A::ByRef) {
     return S_OK;
   } else {
@@ -125,14 +125,16 @@ template <class A> HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Po
 // array; the handler writes through the pointer that element holds. It must be there and be a
 // by-reference boolean, or the write would land in memory that is not the caller's WordBool.
 template <class A>
-HRESULT LocateRef(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t N, std::uint32_t* ArgErr) {
+HRESULT LocateRef(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t N,
+                  std::uint32_t* ArgErr) {
   if constexpr (!A::ByRef) {
     return S_OK;
   } else {
     HRESULT hr = S_OK;
     if (!Params || !Params->rgvarg || Params->cArgs < N)
       hr = DISP_E_PARAMNOTFOUND;
-    else if (OleVariant& V = Params->rgvarg[N - 1 - Position]; V.VType() != (VT_BOOL | VT_BYREF) || !V.RefPtr())
+    else if (OleVariant& V = Params->rgvarg[N - 1 - Position];
+             V.VType() != (VT_BOOL | VT_BYREF) || !V.RefPtr())
       hr = DISP_E_TYPEMISMATCH;
     else
       Arg.Ref = static_cast<WordBool*>(Params->rgvarg[N - 1 - Position].RefPtr());
@@ -149,8 +151,8 @@ template <class C, class... P> struct TDispatcherTraits<HRESULT (C::*)(P...)> {
 };
 
 template <class C, class... P, std::size_t... I>
-HRESULT InvokeDispatcher(C& Component, HRESULT (C::*Dispatcher)(P...), DISPPARAMS* Params, std::uint32_t* ArgErr,
-                         std::index_sequence<I...>) {
+HRESULT InvokeDispatcher(C& Component, HRESULT (C::*Dispatcher)(P...), DISPPARAMS* Params,
+                         std::uint32_t* ArgErr, std::index_sequence<I...>) {
   constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
   // The temporaries live here: whatever path leaves this function releases them.
   std::tuple<TEventArg<P>...> Args;
@@ -178,8 +180,9 @@ template <class C> struct TEventEntry {
 template <auto Dispatcher, class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
 constexpr TEventEntry<C> EventEntry(DISPID DispId) {
   return {DispId, [](C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) -> HRESULT {
-            return detail::InvokeDispatcher(Component, Dispatcher, Params, ArgErr,
-                                            std::make_index_sequence<detail::TDispatcherTraits<decltype(Dispatcher)>::Count>{});
+            return detail::InvokeDispatcher(
+                Component, Dispatcher, Params, ArgErr,
+                std::make_index_sequence<detail::TDispatcherTraits<decltype(Dispatcher)>::Count>{});
           }};
 }
 
@@ -189,7 +192,8 @@ constexpr TEventEntry<C> EventEntry(DISPID DispId) {
 // locale and the call flags, and it never writes the result variant or the exception record.
 template <class C> class TEventSink : public TComObject<IDispatch> {
 public:
-  TEventSink(C& Component, std::span<const TEventEntry<C>> Table) noexcept : FComponent(&Component), FTable(Table) {}
+  TEventSink(C& Component, std::span<const TEventEntry<C>> Table) noexcept
+      : FComponent(&Component), FTable(Table) {}
 
   HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;

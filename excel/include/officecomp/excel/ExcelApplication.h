@@ -9,44 +9,23 @@
 // releases Excel and leaves the component inactive.
 #pragma once
 
-#include <cstdint>
-#include <span>
-#include <type_traits>
-
 #include "officecomp/automation/Com.h"
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/automation/WideString.h"
 #include "officecomp/bindings/ExcelInterfaces.h"
 #include "officecomp/excel/EventSink.h"
 #include "officecomp/excel/ExcelComponent.h"
+#include "officecomp/excel/PropertyFamilies.h"
+
+#include <cstdint>
+#include <span>
+#include <type_traits>
 
 namespace officecomp::excel {
 
-// The access families of the property rows (ExcelApplicationProperties.def explains each).
-namespace family {
-struct H {};
-struct H9 {};
-struct HG {};
-struct R {};
-struct R9 {};
-struct W {};
-struct F {};
-} // namespace family
-
-// The storage a property row has in its component: a value for the held families and for plain
-// fields, nothing for the live ones.
-template <class Family, class T> struct TRowStorage {
-  T Value;
-};
-template <class T> struct TRowStorage<family::R, T> {};
-template <class T> struct TRowStorage<family::R9, T> {};
-template <class T> struct TRowStorage<family::W, T> {};
-
-// How a setter takes a value of type T.
-template <class T> using TParam = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
-
 // The handler types of the application's events: TApplication<Event>Event.
-#define XL_APP_EVENT(Name, DispId, ...) using TApplication##Name##Event = TEventHandler<void(OFFICECOMP_EVENT_PARAMS(__VA_ARGS__))>;
+#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
+  using TApplication##Name##Event = TEventHandler<void(OFFICECOMP_EVENT_PARAMS(__VA_ARGS__))>;
 #include "officecomp/excel/ExcelApplicationEvents.def"
 
 class TExcelApplication;
@@ -74,20 +53,23 @@ public:
   const TClassInfo& GetClassInfo() const override;
 
   // ---- Published properties, after About and Active ----
-#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default) \
-  Type Get##Name() const;                                                     \
+#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
+  Type Get##Name() const;                                                                                    \
   void Set##Name(TParam<Type> Value);
 #include "officecomp/excel/ExcelApplicationProperties.def"
 
   // ---- Published events: setting a handler also connects or disconnects the sink ----
-#define XL_APP_EVENT(Name, DispId, ...)                                                 \
-  const TApplication##Name##Event& Get##Name() const noexcept { return F##Name; } \
+#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
+  const TApplication##Name##Event& Get##Name() const noexcept {                                              \
+    return F##Name;                                                                                          \
+  }                                                                                                          \
   void Set##Name(const TApplication##Name##Event& Value);
 #include "officecomp/excel/ExcelApplicationEvents.def"
 
   // ---- The live collections and the methods of Excel's Application object ----
 #define XL_APP_COLLECTION(Accessor, Interface, Member) ComPtr<Interface> Accessor() const;
-#define XL_APP_METHOD(Result, Name, Member, Locale, ...) Result Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__)));
+#define XL_APP_METHOD(Result, Name, Member, Locale, ...)                                                     \
+  Result Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__)));
 #include "officecomp/excel/ExcelApplicationMethods.def"
 
   // Connects the sink when active, some handler is assigned and no sink is connected; disconnects it
@@ -95,7 +77,9 @@ public:
   // source that has no AppEvents point or refuses the sink: the cookie then stays 0.
   void UpdateInterfaceConnection();
   // The connection cookie of the event sink; 0 while none is connected.
-  std::uint32_t GetConnection() const noexcept { return FConnection; }
+  std::uint32_t GetConnection() const noexcept {
+    return FConnection;
+  }
 
 protected:
   bool DoGetActive() const override;
@@ -122,7 +106,7 @@ private:
   // The held values of the H, H9 and HG rows and the plain fields of the F rows (QuitOnClose,
   // LocaleID); R, R9 and W rows keep nothing.
   struct THeldValues {
-#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default) \
+#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
   [[no_unique_address]] TRowStorage<family::Family, Type> Name;
 #include "officecomp/excel/ExcelApplicationProperties.def"
   } FHeld;

@@ -4,12 +4,12 @@
 // its own failures; ExcelMajorVersion is the major version of the Excel most recently reached.
 #pragma once
 
+#include "officecomp/base/Exception.h"
+#include "officecomp/framework/Component.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "officecomp/base/Exception.h"
-#include "officecomp/framework/Component.h"
 
 namespace officecomp::excel {
 
