@@ -98,6 +98,11 @@ TEST_F(ExcelWorkbookDouble, NewWorkbooksAndSheetsGetExcelsNamesInExcelsOrder) {
   CheckAutoResult(Worksheets(book1.Get())->get_Count(&count));
   EXPECT_EQ(count, 5);
   EXPECT_EQ(Server().WorkbookNames(), (std::vector<std::string>{"Book1", "Book2"}));
+  ComPtr<Excel::_Workbook> fromTemplate;
+  CheckAutoResult(Books()->Add(OleVariant(-4109), 0, fromTemplate.ReleaseAndGetAddressOf())); // xlWBATChart
+  EXPECT_EQ(SheetNamesOf(fromTemplate.Get()), std::vector<std::string>{"Chart1"});
+  CheckAutoResult(Books()->Add(OleVariant(-4167), 0, fromTemplate.ReleaseAndGetAddressOf())); // xlWBATWorksheet
+  EXPECT_EQ(SheetNamesOf(fromTemplate.Get()), std::vector<std::string>{"Sheet1"});
 }
 
 TEST_F(ExcelWorkbookDouble, CollectionsAreOneBasedAndIndexedByName) {

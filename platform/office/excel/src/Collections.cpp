@@ -33,7 +33,15 @@ protected:
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     if (m.Is(u"Add")) {
-      result = OleVariant(AddBook(Server(), true)->Face(Server()));
+      // Add(Template): a template kind (xlWBATWorksheet, xlWBATChart) or nothing.
+      std::int32_t kind = 0;
+      if (!IsEmptyParam(args[0]) && !args[0].IsEmpty()) {
+        OleVariant k;
+        if (FAILED(VariantChangeType(k, args[0], VT_I4)) || (k.AsI4() != -4167 && k.AsI4() != -4109))
+          return Fail(XL_E_OBJECTDEFINED, "Add method of Workbooks class failed");
+        kind = k.AsI4();
+      }
+      result = OleVariant(AddBook(Server(), true, kind)->Face(Server()));
       return S_OK;
     }
     if (m.Is(u"Open")) {

@@ -66,6 +66,13 @@ Tables BuildTables() {
 #define OC_XL_DISP_METHOD(I, ...) OC_SRV_ROW_METHOD(__VA_ARGS__)
 #define OC_XL_EVENT(I, Name, DispId, ...) (*events)[u"" #Name] = DispId;
 #include "officecomp/bindings/ExcelAll.def"
+#undef OC_SRV_ROW_PROP
+#undef OC_SRV_ROW_METHOD
+#undef OC_SRV_VARTYPES
+#undef OC_SRV_VARTYPE
+#undef OC_SRV_VARTYPE_
+#undef OC_SRV_WRITABLE_RO
+#undef OC_SRV_WRITABLE_RW
   for (auto& [name, info] : all.Interfaces) {
     for (auto& m : info.Members) {
       m.Owner = &info;

@@ -326,5 +326,20 @@ private:
 #define OC_SRV_RESULT_1
 #define OC_SRV_RESULT_0 , RHS
 #include "officecomp/bindings/ExcelAll.def"
+#undef OC_SRV_PROP_RO
+#undef OC_SRV_PROP_RW
+#undef OC_SRV_GET
+#undef OC_SRV_PUT
+#undef OC_SRV_RESULT_0
+#undef OC_SRV_RESULT_1
+#undef OC_SRV_NAMES
+#undef OC_SRV_NAME
+#undef OC_SRV_NAME_
+#undef OC_SRV_PARAMS
+#undef OC_SRV_PARAM
+#undef OC_SRV_PARAM_
+#undef OC_SRV_LCID
+#undef OC_SRV_LCID_LOC
+#undef OC_SRV_LCID_NOLOC
 
 } // namespace officecomp::office::excel::server

@@ -13,7 +13,8 @@ namespace officecomp::office::excel::server {
 
 namespace {
 
-constexpr std::int32_t xlChart = -4109;
+constexpr std::int32_t xlChart = -4109;     // also xlWBATChart
+constexpr std::int32_t xlWorksheet = -4167; // also xlWBATWorksheet
 
 ComPtr<IDispatch> FaceOrNull(ExcelServer& server, const std::shared_ptr<Node>& node) {
   return node && node->IsConnected() ? node->Face(server) : ComPtr<IDispatch>();
@@ -612,11 +613,16 @@ std::u16string Numbered(const char16_t* stem, int n) { return stem + StringToWid
 
 } // namespace
 
-std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent) {
+std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent, std::int32_t templateKind) {
   AppNode& app = server.App();
   const int count = app.Value(Interface("_Application").Member(u"SheetsInNewWorkbook")).ToInt32();
   auto book = MakeBook(server, Numbered(u"Book", app.NextBook++));
-  for (int i = 0; i < count; ++i) MakeSheet(*book, false, Numbered(u"Sheet", book->NextSheet++), book->Sheets.size());
+  if (templateKind == xlChart) {
+    MakeSheet(*book, true, Numbered(u"Chart", book->NextChart++), 0);
+  } else {
+    const int sheets = templateKind == xlWorksheet ? 1 : count;
+    for (int i = 0; i < sheets; ++i) MakeSheet(*book, false, Numbered(u"Sheet", book->NextSheet++), book->Sheets.size());
+  }
   book->ActiveSheet = book->Sheets.front();
   if (newWorkbookEvent && EventsEnabled(server)) FireOn(server, app, u"NewWorkbook", {OleVariant(book->Face(server))});
   return book;

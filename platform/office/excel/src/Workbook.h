@@ -104,8 +104,10 @@ bool RaiseBeforeClose(ExcelServer& server, const std::shared_ptr<WorkbookNode>& 
 // Excel compares sheet names); empty when there is none.
 std::optional<std::size_t> ItemIndex(const OleVariant& index, const std::vector<std::u16string>& names);
 
-// A new workbook "BookN" with SheetsInNewWorkbook worksheets, active; newWorkbookEvent raises NewWorkbook.
-std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent);
+// A new workbook "BookN", active: with SheetsInNewWorkbook worksheets, or for the template kinds
+// xlWBATWorksheet (-4167) one worksheet and xlWBATChart (-4109) one chart sheet; newWorkbookEvent
+// raises NewWorkbook.
+std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent, std::int32_t templateKind = 0);
 // Opens a file of the double's format (the open workbook of that name when it is open already); Excel's
 // failure code with error info for a missing or unreadable file. Raises Open / WorkbookOpen.
 HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_ptr<WorkbookNode>& out);
