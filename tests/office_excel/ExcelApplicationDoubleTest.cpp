@@ -220,6 +220,24 @@ TEST_F(ExcelApplicationDouble, QuitReleasesSinksAndLaterCallsFindTheServerGone) 
   EXPECT_TRUE(JournalIs(Journal(), {"Application.Quit method"}));
 }
 
+// A sink that keeps its source alive: only the server's letting go of it breaks the cycle.
+struct HoldingRecorder : EventRecorder {
+  ComPtr<IUnknown> Source;
+};
+
+TEST_F(ExcelApplicationDouble, AQuitLetsGoOfASinkThatHeldTheLastReferenceToItsSource) {
+  {
+    auto app = Excel::CoExcelApplication::Create();
+    ComPtr<HoldingRecorder> sink(new HoldingRecorder);
+    std::uint32_t cookie = 0;
+    InterfaceConnect(app.Get(), Excel::DIID_AppEvents, sink.Get(), cookie);
+    sink->Source = app; // from here on only the connection keeps the sink, and the sink the application
+  }
+  EXPECT_EQ(Server().ObjectCount(), 1u);
+  EXPECT_FALSE(Server().Quit());
+  EXPECT_EQ(ExcelDouble::ObjectCount(), 0u);
+}
+
 TEST_F(ExcelApplicationDouble, QuitRaisesBeforeCloseOfOpenWorkbooksAndACancelKeepsExcel) {
   auto app = Excel::CoExcelApplication::Create();
   std::string book = Server().NewWorkbook();

@@ -100,13 +100,15 @@ void ExcelServer::MarkQuit() {
   // The process is gone: its connections let go of their sinks.
   std::vector<server::ObjectCore*> live = FLive;
   for (server::ObjectCore* o : live) {
-    if (std::find(FLive.begin(), FLive.end(), o) == FLive.end()) continue;
+    if (std::find(FLive.begin(), FLive.end(), o) == FLive.end()) continue; // gone with an earlier sink
+    ComPtr<IDispatch> keep(o->Dispatch()); // a sink may hold the last reference to its own source
     for (const auto& p : o->Points().Points()) p->UnadviseAll();
   }
 }
 
 bool ExcelServer::RequestQuit(bool) {
   if (FQuit) return false;
+  const auto keep = shared_from_this(); // the last object may go with the sinks
   std::vector<std::shared_ptr<server::WorkbookNode>> books = FApp->Workbooks;
   for (const auto& b : books) {
     if (!b->Alive) continue;

@@ -134,6 +134,7 @@ void ExcelServer::SetCell(std::string_view workbook, std::string_view sheet, std
 
 void ExcelServer::EditCell(std::string_view workbook, std::string_view sheet, std::string_view range, const OleVariant& value) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   model::Address a = ParseAddress(*s, range);
   for (const auto& area : a.Areas)
@@ -144,6 +145,7 @@ void ExcelServer::EditCell(std::string_view workbook, std::string_view sheet, st
 
 void ExcelServer::Select(std::string_view workbook, std::string_view sheet, std::string_view range) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   model::Address a = ParseAddress(*s, range);
   SheetChain(*this, *s, u"SelectionChange", u"SheetSelectionChange", u"SheetSelectionChange",
@@ -152,6 +154,7 @@ void ExcelServer::Select(std::string_view workbook, std::string_view sheet, std:
 
 bool ExcelServer::DoubleClick(std::string_view workbook, std::string_view sheet, std::string_view range) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   WordBool cancel = WordFalse;
   SheetChain(*this, *s, u"BeforeDoubleClick", u"SheetBeforeDoubleClick", u"SheetBeforeDoubleClick",
@@ -161,6 +164,7 @@ bool ExcelServer::DoubleClick(std::string_view workbook, std::string_view sheet,
 
 bool ExcelServer::RightClick(std::string_view workbook, std::string_view sheet, std::string_view range) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   WordBool cancel = WordFalse;
   SheetChain(*this, *s, u"BeforeRightClick", u"SheetBeforeRightClick", u"SheetBeforeRightClick",
@@ -170,16 +174,19 @@ bool ExcelServer::RightClick(std::string_view workbook, std::string_view sheet, 
 
 void ExcelServer::ActivateSheet(std::string_view workbook, std::string_view sheet) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   ActivateSheetNode(*this, *FindSheet(*this, workbook, sheet));
 }
 
 void ExcelServer::ActivateWorkbook(std::string_view workbook) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   ActivateBookNode(*this, *FindBook(*this, workbook));
 }
 
 void ExcelServer::ActivateWindow(std::string_view workbook, int window) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto b = FindBook(*this, workbook);
   if (window < 1 || static_cast<std::size_t>(window) > b->Windows.size()) throw EExcelDoubleError("no such window");
   ActivateWindowNode(*this, *b->Windows[static_cast<std::size_t>(window - 1)]);
@@ -187,12 +194,14 @@ void ExcelServer::ActivateWindow(std::string_view workbook, int window) {
 
 void ExcelServer::Calculate(std::string_view workbook, std::string_view sheet) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   SheetChain(*this, *FindSheet(*this, workbook, sheet), u"Calculate", u"SheetCalculate", u"SheetCalculate", {});
 }
 
 int ExcelServer::AddHyperlink(std::string_view workbook, std::string_view sheet, std::string_view range,
                               std::u16string_view address) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   ParseAddress(*s, range);
   auto h = std::make_shared<HyperlinkNode>(u"Hyperlink" + StringToWide(std::to_string(s->Hyperlinks.size() + 1)));
@@ -205,6 +214,7 @@ int ExcelServer::AddHyperlink(std::string_view workbook, std::string_view sheet,
 
 void ExcelServer::FollowHyperlink(std::string_view workbook, std::string_view sheet, int hyperlink) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   if (hyperlink < 1 || static_cast<std::size_t>(hyperlink) > s->Hyperlinks.size()) throw EExcelDoubleError("no such hyperlink");
   auto h = s->Hyperlinks[static_cast<std::size_t>(hyperlink - 1)];
@@ -213,16 +223,19 @@ void ExcelServer::FollowHyperlink(std::string_view workbook, std::string_view sh
 
 std::string ExcelServer::NewWorkbook() {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   return WideToString(AddBook(*this, true)->Name);
 }
 
 std::string ExcelServer::AddSheet(std::string_view workbook) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   return WideToString(AddSheetTo(*this, *FindBook(*this, workbook), false, nullptr, nullptr)->Name);
 }
 
 std::string ExcelServer::OpenWorkbook(std::string_view fileName) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   std::shared_ptr<WorkbookNode> book;
   HRESULT hr = OpenBook(*this, StringToWide(fileName), book);
   if (FAILED(hr)) {
@@ -236,6 +249,7 @@ std::string ExcelServer::OpenWorkbook(std::string_view fileName) {
 
 bool ExcelServer::SaveWorkbook(std::string_view workbook, bool saveAsUI) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto b = FindBook(*this, workbook);
   if (RaiseBeforeSave(*this, *b, saveAsUI)) return true;
   if (!b->FullName.empty() && FAILED(SaveBook(*this, *b, b->FullName, false))) {
@@ -248,16 +262,19 @@ bool ExcelServer::SaveWorkbook(std::string_view workbook, bool saveAsUI) {
 
 bool ExcelServer::PrintWorkbook(std::string_view workbook) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   return RaiseBeforePrint(*this, *FindBook(*this, workbook));
 }
 
 bool ExcelServer::CloseWorkbook(std::string_view workbook) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   return CloseBook(*this, FindBook(*this, workbook), true);
 }
 
 void ExcelServer::ResizeWindow(std::string_view workbook, int window, double width, double height) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto b = FindBook(*this, workbook);
   if (window < 1 || static_cast<std::size_t>(window) > b->Windows.size()) throw EExcelDoubleError("no such window");
   auto w = b->Windows[static_cast<std::size_t>(window - 1)];
@@ -269,17 +286,20 @@ void ExcelServer::ResizeWindow(std::string_view workbook, int window, double wid
 
 void ExcelServer::InstallAddin(std::string_view workbook) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   BookChain(*this, *FindBook(*this, workbook), u"AddinInstall", u"WorkbookAddinInstall", {});
 }
 
 void ExcelServer::UninstallAddin(std::string_view workbook) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   BookChain(*this, *FindBook(*this, workbook), u"AddinUninstall", u"WorkbookAddinUninstall", {});
 }
 
 bool ExcelServer::ChartEvent(std::string_view workbook, std::string_view chart, std::string_view event,
                              std::vector<std::int32_t> args) {
   CheckRunning();
+  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, chart);
   if (!s->IsChart) throw EExcelDoubleError("'" + std::string(chart) + "' is not a chart sheet");
   std::vector<OleVariant> vs;

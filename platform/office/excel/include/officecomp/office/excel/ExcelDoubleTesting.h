@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,23 +30,34 @@ protected:
   // The options every server of this test starts with; override to choose another version.
   virtual ExcelDoubleOptions Options() { return {}; }
 
-  void SetUp() override { FRegistration = RegisterExcelDouble(Options()); }
+  void SetUp() override {
+    ExcelDoubleOptions options = Options();
+    options.OnCreate = [this, user = std::move(options.OnCreate)](ExcelServer& s) {
+      FServers.push_back(s.shared_from_this());
+      if (user) user(s);
+    };
+    FRegistration = RegisterExcelDouble(std::move(options));
+  }
   void TearDown() override {
     EXPECT_EQ(ExcelDouble::LeftOvers(), "") << "objects or sinks of the Excel double are still alive";
+    FServers.clear();
     FRegistration.Revoke();
   }
 
   ExcelDoubleRegistration& Registration() { return FRegistration; }
-  // The server the test started last; fails the test when there is none.
+  // The servers this test started, kept until its end so that their journals stay readable after the
+  // code under test has let go of every object (a kept server holds no object alive).
+  const std::vector<std::shared_ptr<ExcelServer>>& Servers() const { return FServers; }
+  // The server the test started last; raises EExcelDoubleError when there is none.
   ExcelServer& Server() {
-    auto s = ExcelDouble::LastServer();
-    if (!s) throw EExcelDoubleError("no Excel double server is running");
-    return *s;
+    if (FServers.empty()) throw EExcelDoubleError("no Excel double server is running");
+    return *FServers.back();
   }
   CallJournal& Journal() { return Server().Journal(); }
 
 private:
   ExcelDoubleRegistration FRegistration;
+  std::vector<std::shared_ptr<ExcelServer>> FServers;
 };
 
 } // namespace officecomp::office::excel::testing
