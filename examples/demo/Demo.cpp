@@ -101,6 +101,7 @@ int Run() {
   Form.reset();
   std::unique_ptr<TComponent> Read(ReadComponentFromText(Text, nullptr));
   auto* Copy = dynamic_cast<TExcelApplication*>(Read->FindComponent("ExcelApp"));
+  if (!Copy) throw Exception("the form file has no ExcelApp");
   std::printf("  read back: Active = %s, Caption = %s, handlers %s\n", Copy->GetActive() ? "true" : "false",
               WideToString(Copy->GetCaption()).c_str(),
               Copy->GetSheetChange().Assigned() && Copy->GetWorkbookBeforeClose().Assigned() ? "assigned"
