@@ -264,6 +264,7 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
     ExcelServer& s = Server();
     if (s.HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
+    ClearErrorInfo(); // what a failure of this call reports is set below, never left from before
 
     CallRecord rec;
     rec.Object = Path();

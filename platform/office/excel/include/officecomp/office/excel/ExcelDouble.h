@@ -37,9 +37,9 @@ public:
   using Exception::Exception;
 };
 
-// Excel's failure codes the double reports besides the standard ones.
-inline constexpr HRESULT XL_E_OBJECTDEFINED = static_cast<HRESULT>(0x800A03EC); // value refused, file missing
-inline constexpr HRESULT XL_E_SUBSCRIPT = static_cast<HRESULT>(0x8002000B);     // no such item (DISP_E_BADINDEX)
+// Excel's failure code for a refused value, a missing file, a bad address ... (with error info); a
+// collection item that does not exist fails with DISP_E_BADINDEX ("Subscript out of range").
+inline constexpr HRESULT XL_E_OBJECTDEFINED = static_cast<HRESULT>(0x800A03EC);
 
 // A member of an object that fails with a chosen code and error description. Matching calls are
 // counted per plan; the FromCall-th one fails, and with Once false every later one too.
