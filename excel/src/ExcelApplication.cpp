@@ -11,6 +11,7 @@
 #include "officecomp/framework/TypeInfo.h"
 
 #include <array>
+#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -220,8 +221,19 @@ void TExcelApplication::DoFreeHandle() {
       Self.FConnection = 0;
     }
   } Release{*this};
-  if (FHeld.QuitOnClose.Value) CheckAutoResult(FExcelApplication->Quit());
+  // The sink is disconnected even when Quit fails: an Excel that refused to quit lives on, and a sink
+  // left connected to it would deliver its later events to a component that may be gone by then.
+  // Quit's failure is raised once the disconnection has been tried.
+  std::exception_ptr QuitFailure;
+  if (FHeld.QuitOnClose.Value) {
+    try {
+      CheckAutoResult(FExcelApplication->Quit());
+    } catch (...) {
+      QuitFailure = std::current_exception();
+    }
+  }
   DisconnectEventSink(FExcelApplication.Get(), Excel::DIID_AppEvents, FConnection);
+  if (QuitFailure) std::rethrow_exception(QuitFailure);
 }
 
 // ---- Events -------------------------------------------------------------------------------------------

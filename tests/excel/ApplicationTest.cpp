@@ -329,30 +329,25 @@ TEST_F(ApplicationTest, QuitOnCloseQuitsBeforeTheSinkIsDisconnected) {
   EXPECT_FALSE(App->GetActive());
 }
 
-TEST_F(ApplicationTest, AFailingQuitStillReleasesExcel) {
+TEST_F(ApplicationTest, AFailingQuitStillDisconnectsAndReleasesExcel) {
   App->SetQuitOnClose(true);
   App->SetSheetActivate([](IDispatch*, HRESULT&) {});
   Activate();
-  Server().FailOnce("Application", "Quit", RPC_S_SERVER_UNAVAILABLE);
+  Server().FailOnce("Application", "Quit", RPC_E_DISCONNECTED);
   try {
     App->Close();
     FAIL() << "no exception";
   } catch (const EOleSysError& E) {
-    EXPECT_EQ(E.ErrorCode(), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(E.ErrorCode(), RPC_E_DISCONNECTED);
   }
   EXPECT_FALSE(App->GetActive());
-  // The sink was not disconnected (Quit failed first) but its cookie went with Excel: the next
-  // activation connects a new sink.
+  EXPECT_FALSE(Server().HasQuit());
+  // The Excel that refused to quit keeps no sink that could call the component later.
+  EXPECT_EQ(Server().SinkCount(), 0u);
   EXPECT_EQ(App->GetConnection(), 0u);
-  App->SetQuitOnClose(false);
-  App->SetActive(true);
-  EXPECT_NE(App->GetConnection(), 0u);
-  EXPECT_EQ(Server().SinkCount(), 1u);
-  App->SetActive(false);
-  Servers.front()->Journal().Clear();
-  // The first Excel still holds the sink that was never disconnected; the double lets it go when it
-  // is told to quit.
-  Servers.front()->Quit();
+  Server().NewWorkbook();
+  Server().ActivateSheet("Book1", "Sheet2");
+  Server().Quit();
 }
 
 TEST_F(ApplicationTest, AnExcelThatHasGoneAwayIsStillReleasedAndTheNextOneGetsASink) {

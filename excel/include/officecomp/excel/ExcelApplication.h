@@ -86,7 +86,8 @@ protected:
   // Creates Excel, records its version, applies the held values, connects the sink; any failure
   // releases Excel and propagates.
   void DoCreateHandle() override;
-  // Quit when QuitOnClose, then disconnect, then release whatever happened; a failure propagates.
+  // Quit when QuitOnClose, then disconnect (also after a failed Quit), then release whatever happened;
+  // a failure propagates.
   void DoFreeHandle() override;
 
   // The event dispatchers, in table order behind the base's virtual operations.
