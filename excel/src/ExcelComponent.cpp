@@ -239,7 +239,13 @@ void TExcelComponent::Loaded() {
 
 void TExcelComponent::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FParent) FParent = nullptr;
+  if (Operation == opRemove && AComponent == FParent) {
+    // A parent taken out of its form lives on: this component leaves its child list too, or the list
+    // would keep it after it is gone. A parent being destroyed has closed its children already (and
+    // its list is no more).
+    if (!FParent->ComponentState().Contains(csDestroying)) RemoveFromParentList();
+    FParent = nullptr;
+  }
 }
 
 } // namespace officecomp::excel

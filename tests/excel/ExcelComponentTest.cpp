@@ -273,6 +273,19 @@ TEST_F(ExcelComponentTest, WithoutADialogServiceTheDesignTimeQuestionAnswersNo) 
   EXPECT_EQ(Book->GetParent(), App);
 }
 
+TEST_F(ExcelComponentTest, RemovingTheParentFromTheFormClearsParent) {
+  Book->SetParent(App);
+  Book->Open();
+  Form->RemoveComponent(App); // App lives on, without owner
+  std::unique_ptr<TStandIn> Kept(App);
+  EXPECT_EQ(Book->GetParent(), nullptr);
+  EXPECT_TRUE(App->Children().empty());
+  delete Book;
+  Journal.clear();
+  App->Close(); // no child left to reach
+  EXPECT_EQ(Journal, (Lines{"App.free"}));
+}
+
 TEST_F(ExcelComponentTest, AParentOfAnotherOwnerIsForgottenWhenItIsDestroyed) {
   auto OtherForm = std::make_unique<TComponent>(nullptr);
   auto* Far = new TStandIn(OtherForm.get(), "Far");
