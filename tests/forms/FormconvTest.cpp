@@ -85,6 +85,25 @@ TEST_F(Formconv, Failures) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(Formconv, AFailedWriteLeavesTheOutputPathAsItWas) {
+  // An output that cannot be written as a file (here a directory) is reported and stays; nothing
+  // else is left next to it.
+  fs::path dir = FDir / "taken";
+  fs::create_directories(dir);
+  std::string err;
+  EXPECT_EQ(Run(File("ok.dfm", kText).string() + " " + dir.string(), &err), 3);
+  EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_directory(dir));
+  // An existing output file is replaced only by a complete conversion.
+  fs::path existing = File("existing.bin", "old");
+  EXPECT_EQ(Run(File("bad.dfm", "object F: TF\n  Left 1\nend\n").string() + " " + existing.string()), 1);
+  EXPECT_EQ(Read(existing), "old");
+  EXPECT_EQ(Run((FDir / "ok.dfm").string() + " " + existing.string()), 0);
+  EXPECT_EQ(Read(existing), ObjectTextToBinary(kText));
+  for (const auto& entry : fs::directory_iterator(FDir))
+    EXPECT_EQ(entry.path().string().find(".formconv-tmp"), std::string::npos) << entry.path();
+}
+
 #endif
 
 } // namespace

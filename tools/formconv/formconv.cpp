@@ -4,7 +4,7 @@
 //   formconv [--to text|binary] [--eol crlf|lf] [--resource] INPUT OUTPUT
 //
 // Exit codes: 0 converted, 1 malformed input, 2 bad command line, 3 input or output could not be
-// read or written. The output file is not left behind when the conversion fails.
+// read or written. A failed conversion leaves the output path as it was.
 #include "officecomp/framework/FormFile.h"
 
 #include <cstdio>
@@ -42,13 +42,21 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return data;
 }
 
+// Writes through a temporary file next to `path` and renames it into place, so that a failed write
+// leaves whatever was at `path` untouched and no partial output behind.
 bool WriteFile(const std::string& path, const std::string& data) {
+  const std::string temporary = path + ".formconv-tmp";
+  bool written = false;
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out && out.write(data.data(), static_cast<std::streamsize>(data.size())) && out.flush()) return true;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    written = out && out.write(data.data(), static_cast<std::streamsize>(data.size())) && out.flush();
   }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  std::error_code error;
+  if (written) {
+    std::filesystem::rename(temporary, path, error);
+    if (!error) return true;
+  }
+  std::filesystem::remove(temporary, error);
   return false;
 }
 
