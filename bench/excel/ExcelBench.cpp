@@ -101,14 +101,15 @@ void BM_HandlerCalledDirectly(benchmark::State& State) {
 }
 BENCHMARK(BM_HandlerCalledDirectly);
 
-// Prints as usual and remembers each run's time per iteration.
+// Prints as usual and remembers each benchmark's time per iteration (the median when repeated).
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> Times;
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& R : Runs)
-      Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+      if (R.run_type == Run::RT_Iteration || R.aggregate_name == "median")
+        Times[R.run_name.function_name] = R.GetAdjustedRealTime();
   }
 };
 
