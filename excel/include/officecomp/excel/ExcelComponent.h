@@ -25,7 +25,7 @@ public:
 // from Excel 9 on are used only while it is greater than 8.
 std::int32_t ExcelMajorVersion() noexcept;
 
-// The first words of every Excel component's About text.
+// The About text of every Excel component.
 inline constexpr const char* ExcelAboutText =
     "Version 3.4 \xE2\x80\x94 officecomp Office automation components, MIT licence";
 
@@ -93,8 +93,6 @@ protected:
   // For the destructors of concrete descendants: Close, with a failure handed to the application's
   // exception hook (a destructor cannot raise). The release has happened all the same.
   void CloseOnDestroy() noexcept;
-
-  bool IsWriting() const noexcept { return ComponentState().Contains(csWriting); }
 
 private:
   void AssignParent(TExcelComponent* Value);
