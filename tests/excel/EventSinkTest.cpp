@@ -234,6 +234,29 @@ TEST_F(EventSinkTest, EveryPublishedEventReachesItsHandlerWithConvertedArguments
   }
 }
 
+// A descendant that takes over one dispatcher.
+class TOverriding : public TExcelApplication {
+public:
+  using TExcelApplication::TExcelApplication;
+  int Seen = 0;
+
+protected:
+  HRESULT DoSheetCalculate(IDispatch* Sh) override {
+    ++Seen;
+    return TExcelApplication::DoSheetCalculate(Sh) + 1; // and then the handler, as the base does
+  }
+};
+
+TEST_F(EventSinkTest, TheSinkCallsTheDispatcherADescendantOverrides) {
+  TOverriding App(nullptr);
+  int Handled = 0;
+  App.SetSheetCalculate([&](IDispatch*, HRESULT&) { ++Handled; });
+  auto Sink = ComPtr<IDispatch>(new TExcelApplicationEvents(App));
+  EXPECT_EQ(InvokeSink(Sink.Get(), 0x61B, {OleVariant(static_cast<IDispatch*>(nullptr))}), 1);
+  EXPECT_EQ(App.Seen, 1);
+  EXPECT_EQ(Handled, 1);
+}
+
 TEST_F(EventSinkTest, TheSinkServesNoTypeInformationAndNoNames) {
   TExcelApplication App(nullptr);
   auto Sink = ComPtr<IDispatch>(new TExcelApplicationEvents(App));
