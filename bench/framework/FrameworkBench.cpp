@@ -1,5 +1,6 @@
 // Cost of destroying an owner of N components (linear: siblings dying with their owner are not told),
-// and form-file writing and reading in components/s and bytes/s, text and binary.
+// and form-file writing and reading in components/s and bytes/s, text and binary; reading both of
+// components that listen to notifications and of plain ones, which insertions pass by.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,19 +12,20 @@
 namespace officecomp {
 namespace {
 
-// A component that listens to notifications, as most real components do.
-class TBenchItem : public TComponent {
+// A component with a few published properties that keeps TComponent's Notification: its owner's
+// insertions and removals pass it by.
+class TBenchPlain : public TComponent {
 public:
   using TComponent::TComponent;
   static const TClassInfo& ClassInfo() {
     static const TPropInfo props[] = {
-        Prop<&TBenchItem::GetCount, &TBenchItem::SetCount>("Count", Default(0)),
-        Prop<&TBenchItem::GetCaption, &TBenchItem::SetCaption>("Caption"),
-        Prop<&TBenchItem::GetRatio, &TBenchItem::SetRatio>("Ratio"),
-        Prop<&TBenchItem::GetVisible, &TBenchItem::SetVisible>("Visible", Default(true)),
-        Prop<&TBenchItem::GetLink, &TBenchItem::SetLink>("Link"),
+        Prop<&TBenchPlain::GetCount, &TBenchPlain::SetCount>("Count", Default(0)),
+        Prop<&TBenchPlain::GetCaption, &TBenchPlain::SetCaption>("Caption"),
+        Prop<&TBenchPlain::GetRatio, &TBenchPlain::SetRatio>("Ratio"),
+        Prop<&TBenchPlain::GetVisible, &TBenchPlain::SetVisible>("Visible", Default(true)),
+        Prop<&TBenchPlain::GetLink, &TBenchPlain::SetLink>("Link"),
     };
-    static const TClassInfo info{"TBenchItem", &TComponent::ClassInfo(), &CreateComponentOf<TBenchItem>, props};
+    static const TClassInfo info{"TBenchPlain", &TComponent::ClassInfo(), &CreateComponentOf<TBenchPlain>, props};
     return info;
   }
   const TClassInfo& GetClassInfo() const override { return ClassInfo(); }
@@ -36,31 +38,46 @@ public:
   void SetRatio(double v) { FRatio = v; }
   bool GetVisible() const { return FVisible; }
   void SetVisible(bool v) { FVisible = v; }
-  TBenchItem* GetLink() const { return FLink; }
-  void SetLink(TBenchItem* v) { FLink = v; }
+  TBenchPlain* GetLink() const { return FLink; }
+  void SetLink(TBenchPlain* v) { FLink = v; }
 
 protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FLink) FLink = nullptr;
-  }
+  TBenchPlain* FLink = nullptr;
 
 private:
   std::int32_t FCount = 0;
   WideString FCaption;
   double FRatio = 0;
   bool FVisible = true;
-  TBenchItem* FLink = nullptr;
 };
 
-std::unique_ptr<TComponent> MakeForm(int n) {
+// The same component listening to notifications, as most real components do: every sibling hears
+// every insertion.
+class TBenchItem : public TBenchPlain {
+public:
+  using TBenchPlain::TBenchPlain;
+  static const TClassInfo& ClassInfo() {
+    static const TClassInfo info{"TBenchItem", &TBenchPlain::ClassInfo(), &CreateComponentOf<TBenchItem>, {}};
+    return info;
+  }
+  const TClassInfo& GetClassInfo() const override { return ClassInfo(); }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FLink) FLink = nullptr;
+  }
+};
+
+template <class Item = TBenchItem> std::unique_ptr<TComponent> MakeForm(int n) {
   RegisterClass(TComponent::ClassInfo());
+  RegisterClass(TBenchPlain::ClassInfo());
   RegisterClass(TBenchItem::ClassInfo());
   auto form = std::make_unique<TComponent>(nullptr);
   form->SetName("Form1");
-  TBenchItem* previous = nullptr;
+  Item* previous = nullptr;
   for (int i = 0; i < n; ++i) {
-    auto* item = new TBenchItem(form.get());
+    auto* item = new Item(form.get());
     item->SetName("Item" + std::to_string(i));
     item->SetCount(i);
     item->SetCaption(u"Caption of an item");
@@ -109,9 +126,11 @@ template <class Format> void BM_Write(benchmark::State& state) {
 BENCHMARK(BM_Write<TText>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write<TBinary>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-template <class Format> void BM_Read(benchmark::State& state) {
+// Reading a form of listening components (each insertion reaches every sibling) and of plain ones
+// (made by their class factory, which marks them as not listening: insertions pass them by).
+template <class Format, class Item> void BM_Read(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const auto data = Format::Write(MakeForm(n).get());
+  const auto data = Format::Write(MakeForm<Item>(n).get());
   for (auto _ : state) {
     std::unique_ptr<TComponent> form(Format::Read(data));
     benchmark::DoNotOptimize(form.get());
@@ -122,8 +141,10 @@ template <class Format> void BM_Read(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
-BENCHMARK(BM_Read<TText>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read<TBinary>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TText, TBenchItem>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TBinary, TBenchItem>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TText, TBenchPlain>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TBinary, TBenchPlain>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Calling a typed handler: the hot path of event delivery.
 struct TSink {

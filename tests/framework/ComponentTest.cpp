@@ -52,6 +52,31 @@ TEST_F(ComponentTest, InsertAndRemoveReachTheOwnerAndEverySibling) {
   delete form;
 }
 
+// Components made by their class factory whose class keeps TComponent's Notification are skipped
+// by their owner's notifications only while a notification could change nothing in them: what they
+// own still hears everything, and a free-notification link to a removed sibling is still dropped.
+TEST_F(ComponentTest, PlainComponentsStillPassNotificationsOnAndDropLinks) {
+  std::unique_ptr<TComponent> form(CreateComponentOf<TComponent>(nullptr));
+  TComponent* plain = CreateComponentOf<TComponent>(form.get());
+  plain->SetName("Plain");
+  TTestComponent* inner = Make(plain, "Inner", true);
+  TComponent* added = CreateComponentOf<TComponent>(form.get());
+  added->SetName("Added");
+  delete added;
+  EXPECT_EQ(TakeJournal(), (Lines{"Inner hears insert ", "Inner hears remove Added"}));
+  delete inner;
+  TakeJournal();
+
+  // plain owns nothing now; its link to a sibling still makes it hear that sibling's removal
+  TTestComponent* partner = Make(form.get(), "Partner", true);
+  plain->FreeNotification(partner);
+  form->RemoveComponent(partner);
+  delete plain; // the link was dropped with the removal: the partner hears nothing
+  EXPECT_EQ(TakeJournal(), Lines{});
+  delete partner;
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy Partner"}));
+}
+
 TEST_F(ComponentTest, SiblingsDestroyedWithTheirOwnerAreNotNotified) {
   auto* form = Make(nullptr, "Form", true);
   for (int i = 0; i < 3; ++i) Make(form, std::string("C").append(std::to_string(i)), true);

@@ -35,9 +35,7 @@ TComponent::~TComponent() {
   // Both sides of every free-notification link forget each other; the partner hears of the removal.
   while (!FFreeNotifies.empty()) {
     TComponent* partner = FFreeNotifies.back();
-    FFreeNotifies.pop_back();
-    auto& theirs = partner->FFreeNotifies;
-    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    RemoveFreeNotification(partner);
     partner->Notification(this, opRemove);
   }
   DestroyComponents();
@@ -91,13 +89,26 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   Remove(AComponent);
 }
 
+void TComponent::ReachChanged(bool WasInert) noexcept {
+  const bool inert = IsInert();
+  if (!FOwner || inert == WasInert) return;
+  if (inert)
+    --FOwner->FReached;
+  else
+    ++FOwner->FReached;
+}
+
 void TComponent::Insert(TComponent* AComponent) {
+  const bool wasInert = IsInert();
   FComponents.push_back(AComponent);
   if (!AComponent->FName.empty()) FNameIndex.emplace(NameKey(AComponent->FName), AComponent);
   AComponent->FOwner = this;
+  if (!AComponent->IsInert()) ++FReached;
+  ReachChanged(wasInert);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
+  const bool wasInert = IsInert();
   // Owners remove their components last first, so look from the back.
   auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
   if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
@@ -105,15 +116,21 @@ void TComponent::Remove(TComponent* AComponent) {
     auto found = FNameIndex.find(NameKey(AComponent->FName));
     if (found != FNameIndex.end() && found->second == AComponent) FNameIndex.erase(found);
   }
+  if (!AComponent->IsInert()) --FReached;
   AComponent->FOwner = nullptr;
+  ReachChanged(wasInert);
 }
 
 void TComponent::NotifySiblings(TComponent* AComponent, TOperation Operation) {
   // Index-based: a handler may add components; those hear of the change too. Components that are
-  // being destroyed (with their owner, or the one removed) are not told.
+  // being destroyed (with their owner, or the one removed) are not told, nor inert ones, on which
+  // the call could change nothing; with none left to reach there is no loop at all.
+  const bool counted = AComponent && AComponent->FOwner == this && !AComponent->IsInert();
+  if (FReached == (counted ? 1u : 0u)) return;
   for (std::size_t i = 0; i < FComponents.size(); ++i) {
     TComponent* c = FComponents[i];
-    if (c != AComponent && !c->FComponentState.Contains(csDestroying)) c->Notification(AComponent, Operation);
+    if (c != AComponent && !c->IsInert() && !c->FComponentState.Contains(csDestroying))
+      c->Notification(AComponent, Operation);
   }
 }
 
@@ -173,18 +190,25 @@ void TComponent::DestroyComponents() {
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (!AComponent || AComponent == this) return;
   if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
+    const bool wasInert = IsInert();
+    const bool partnerWasInert = AComponent->IsInert();
     FFreeNotifies.push_back(AComponent);
     AComponent->FFreeNotifies.push_back(this);
+    ReachChanged(wasInert);
+    AComponent->ReachChanged(partnerWasInert);
   }
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   if (!AComponent) return;
-  auto drop = [](std::vector<TComponent*>& list, TComponent* c) {
+  auto drop = [](TComponent* from, TComponent* c) {
+    const bool wasInert = from->IsInert();
+    auto& list = from->FFreeNotifies;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    from->ReachChanged(wasInert);
   };
-  drop(FFreeNotifies, AComponent);
-  drop(AComponent->FFreeNotifies, this);
+  drop(this, AComponent);
+  drop(AComponent, this);
 }
 
 void TComponent::RegisterMethod(std::string_view Name, const TMethod& Method) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -115,7 +116,21 @@ protected:
 private:
   friend class TReader;
   friend class TWriter;
+  template <class T> friend TComponent* CreateComponentOf(TComponent* AOwner);
 
+  // True when T, or a class between it and TComponent, declares Notification (an override we cannot
+  // see into, so it must hear everything).
+  template <class T> static constexpr bool OverridesNotification() noexcept {
+    if constexpr (requires { &T::Notification; })
+      return !std::is_same_v<decltype(&T::Notification), decltype(&TComponent::Notification)>;
+    else
+      return true; // declared again and not accessible from here
+  }
+  // A component whose Notification is TComponent's own and that owns nothing and has no
+  // free-notification partners: a notification could change nothing in it, so it is not called.
+  bool IsInert() const noexcept { return FQuietNotification && FComponents.empty() && FFreeNotifies.empty(); }
+  // Keeps the owner's count of reached components after this one's inertness may have changed.
+  void ReachChanged(bool WasInert) noexcept;
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifySiblings(TComponent* AComponent, TOperation Operation);
@@ -129,6 +144,11 @@ private:
   std::unordered_map<std::string, TComponent*> FNameIndex; // lower-case name -> owned component
   std::vector<TComponent*> FFreeNotifies;
   std::vector<std::pair<std::string, TMethod>> FMethods;
+  // Set for components made through CreateComponentOf<T> of a class that does not override
+  // Notification; FReached counts the owned components that are not inert. An owner whose components
+  // are all inert tells none of them of an insertion or removal, which keeps reading a form linear.
+  bool FQuietNotification = false;
+  std::size_t FReached = 0;
 };
 
 } // namespace officecomp

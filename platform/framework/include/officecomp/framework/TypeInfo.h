@@ -94,7 +94,18 @@ struct TClassInfo {
   std::vector<const TPropInfo*> AllProperties() const;
 };
 
-template <class T> TComponent* CreateComponentOf(TComponent* AOwner) { return new T(AOwner); }
+// new T(AOwner). A T that does not override Notification is marked as such, so that its owner's
+// notifications skip it while it owns nothing and has no free-notification partners (it could do
+// nothing with them).
+template <class T> TComponent* CreateComponentOf(TComponent* AOwner) {
+  T* c = new T(AOwner);
+  if constexpr (!TComponent::OverridesNotification<T>()) {
+    const bool wasInert = c->IsInert();
+    c->FQuietNotification = true;
+    c->ReachChanged(wasInert);
+  }
+  return c;
+}
 
 // ---- The class registry: explicit registration only -------------------------------------------
 
