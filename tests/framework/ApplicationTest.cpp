@@ -1,5 +1,6 @@
 // The application's exception hook and the modal dialog services.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Exceptions.h"
@@ -23,6 +24,19 @@ TEST(ApplicationTest, ExceptionsGoToTheInstalledHandlerAndAbortIsIgnored) {
   Application().HandleException(EReadError("Boom"));
   Application().HandleException(EAbort());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Boom\n");
+}
+
+TEST(ApplicationTest, AHandlerMayReplaceItselfWhileItRuns) {
+  // The handler uninstalls itself and then still uses what it captured.
+  std::vector<std::string> seen;
+  auto prefix = std::make_shared<std::string>("seen: ");
+  Application().SetOnException([&seen, prefix](const std::exception& e) {
+    Application().SetOnException(nullptr);
+    seen.push_back(*prefix + e.what());
+  });
+  Application().HandleException(EComponentError("once"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"seen: once"}));
+  EXPECT_FALSE(Application().GetOnException());
 }
 
 struct ScriptedDialogs : IDialogService, IOpenDialogService {

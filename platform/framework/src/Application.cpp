@@ -10,10 +10,13 @@ namespace officecomp {
 
 void TApplication::HandleException(const std::exception& E) {
   if (dynamic_cast<const EAbort*>(&E)) return;
-  if (FOnException)
-    FOnException(E);
-  else
+  if (FOnException) {
+    // Called through a copy: the handler may install another one (or none) while it runs.
+    const TExceptionHandler handler = FOnException;
+    handler(E);
+  } else {
     ShowException(E);
+  }
 }
 
 void TApplication::ShowException(const std::exception& E) const { std::fprintf(stderr, "%s\n", E.what()); }
