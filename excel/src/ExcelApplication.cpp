@@ -266,7 +266,7 @@ void TExcelApplication::UpdateInterfaceConnection() {
 #include "officecomp/excel/ExcelApplicationEvents.def"
 
 TExcelApplicationEvents::TExcelApplicationEvents(TExcelApplication& Component)
-    : TEventSink<TExcelApplication>(Component, Table()) {}
+    : TEventSink<TExcelApplication>(Component.FSinkLink, Table()) {}
 
 std::span<const TEventEntry<TExcelApplication>> TExcelApplicationEvents::Table() noexcept {
   static constexpr TEventEntry<TExcelApplication> Entries[] = {

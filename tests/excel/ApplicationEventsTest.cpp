@@ -243,5 +243,32 @@ TEST_F(ApplicationEventsTest, AHandlerChangedWhileConnectedTakesEffectAtTheNextE
   EXPECT_EQ(Server().SinkCount(), 1u);
 }
 
+TEST_F(ApplicationEventsTest, AHandlerMayDeactivateItsOwnComponent) {
+  App->SetSheetActivate([this](IDispatch*, HRESULT&) { App->SetActive(false); });
+  App->SetActive(true);
+  xl::ExcelServer& S = Server();
+  S.NewWorkbook();
+  S.ActivateSheet("Book1", "Sheet2");
+  EXPECT_FALSE(App->GetActive());
+  EXPECT_EQ(S.SinkCount(), 0u);
+  EXPECT_EQ(S.SheetNames("Book1").size(), 3u);
+}
+
+TEST_F(ApplicationEventsTest, AHandlerMayDestroyItsOwnComponentAndTheActionGoesOn) {
+  App->SetWorkbookBeforeClose([this](Excel::_Workbook*, WordBool&, HRESULT&) {
+    TExcelApplication* Self = App; // nothing of this handler is touched after the delete
+    App = nullptr;
+    delete Self;
+  });
+  App->SetActive(true);
+  xl::ExcelServer& S = Server();
+  S.NewWorkbook();
+  EXPECT_FALSE(S.CloseWorkbook("Book1"));
+  EXPECT_EQ(App, nullptr);
+  EXPECT_TRUE(S.WorkbookNames().empty());
+  EXPECT_EQ(S.SinkCount(), 0u);
+  EXPECT_TRUE(Hooked.empty());
+}
+
 } // namespace
 } // namespace officecomp::excel::test

@@ -364,6 +364,28 @@ TEST_F(ApplicationTest, AnExcelThatHasGoneAwayIsStillReleasedAndTheNextOneGetsAS
   EXPECT_EQ(Server().SinkCount(), 1u) << "a new sink on the new Excel";
 }
 
+TEST_F(ApplicationTest, ASinkLeftOnALiveExcelCallsNothingOnceItsComponentIsGone) {
+  int Calls = 0;
+  App->SetSheetActivate([&](IDispatch*, HRESULT&) { ++Calls; });
+  Activate();
+  xl::ExcelServer& S = Server();
+  S.NewWorkbook();
+  ComPtr<Excel::_Application> StillRunning = S.Application(); // another client keeps this Excel alive
+  S.FailOnce("Application", "FindConnectionPoint", E_FAIL);
+  App->SetActive(false); // the disconnection fails quietly: this Excel keeps the sink
+  EXPECT_FALSE(App->GetActive());
+  ASSERT_EQ(S.SinkCount(), 1u);
+  S.ActivateSheet("Book1", "Sheet2");
+  EXPECT_EQ(Calls, 1) << "while the component lives, the sink still delivers";
+  Form.reset(); // the component and its handler go; the sink stays with Excel
+  App = nullptr;
+  S.ActivateSheet("Book1", "Sheet3");
+  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(S.SinkCount(), 1u);
+  S.Quit();
+  StillRunning = nullptr;
+}
+
 TEST_F(ApplicationTest, AFailingReleaseDuringDestructionGoesToTheHook) {
   App->SetQuitOnClose(true);
   Activate();

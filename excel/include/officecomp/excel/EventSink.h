@@ -10,6 +10,10 @@
 //   std::int32_t     fetched as VT_I4
 //   WordBool&        by reference: the caller's own variable (Cancel), located in the argument array
 //
+// A sink reaches its component through the component's TEventSinkLink, which the component cuts when
+// it is destroyed: a sink that a source still holds then (its disconnection failed while the source
+// lived on) answers S_OK to every event and calls nothing.
+//
 // Failures: Invoke returns S_OK for a DISPID outside the table, DispGetParam's code for a missing or
 // unconvertible by-value argument (the handler is not called), and for a by-reference argument that is
 // missing or not a by-reference boolean DISP_E_PARAMNOTFOUND or DISP_E_TYPEMISMATCH (its position in
@@ -29,6 +33,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -186,14 +191,30 @@ constexpr TEventEntry<C> EventEntry(DISPID DispId) {
           }};
 }
 
+// The component's end of the link its sinks reach it through: a member of the component, made with
+// it and cut by its destruction. Sinks share the target and find null once the component is gone.
+template <class C> class TEventSinkLink {
+public:
+  explicit TEventSinkLink(C& Component) : FTarget(std::make_shared<C*>(&Component)) {}
+  ~TEventSinkLink() { *FTarget = nullptr; }
+  TEventSinkLink(const TEventSinkLink&) = delete;
+  TEventSinkLink& operator=(const TEventSinkLink&) = delete;
+
+  std::shared_ptr<C* const> Share() const noexcept { return FTarget; }
+
+private:
+  std::shared_ptr<C*> FTarget;
+};
+
 // The sink: an IDispatch object whose life its connection decides (the component keeps only the
-// cookie) and which holds a plain reference to its component. It serves no type information and no
-// names; Invoke dispatches by DISPID through the table and ignores the interface identifier, the
-// locale and the call flags, and it never writes the result variant or the exception record.
+// cookie) and which reaches its component through the component's link, without owning it. It serves
+// no type information and no names; Invoke dispatches by DISPID through the table and ignores the
+// interface identifier, the locale and the call flags, and it never writes the result variant or the
+// exception record.
 template <class C> class TEventSink : public TComObject<IDispatch> {
 public:
-  TEventSink(C& Component, std::span<const TEventEntry<C>> Table) noexcept
-      : FComponent(&Component), FTable(Table) {}
+  TEventSink(const TEventSinkLink<C>& Link, std::span<const TEventEntry<C>> Table) noexcept
+      : FComponent(Link.Share()), FTable(Table) {}
 
   HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;
@@ -212,9 +233,10 @@ public:
         Entry = &E;
         break;
       }
-    if (!Entry) return S_OK;
+    C* Target = *FComponent;
+    if (!Entry || !Target) return S_OK;
     try {
-      return Entry->Deliver(*FComponent, pDispParams, puArgErr);
+      return Entry->Deliver(*Target, pDispParams, puArgErr);
     } catch (const std::exception& E) {
       try {
         Application().HandleException(E);
@@ -228,9 +250,11 @@ public:
   }
 
 protected:
-  C* FComponent;
+  // The component served, or null once it is destroyed.
+  C* Component() const noexcept { return *FComponent; }
 
 private:
+  std::shared_ptr<C* const> FComponent;
   std::span<const TEventEntry<C>> FTable;
 };
 

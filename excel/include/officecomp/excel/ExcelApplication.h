@@ -115,6 +115,10 @@ private:
   // The handler slots.
 #define XL_APP_EVENT(Name, DispId, ...) TApplication##Name##Event F##Name;
 #include "officecomp/excel/ExcelApplicationEvents.def"
+
+  // What the sinks reach this component through; declared last, so it is cut first when the component
+  // is destroyed.
+  TEventSinkLink<TExcelApplication> FSinkLink{*this};
 };
 
 } // namespace officecomp::excel

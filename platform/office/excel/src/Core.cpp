@@ -459,6 +459,13 @@ HRESULT ObjectCore::FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept
   *ppCP = nullptr;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
   if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
+  // Not journalled, but a test can plan its failure: a sink that cannot connect or be disconnected.
+  try {
+    PlannedFault hit;
+    if (Server().MatchFault(Path(), "FindConnectionPoint", CallKind::Method, hit)) return hit.Code;
+  } catch (...) {
+    return HandleSafeCallException();
+  }
   return Points().FindConnectionPoint(riid, ppCP);
 }
 

@@ -42,7 +42,8 @@ public:
 inline constexpr HRESULT XL_E_OBJECTDEFINED = static_cast<HRESULT>(0x800A03EC);
 
 // A member of an object that fails with a chosen code and error description. Matching calls are
-// counted per plan; the FromCall-th one fails, and with Once false every later one too.
+// counted per plan; the FromCall-th one fails, and with Once false every later one too. Member
+// "FindConnectionPoint" (a method, never journalled) makes connecting or disconnecting a sink fail.
 struct PlannedFault {
   std::string Object;             // a journal path ("Application", "Book1!Sheet1"), or "*" for any
   std::string Member;             // "Visible", "Add", ...
