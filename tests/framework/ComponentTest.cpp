@@ -266,6 +266,18 @@ TEST_F(ComponentTest, MethodTableMapsNamesAndMethodsBothWays) {
   EXPECT_FALSE(TOther::FromMethod(TMethod{}).Assigned());
 }
 
+TEST_F(ComponentTest, AHandlerMayUnassignItselfWhileItRuns) {
+  TMethodRef<void(std::int32_t)> handler;
+  auto seen = std::make_shared<std::vector<std::int32_t>>();
+  handler = [&handler, seen](std::int32_t v) {
+    handler = nullptr; // releases the reference's hold on this callable
+    seen->push_back(v);
+  };
+  handler(5);
+  EXPECT_FALSE(handler.Assigned());
+  EXPECT_EQ(*seen, (std::vector<std::int32_t>{5}));
+}
+
 TEST_F(ComponentTest, AHandlerFromTheUntypedFormKeepsItsCallableAlive) {
   TMethod m;
   auto counter = std::make_shared<int>(0);

@@ -104,7 +104,13 @@ public:
   bool Assigned() const noexcept { return FCode != &Unassigned; }
   explicit operator bool() const noexcept { return Assigned(); }
 
-  R operator()(A... a) const { return FCode(FData, std::forward<A>(a)...); }
+  // A callable held by this reference stays alive for the call even when the handler unassigns or
+  // replaces the reference it was called through.
+  R operator()(A... a) const {
+    if (!FKeep) return FCode(FData, std::forward<A>(a)...);
+    const std::shared_ptr<void> keep = FKeep;
+    return FCode(FData, std::forward<A>(a)...);
+  }
 
   friend bool operator==(const TMethodRef& x, const TMethodRef& y) noexcept {
     return x.FCode == y.FCode && x.FData == y.FData;
