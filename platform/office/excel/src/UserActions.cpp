@@ -70,6 +70,18 @@ std::shared_ptr<Node> FindNode(const ExcelServer& s, std::string_view path) {
   throw EExcelDoubleError("Excel " + std::to_string(s.Id()) + " has no object '" + std::string(path) + "'");
 }
 
+// A double or right click on a range: sheetEvent on the sheet, then chainEvent on its workbook and the
+// application, all with the same Cancel; true when a sink cancelled.
+bool Click(ExcelServer& server, std::string_view workbook, std::string_view sheet, std::string_view range,
+           std::u16string_view sheetEvent, std::u16string_view chainEvent) {
+  const auto keep = server.shared_from_this(); // sinks may release every object of this server meanwhile
+  auto s = FindSheet(server, workbook, sheet);
+  WordBool cancel = WordFalse;
+  SheetChain(server, *s, sheetEvent, chainEvent, chainEvent,
+             {OleVariant(RangeFace(server, s, ParseAddress(*s, range))), CancelRef(cancel)});
+  return cancel != WordFalse;
+}
+
 } // namespace
 
 ComPtr<Excel::_Workbook> ExcelServer::Workbook(std::string_view name) {
@@ -154,22 +166,12 @@ void ExcelServer::Select(std::string_view workbook, std::string_view sheet, std:
 
 bool ExcelServer::DoubleClick(std::string_view workbook, std::string_view sheet, std::string_view range) {
   CheckRunning();
-  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
-  auto s = FindSheet(*this, workbook, sheet);
-  WordBool cancel = WordFalse;
-  SheetChain(*this, *s, u"BeforeDoubleClick", u"SheetBeforeDoubleClick", u"SheetBeforeDoubleClick",
-             {OleVariant(RangeFace(*this, s, ParseAddress(*s, range))), CancelRef(cancel)});
-  return cancel != WordFalse;
+  return Click(*this, workbook, sheet, range, u"BeforeDoubleClick", u"SheetBeforeDoubleClick");
 }
 
 bool ExcelServer::RightClick(std::string_view workbook, std::string_view sheet, std::string_view range) {
   CheckRunning();
-  const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
-  auto s = FindSheet(*this, workbook, sheet);
-  WordBool cancel = WordFalse;
-  SheetChain(*this, *s, u"BeforeRightClick", u"SheetBeforeRightClick", u"SheetBeforeRightClick",
-             {OleVariant(RangeFace(*this, s, ParseAddress(*s, range))), CancelRef(cancel)});
-  return cancel != WordFalse;
+  return Click(*this, workbook, sheet, range, u"BeforeRightClick", u"SheetBeforeRightClick");
 }
 
 void ExcelServer::ActivateSheet(std::string_view workbook, std::string_view sheet) {
