@@ -1,11 +1,11 @@
 // A user's program against the installed package: a component tree written to a form file and read
 // back, and an identifier of the bindings. Exits 0 when both work.
-#include <cstdio>
-
 #include "officecomp/bindings/ExcelIds.h"
 #include "officecomp/framework/Component.h"
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
+
+#include <cstdio>
 
 int main() {
   using namespace officecomp;
