@@ -210,7 +210,10 @@ void TExcelApplication::DoCreateHandle() {
 }
 
 void TExcelApplication::DoFreeHandle() {
-  if (!FExcelApplication) return;
+  // A handler that closes the component while Excel quits (a WorkbookBeforeClose that sets Active
+  // false) finds the release under way: it would otherwise quit again, and be called again, without end.
+  if (!FExcelApplication || FReleasing) return;
+  FReleasing = true;
   // Whatever Quit and the disconnection do, Excel is released. A cookie that a failed disconnection
   // left behind belongs to the Excel just released and means nothing to the next one, so it goes too:
   // the next activation connects a sink again.
@@ -219,6 +222,7 @@ void TExcelApplication::DoFreeHandle() {
     ~TRelease() {
       Self.FExcelApplication = nullptr;
       Self.FConnection = 0;
+      Self.FReleasing = false;
     }
   } Release{*this};
   // The sink is disconnected even when Quit fails: an Excel that refused to quit lives on, and a sink

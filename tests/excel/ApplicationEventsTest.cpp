@@ -270,5 +270,25 @@ TEST_F(ApplicationEventsTest, AHandlerMayDestroyItsOwnComponentAndTheActionGoesO
   EXPECT_TRUE(Hooked.empty());
 }
 
+TEST_F(ApplicationEventsTest, AHandlerThatClosesTheComponentWhileExcelQuitsEndsOneQuit) {
+  // The user closes a workbook; the handler closes the component, whose Quit raises the workbook's
+  // before-close event again, and so the handler: the second close finds the release under way.
+  App->SetQuitOnClose(true);
+  int Calls = 0;
+  App->SetWorkbookBeforeClose([&](Excel::_Workbook*, WordBool&, HRESULT&) {
+    ++Calls;
+    App->SetActive(false);
+  });
+  App->SetActive(true);
+  xl::ExcelServer& S = Server();
+  S.NewWorkbook();
+  S.Journal().Clear();
+  EXPECT_FALSE(S.CloseWorkbook("Book1"));
+  EXPECT_EQ(Calls, 2);
+  EXPECT_FALSE(App->GetActive());
+  EXPECT_TRUE(S.HasQuit());
+  EXPECT_TRUE(JournalIs(S.Journal(), {"Application.Quit method"}));
+}
+
 } // namespace
 } // namespace officecomp::excel::test

@@ -103,6 +103,7 @@ private:
 
   ComPtr<Excel::_Application> FExcelApplication;
   std::uint32_t FConnection = 0;
+  bool FReleasing = false; // DoFreeHandle is under way
 
   // The held values of the H, H9 and HG rows and the plain fields of the F rows (QuitOnClose,
   // LocaleID); R, R9 and W rows keep nothing.
