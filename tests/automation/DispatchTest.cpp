@@ -72,6 +72,23 @@ TEST_F(DispatchTest, ComObjectAnswersItsInterfacesTheirBasesAndTheHook) {
   EXPECT_EQ(raw->RefCount(), 1u);
 }
 
+// An object whose destructor takes and drops a reference to itself, as a source does that fires a
+// last event (Fire holds the source for the call) or hands itself out while it goes.
+class TSelfReferencingDestructor final : public TTestDispatch {
+public:
+  ~TSelfReferencingDestructor() override {
+    ComPtr<IUnknown> self(UnknownSelf());
+    ++Destructions;
+  }
+  static inline int Destructions = 0;
+};
+
+TEST_F(DispatchTest, AReferenceTakenDuringDestructionDoesNotDestroyTheObjectAgain) {
+  ComPtr<IUnknown> obj((new TSelfReferencingDestructor)->UnknownSelf());
+  obj = nullptr;
+  EXPECT_EQ(TSelfReferencingDestructor::Destructions, 1);
+}
+
 TEST_F(DispatchTest, IntfCastGivesNullForNullAndRaisesForUnsupported) {
   EXPECT_FALSE(IntfCast<IDispatch>(nullptr));
   EXPECT_FALSE(IntfCast(nullptr, IID_IDispatch));

@@ -260,7 +260,12 @@ protected:
   ULONG DoAddRef() noexcept { return ++FRefCount; }
   ULONG DoRelease() noexcept {
     ULONG n = --FRefCount;
-    if (n == 0) delete this;
+    if (n == 0) {
+      // A reference taken and dropped while the object is destroyed (a destructor that fires a last
+      // event, or hands itself out) must not reach 0 again and destroy it twice.
+      FRefCount = 1;
+      delete this;
+    }
     return n;
   }
 
