@@ -255,5 +255,32 @@ TEST_F(ExcelApplicationDouble, QuitRaisesBeforeCloseOfOpenWorkbooksAndACancelKee
   EXPECT_EQ(sink->Ids, std::vector<DISPID>({0x622, 0x622}));
 }
 
+// A sink that asks the application to quit from its before-close event.
+struct QuittingRecorder : EventRecorder {
+  ComPtr<Excel::_Application> App;
+  HRESULT QuitResult = E_FAIL;
+  HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, std::uint16_t flags, DISPPARAMS* dp, OleVariant* result,
+                 EXCEPINFO* info, std::uint32_t* argErr) override {
+    if (id == 0x622) QuitResult = App->Quit();
+    return EventRecorder::Invoke(id, iid, lcid, flags, dp, result, info, argErr);
+  }
+};
+
+TEST_F(ExcelApplicationDouble, AQuitAskedForDuringAQuitJoinsIt) {
+  auto app = Excel::CoExcelApplication::Create();
+  Server().NewWorkbook();
+  Server().NewWorkbook();
+  ComPtr<QuittingRecorder> sink(new QuittingRecorder);
+  sink->App = app;
+  std::uint32_t cookie = 0;
+  InterfaceConnect(app.Get(), Excel::DIID_AppEvents, sink.Get(), cookie);
+  sink->Ids.clear();
+  EXPECT_FALSE(Server().Quit());
+  EXPECT_TRUE(Server().HasQuit());
+  EXPECT_EQ(sink->Ids, std::vector<DISPID>({0x622, 0x622})) << "each workbook's before-close once";
+  EXPECT_EQ(sink->QuitResult, S_OK);
+  sink->App = nullptr;
+}
+
 } // namespace
 } // namespace officecomp::office::excel

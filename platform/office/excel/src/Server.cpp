@@ -107,8 +107,14 @@ void ExcelServer::MarkQuit() {
 }
 
 bool ExcelServer::RequestQuit(bool) {
-  if (FQuit) return false;
+  // A quit asked for by a sink while the before-close events of a quit run joins that quit.
+  if (FQuit || FQuitting) return false;
   const auto keep = shared_from_this(); // the last object may go with the sinks
+  FQuitting = true;
+  struct Done {
+    bool& Flag;
+    ~Done() { Flag = false; }
+  } done{FQuitting};
   std::vector<std::shared_ptr<server::WorkbookNode>> books = FApp->Workbooks;
   for (const auto& b : books) {
     if (!b->Alive) continue;

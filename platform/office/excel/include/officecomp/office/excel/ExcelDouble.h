@@ -141,7 +141,8 @@ public:
   bool ChartEvent(std::string_view workbook, std::string_view chart, std::string_view event,
                   std::vector<std::int32_t> args = {});
   // Quits as the user closing Excel: before-close events of every open workbook (a Cancel stops the
-  // quit and returns true), then the server goes away.
+  // quit and returns true), then the server goes away. A quit a sink asks for meanwhile (through this
+  // or Application.Quit) joins the one under way.
   bool Quit();
 
   // ---- What is alive ----
@@ -174,6 +175,7 @@ private:
   std::u16string FVersion;
   int FMajorVersion = 16;
   bool FQuit = false;
+  bool FQuitting = false; // the before-close events of a quit are running
   CallJournal FJournal;
   std::vector<FaultState> FFaults;
   std::vector<server::ObjectCore*> FLive; // creation order
