@@ -115,8 +115,7 @@ TEST_F(ApplicationTest, TheHeldCaptionIsComparedWithExcelsAndConfiguredValuesAre
   EXPECT_FALSE(Has("Application.Caption put(VT_BSTR:\"Microsoft Excel\")"));
   EXPECT_TRUE(Has("Application.StandardFont put(VT_BSTR:\"Arial\") lcid=0"));
   EXPECT_TRUE(Has("Application.StandardFontSize put(VT_R8:10) lcid=0"));
-  EXPECT_TRUE(Has("Application.DefaultFilePath put(VT_BSTR:\"C:\\\\Data\") lcid=0") ||
-              Has("Application.DefaultFilePath put(VT_BSTR:\"C:\\Data\") lcid=0"));
+  EXPECT_TRUE(Has(R"(Application.DefaultFilePath put(VT_BSTR:"C:\\Data") lcid=0)")); // backslashes escaped
   EXPECT_FALSE(Has("Application.StandardFont get lcid=0")) << "non-empty strings are written without a read";
   EXPECT_FALSE(Has("Application.SheetsInNewWorkbook put(VT_I4:1) lcid=0"));
   EXPECT_EQ(Server().Property("Application", "StandardFont"), OleVariant(u"Arial"));
