@@ -3,6 +3,8 @@
 #include "officecomp/framework/TypeInfo.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace officecomp {
 
@@ -55,27 +57,50 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const noexcept {
   return false;
 }
 
-const TPropInfo* TClassInfo::FindProperty(std::string_view name) const noexcept {
-  for (const TClassInfo* c = this; c; c = c->Parent)
-    for (const TPropInfo& p : c->Properties)
-      if (SameText(p.Name, name)) return &p;
-  return nullptr;
+struct TClassInfo::TIndex {
+  std::vector<const TPropInfo*> All;                    // published order
+  std::unordered_map<std::string, const TPropInfo*> ByName; // upper-cased name -> most derived entry
+};
+
+namespace {
+std::string UpperName(std::string_view name) {
+  std::string key(name);
+  for (char& ch : key)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return key;
+}
+} // namespace
+
+const TClassInfo::TIndex& TClassInfo::Index() const {
+  if (!FIndex) {
+    auto index = std::make_shared<TIndex>();
+    if (Parent) {
+      const TIndex& inherited = Parent->Index();
+      index->All = inherited.All;
+      index->ByName = inherited.ByName;
+    }
+    for (const TPropInfo& p : Properties) {
+      auto [it, added] = index->ByName.try_emplace(UpperName(p.Name), &p);
+      if (!added) {
+        // Redeclared by this class: keeps the inherited position, takes this entry.
+        std::replace(index->All.begin(), index->All.end(), it->second, &p);
+        it->second = &p;
+      } else {
+        index->All.push_back(&p);
+      }
+    }
+    FIndex = std::move(index);
+  }
+  return *FIndex;
 }
 
-std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
-  std::vector<const TClassInfo*> chain;
-  for (const TClassInfo* c = this; c; c = c->Parent) chain.push_back(c);
-  std::vector<const TPropInfo*> result;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const TPropInfo& p : (*it)->Properties) {
-      auto same = std::find_if(result.begin(), result.end(), [&](const TPropInfo* q) { return SameText(q->Name, p.Name); });
-      if (same != result.end())
-        *same = &p;
-      else
-        result.push_back(&p);
-    }
-  return result;
+const TPropInfo* TClassInfo::FindProperty(std::string_view name) const noexcept {
+  const TIndex& index = Index();
+  auto it = index.ByName.find(UpperName(name));
+  return it == index.ByName.end() ? nullptr : it->second;
 }
+
+const std::vector<const TPropInfo*>& TClassInfo::AllProperties() const { return Index().All; }
 
 namespace {
 std::vector<const TClassInfo*>& Registry() {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,7 +92,15 @@ struct TClassInfo {
   const TPropInfo* FindProperty(std::string_view name) const noexcept;
   // All published properties in published order: the root class's first. A name declared again by a
   // descendant keeps its first position and takes the descendant's entry.
-  std::vector<const TPropInfo*> AllProperties() const;
+  const std::vector<const TPropInfo*>& AllProperties() const;
+
+  // Built on first use from the rows above (which never change): the published order and a
+  // case-insensitive name index, so that streaming a component costs one lookup per property.
+  struct TIndex;
+  mutable std::shared_ptr<const TIndex> FIndex = nullptr;
+
+private:
+  const TIndex& Index() const;
 };
 
 // new T(AOwner). A T that does not override Notification is marked as such, so that its owner's
