@@ -228,28 +228,51 @@ TYPED_TEST(CreatorTest, IsThePublishedClassWithItsDefaultInterface) {
   EXPECT_EQ(uuidof<I>(), row->InterfaceValue);
 }
 
-TYPED_TEST(CreatorTest, ReturnsTheDefaultInterfaceAndKeepsNoOtherReference) {
+// The success path needs a fake that is the default interface. Interfaces with members (the typed
+// Excel interfaces the components call) cannot be faked in a line; the Excel double plays
+// CoExcelApplication below, and the code path is the same template for every creator.
+template <class Kept, class... Rest> struct FakeableCreators;
+template <class... Kept> struct FakeableCreators<::testing::Types<Kept...>> {
+  using Type = ::testing::Types<Kept...>;
+};
+template <class... Kept, class Co, class... Rest>
+struct FakeableCreators<::testing::Types<Kept...>, Co, Rest...> {
+  using Type = typename std::conditional_t<kFakeable<typename Co::Interface>,
+                                           FakeableCreators<::testing::Types<Kept..., Co>, Rest...>,
+                                           FakeableCreators<::testing::Types<Kept...>, Rest...>>::Type;
+};
+template <class List> struct Fakeable;
+template <class... Co> struct Fakeable<::testing::Types<Co...>> {
+  using Type = typename FakeableCreators<::testing::Types<>, Co...>::Type;
+};
+
+template <class Co> class FakeableCreatorTest : public CreatorFixture {};
+TYPED_TEST_SUITE(FakeableCreatorTest, Fakeable<AllCreators>::Type, CreatorName);
+
+TYPED_TEST(FakeableCreatorTest, ReturnsTheDefaultInterfaceAndKeepsNoOtherReference) {
   using Co = TypeParam;
   using I = typename Co::Interface;
-  if constexpr (!kFakeable<I>) {
-    GTEST_SKIP() << "the default interface has members; the Office test double plays this class";
-  } else {
-    const std::function<ComPtr<I>()> ways[] = {[] { return Co::Create(); },
-                                               [] { return Co::CreateRemote(kServerUtf8); }};
-    FactoryLog& local = this->template Register<TFake<I>>(Co::ClassId);
-    FactoryLog& remote = this->template Register<TFake<I>>(Co::ClassId, kServer);
-    for (int way = 0; way < 2; ++way) {
-      SCOPED_TRACE(way == 0 ? "Create" : "CreateRemote");
-      FactoryLog& log = way == 0 ? local : remote;
-      ComPtr<I> obj = ways[way]();
-      ASSERT_EQ(log.Calls, 1);
-      auto* fake = static_cast<TFake<I>*>(log.Last);
-      EXPECT_EQ(obj.Get(), static_cast<I*>(fake));
-      EXPECT_EQ(fake->RefCount(), 1u) << "only the returned reference may be left";
-      obj = nullptr;
-      EXPECT_EQ(gLiveFakes, 0);
-    }
+  const std::function<ComPtr<I>()> ways[] = {[] { return Co::Create(); },
+                                             [] { return Co::CreateRemote(kServerUtf8); }};
+  FactoryLog& local = this->template Register<TFake<I>>(Co::ClassId);
+  FactoryLog& remote = this->template Register<TFake<I>>(Co::ClassId, kServer);
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way == 0 ? "Create" : "CreateRemote");
+    FactoryLog& log = way == 0 ? local : remote;
+    ComPtr<I> obj = ways[way]();
+    ASSERT_EQ(log.Calls, 1);
+    auto* fake = static_cast<TFake<I>*>(log.Last);
+    EXPECT_EQ(obj.Get(), static_cast<I*>(fake));
+    EXPECT_EQ(fake->RefCount(), 1u) << "only the returned reference may be left";
+    obj = nullptr;
+    EXPECT_EQ(gLiveFakes, 0);
   }
+}
+
+TEST(Creators, AllButTheFourTypedExcelInterfacesCanBeFaked) {
+  [&]<class... Co>(::testing::Types<Co...>*) {
+    EXPECT_EQ(sizeof...(Co), 35u);
+  }(static_cast<Fakeable<AllCreators>::Type*>(nullptr));
 }
 
 TYPED_TEST(CreatorTest, ObjectWithoutTheDefaultInterfaceIsReleasedBeforeTheError) {
