@@ -26,7 +26,9 @@ public:
     return S_OK;
   }
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** e) override { return FPoints.EnumConnectionPoints(e); }
-  HRESULT FindConnectionPoint(const IID& i, IConnectionPoint** p) override { return FPoints.FindConnectionPoint(i, p); }
+  HRESULT FindConnectionPoint(const IID& i, IConnectionPoint** p) override {
+    return FPoints.FindConnectionPoint(i, p);
+  }
 
 private:
   TConnectionPointContainer FPoints{*this};
@@ -65,25 +67,29 @@ BENCHMARK(BM_CopyDispatch);
 
 void BM_ToInt32FromString(benchmark::State& state) {
   OleVariant v(u"12345");
-  for (auto _ : state) benchmark::DoNotOptimize(v.ToInt32());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(v.ToInt32());
 }
 BENCHMARK(BM_ToInt32FromString);
 
 void BM_ToStringFromDouble(benchmark::State& state) {
   OleVariant v(1234.5678);
-  for (auto _ : state) benchmark::DoNotOptimize(v.ToString());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(v.ToString());
 }
 BENCHMARK(BM_ToStringFromDouble);
 
 void BM_DispCallTwoArgs(benchmark::State& state) {
   ComPtr<IDispatch> obj(new TBenchDispatch);
-  for (auto _ : state) benchmark::DoNotOptimize(DispCall(obj.Get(), 279, {OleVariant(1), EmptyParam}));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(DispCall(obj.Get(), 279, {OleVariant(1), EmptyParam}));
 }
 BENCHMARK(BM_DispCallTwoArgs);
 
 void BM_GetIDOfName(benchmark::State& state) {
   ComPtr<IDispatch> obj(new TBenchDispatch);
-  for (auto _ : state) benchmark::DoNotOptimize(DispGetIDOfName(obj.Get(), u"calculate"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(DispGetIDOfName(obj.Get(), u"calculate"));
 }
 BENCHMARK(BM_GetIDOfName);
 

@@ -25,7 +25,8 @@ public:
         Prop<&TBenchPlain::GetVisible, &TBenchPlain::SetVisible>("Visible", Default(true)),
         Prop<&TBenchPlain::GetLink, &TBenchPlain::SetLink>("Link"),
     };
-    static const TClassInfo info{"TBenchPlain", &TComponent::ClassInfo(), &CreateComponentOf<TBenchPlain>, props};
+    static const TClassInfo info{"TBenchPlain", &TComponent::ClassInfo(), &CreateComponentOf<TBenchPlain>,
+                                 props};
     return info;
   }
   const TClassInfo& GetClassInfo() const override { return ClassInfo(); }
@@ -108,7 +109,9 @@ struct TText {
 };
 struct TBinary {
   static std::vector<std::uint8_t> Write(TComponent* root) { return ComponentToBinary(root); }
-  static TComponent* Read(const std::vector<std::uint8_t>& data) { return ReadComponentFromBinary(data, nullptr); }
+  static TComponent* Read(const std::vector<std::uint8_t>& data) {
+    return ReadComponentFromBinary(data, nullptr);
+  }
 };
 
 template <class Format> void BM_Write(benchmark::State& state) {

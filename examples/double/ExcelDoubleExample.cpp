@@ -24,7 +24,8 @@ void Run() {
 
   WideString caption;
   CheckAutoResult(app->get_Caption(&caption));
-  std::printf("started \"%s\", version %s\n", WideToString(caption).c_str(), WideToString(excel.Version()).c_str());
+  std::printf("started \"%s\", version %s\n", WideToString(caption).c_str(),
+              WideToString(excel.Version()).c_str());
 
   ComPtr<Excel::Workbooks> books;
   CheckAutoResult(app->get_Workbooks(books.ReleaseAndGetAddressOf()));
@@ -37,7 +38,8 @@ void Run() {
 
   std::printf("the user types 42 into Book1!Sheet1!A1:\n");
   excel.EditCell("Book1", "Sheet1", "A1", OleVariant(42));
-  for (const std::string& e : sink->Events) std::printf("  application event %s\n", e.c_str());
+  for (const std::string& e : sink->Events)
+    std::printf("  application event %s\n", e.c_str());
   std::printf("A1 now holds %s\n", excel.CellValue("Book1", "Sheet1", "A1").DebugString().c_str());
 
   excel.FailOnce("Application", "Visible", E_ACCESSDENIED, "Excel is busy");
@@ -52,7 +54,8 @@ void Run() {
   CheckAutoResult(app->Quit());
 
   std::printf("call journal:\n");
-  for (const std::string& line : excel.Journal().Lines()) std::printf("  %s\n", line.c_str());
+  for (const std::string& line : excel.Journal().Lines())
+    std::printf("  %s\n", line.c_str());
 
   sink = nullptr;
   book = nullptr;

@@ -55,7 +55,8 @@ TEST_F(ClassRegistryTest, CreatesFromTheNewestRegistrationUntilRevoked) {
   EXPECT_TRUE(IntfCast<IDispatch>(a));
   EXPECT_EQ(LiveObjects(), 1);
   {
-    ClassRegistration second(CLSID_Test, ComPtr<IClassFactory>(new TRefusingFactory(E_ACCESSDENIED, nullptr)));
+    ClassRegistration second(CLSID_Test,
+                             ComPtr<IClassFactory>(new TRefusingFactory(E_ACCESSDENIED, nullptr)));
     EXPECT_EQ(CodeOf([] { CreateComObject(CLSID_Test); }), E_ACCESSDENIED);
   }
   EXPECT_NO_THROW(CreateComObject(CLSID_Test)); // the first registration is visible again
@@ -69,13 +70,15 @@ TEST_F(ClassRegistryTest, CreationFailuresCarryTheirCodes) {
   std::string message;
   EXPECT_EQ(CodeOf([] { CreateComObject(CLSID_Other); }, &message), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(message, "Class not registered");
-  EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"SERVER1", CLSID_Test); }, &message), RPC_S_SERVER_UNAVAILABLE);
+  EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"SERVER1", CLSID_Test); }, &message),
+            RPC_S_SERVER_UNAVAILABLE);
   EXPECT_EQ(message, "The RPC server is unavailable");
 
   ClassRegistration denied(CLSID_Test, ComPtr<IClassFactory>(new TRefusingFactory(E_ACCESSDENIED, nullptr)));
   EXPECT_EQ(CodeOf([] { CreateComObject(CLSID_Test); }, &message), E_ACCESSDENIED);
   EXPECT_EQ(message, "Access is denied");
-  ClassRegistration noAgg(CLSID_Other, ComPtr<IClassFactory>(new TRefusingFactory(CLASS_E_NOAGGREGATION, u"No")));
+  ClassRegistration noAgg(CLSID_Other,
+                          ComPtr<IClassFactory>(new TRefusingFactory(CLASS_E_NOAGGREGATION, u"No")));
   try {
     CreateComObject(CLSID_Other);
     ADD_FAILURE();
@@ -92,7 +95,8 @@ TEST_F(ClassRegistryTest, RemoteMachinesAreSeparateAndTheEmptyNameIsPassedOn) {
   EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"", CLSID_Test); }), RPC_S_SERVER_UNAVAILABLE);
   RegisterMachine(u"");
   EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"", CLSID_Test); }), REGDB_E_CLASSNOTREG);
-  ClassRegistration onEmpty(u"", CLSID_Test, ComPtr<IClassFactory>(new TRefusingFactory(E_ACCESSDENIED, nullptr)));
+  ClassRegistration onEmpty(u"", CLSID_Test,
+                            ComPtr<IClassFactory>(new TRefusingFactory(E_ACCESSDENIED, nullptr)));
   EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"", CLSID_Test); }), E_ACCESSDENIED);
 
   ClassRegistration remote(u"Server1", CLSID_Test, ComPtr<IClassFactory>(new TClassFactory<TTestDispatch>()));
@@ -118,7 +122,8 @@ TEST_F(ClassRegistryTest, ReadyMadeFactoriesRefuseAggregationAndReportCreatorFai
   static_cast<IDispatch*>(p)->Release();
   EXPECT_EQ(f->LockServer(true), S_OK);
 
-  ComPtr<IClassFactory> failing = MakeClassFactory([]() -> ComPtr<IUnknown> { throw Exception("No licence"); });
+  ComPtr<IClassFactory> failing =
+      MakeClassFactory([]() -> ComPtr<IUnknown> { throw Exception("No licence"); });
   EXPECT_EQ(failing->CreateInstance(nullptr, IID_IUnknown, &p), E_UNEXPECTED);
   ClassRegistration reg(CLSID_Other, failing);
   try {

@@ -24,7 +24,9 @@ public:
                  std::uint32_t*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override { return FPoints.EnumConnectionPoints(ppEnum); }
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+    return FPoints.EnumConnectionPoints(ppEnum);
+  }
   HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
     return FPoints.FindConnectionPoint(riid, ppCP);
   }
@@ -49,7 +51,8 @@ public:
   HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, OleVariant*, EXCEPINFO*,
                  std::uint32_t*) override {
     std::string entry = FName + ":" + std::to_string(id) + ":";
-    for (std::uint32_t i = 0; i < dp->cArgs; ++i) entry += (i ? "," : "") + dp->rgvarg[i].DebugString();
+    for (std::uint32_t i = 0; i < dp->cArgs; ++i)
+      entry += (i ? "," : "") + dp->rgvarg[i].DebugString();
     FLog.push_back(entry);
     if (dp->cArgs && dp->rgvarg[0].VType() == (VT_BOOL | VT_BYREF))
       *static_cast<WordBool*>(dp->rgvarg[0].RefPtr()) = WordTrue;
@@ -81,7 +84,7 @@ protected:
 
 TEST_F(ConnectionPointsTest, ConnectLeavesTheCookieZeroOnEveryFailure) {
   ComPtr<TTestSink> sink = NewSink("s");
-  ComPtr<IDispatch> plain(new TTestDispatch);             // no container
+  ComPtr<IDispatch> plain(new TTestDispatch); // no container
   ComPtr<TEventSource> strict(new TEventSource(TSinkPolicy::EventInterface));
   struct Row {
     const char* Name;
@@ -162,7 +165,8 @@ TEST_F(ConnectionPointsTest, FireDeliversLastFirstWithByReferenceCancel) {
   b->Result = E_NOTIMPL;
   WordBool cancel = WordFalse;
   std::vector<HRESULT> results;
-  const HRESULT hr = source->Point.Fire(1559, {OleVariant(u"Sheet1"), OleVariant::ByRef(VT_BOOL, &cancel)}, &results);
+  const HRESULT hr =
+      source->Point.Fire(1559, {OleVariant(u"Sheet1"), OleVariant::ByRef(VT_BOOL, &cancel)}, &results);
   EXPECT_EQ(hr, E_NOTIMPL); // the first failure; every sink was still called
   EXPECT_EQ(results, (std::vector<HRESULT>{S_OK, E_NOTIMPL}));
   EXPECT_EQ(cancel, WordTrue);

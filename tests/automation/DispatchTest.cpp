@@ -110,7 +110,8 @@ TEST_F(DispatchTest, DispGetParamCountsPositionsFromTheEndOfTheLastFirstArray) {
   ComPtr<IDispatch> sheet(new TTestDispatch);
   WordBool cancel = WordFalse;
   // declared order: (Sh: IDispatch, Flag: bool, Count: int, var Cancel) -> last-first
-  OleVariant args[] = {OleVariant::ByRef(VT_BOOL, &cancel), OleVariant(u"7"), OleVariant(-1), OleVariant(sheet)};
+  OleVariant args[] = {OleVariant::ByRef(VT_BOOL, &cancel), OleVariant(u"7"), OleVariant(-1),
+                       OleVariant(sheet)};
   DISPPARAMS dp{args, nullptr, 4, 0};
   OleVariant v;
   std::uint32_t argErr = 99;
@@ -134,7 +135,7 @@ TEST_F(DispatchTest, DispGetParamCountsPositionsFromTheEndOfTheLastFirstArray) {
   EXPECT_EQ(argErr, 0u);
   EXPECT_EQ(DispGetParam(&dp, 2, VT_DISPATCH, &v, &argErr), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(argErr, 2u);
-  EXPECT_EQ(v, before); // unchanged on failure
+  EXPECT_EQ(v, before);                                      // unchanged on failure
   EXPECT_EQ(DispGetParam(&dp, 1, VT_I4, &v, nullptr), S_OK); // the error output is optional
   EXPECT_EQ(DispGetParam(nullptr, 0, VT_I4, &v, &argErr), E_INVALIDARG);
   EXPECT_EQ(DispGetParam(&dp, 0, VT_I4, nullptr, &argErr), E_INVALIDARG);
@@ -165,12 +166,9 @@ TEST_F(DispatchTest, LateBoundCallsBuildLastFirstBlocks) {
   EXPECT_EQ(DispCallByName(obj.Get(), u"Add", {1, 1}).AsI4(), 2);
   DispPutByName(obj.Get(), u"Value", OleVariant(7));
   const std::vector<std::string> expected = {
-      "0:2:0:VT_ERROR:0x80020004",
-      "0:4:0:VT_BSTR:\"new\",VT_ERROR:0x80020004 named=-3",
-      "1:1:1033:VT_BSTR:\"3\",VT_I4:2",
-      "0:3:0:",
-      "1:1:0:VT_I4:1,VT_I4:1",
-      "0:4:0:VT_I4:7 named=-3",
+      "0:2:0:VT_ERROR:0x80020004",      "0:4:0:VT_BSTR:\"new\",VT_ERROR:0x80020004 named=-3",
+      "1:1:1033:VT_BSTR:\"3\",VT_I4:2", "0:3:0:",
+      "1:1:0:VT_I4:1,VT_I4:1",          "0:4:0:VT_I4:7 named=-3",
   };
   EXPECT_EQ(raw->Journal, expected);
   EXPECT_EQ(DispGetIDOfName(obj.Get(), u"text"), 3);

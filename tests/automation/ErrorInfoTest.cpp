@@ -92,8 +92,10 @@ TEST_F(ErrorInfoTest, SafeCallTurnsExceptionsIntoResultsWithErrorInfo) {
       {"success", [] {}, S_OK, nullptr},
       {"framework exception", [] { throw Exception("Sheet not found"); }, E_UNEXPECTED, "Sheet not found"},
       {"std exception", [] { throw std::runtime_error("boom"); }, E_UNEXPECTED, "boom"},
-      {"system error keeps its code", [] { throw EOleSysError(E_ACCESSDENIED); }, E_ACCESSDENIED, "Access is denied"},
-      {"automation exception keeps its code", [] { throw EOleException("Locked", E_FAIL, "Srv"); }, E_FAIL, "Locked"},
+      {"system error keeps its code", [] { throw EOleSysError(E_ACCESSDENIED); }, E_ACCESSDENIED,
+       "Access is denied"},
+      {"automation exception keeps its code", [] { throw EOleException("Locked", E_FAIL, "Srv"); }, E_FAIL,
+       "Locked"},
       {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, "Out of memory"},
       {"anything else", [] { throw 42; }, E_UNEXPECTED, "Exception in safecall method"},
   };

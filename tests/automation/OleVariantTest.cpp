@@ -107,8 +107,11 @@ TEST_F(OleVariantCoercion, FollowsTheStandardRules) {
       {"dispatch->unknown", [&] { return OleVariant(obj); }, VT_UNKNOWN, "VT_UNKNOWN:(object)"},
       {"byref int->str", [&] { return OleVariant::ByRef(VT_I4, &i4); }, VT_BSTR, "VT_BSTR:\"7\""},
       {"byref bool->int", [&] { return OleVariant::ByRef(VT_BOOL, &flag); }, VT_I4, "VT_I4:-1"},
-      {"array->int", [] { return OleVariant(VarArrayOf({1, 2})); }, VT_I4,
-       "cast: Could not convert variant of type (Array Variant) into type (Integer)"},
+      {"array->int",
+       [] {
+         return OleVariant(VarArrayOf({1, 2}));
+       },
+       VT_I4, "cast: Could not convert variant of type (Array Variant) into type (Integer)"},
   };
   for (const CoercionRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -180,7 +183,7 @@ TEST_F(OleVariantSemantics, CopiesAddRefAndDestructionReleases) {
     OleVariant c = std::move(b); // move: no new reference, source left empty
     EXPECT_EQ(raw->RefCount(), 3u);
     EXPECT_TRUE(b.IsEmpty()); // NOLINT(bugprone-use-after-move): moved-from is empty by contract
-    c = OleVariant(5);         // replacing releases
+    c = OleVariant(5);        // replacing releases
     EXPECT_EQ(raw->RefCount(), 2u);
     a = a; // self-assignment keeps the reference
     EXPECT_EQ(raw->RefCount(), 2u);
@@ -259,7 +262,8 @@ TEST(OleVariantText, DebugStringIsReadableAndDeterministic) {
       {OleVariant::ByRef(VT_BOOL, nullptr), "VT_BOOL|VT_BYREF:(null)"},
       {OleVariant(arr), "VT_ARRAY|VT_VARIANT[1..2,0..1]:{VT_EMPTY,VT_I4:3,VT_EMPTY,VT_EMPTY}"},
   };
-  for (const auto& [v, text] : rows) EXPECT_EQ(v.DebugString(), text);
+  for (const auto& [v, text] : rows)
+    EXPECT_EQ(v.DebugString(), text);
 }
 
 TEST(OleVariantText, EmptyParamIsTheMissingArgumentError) {

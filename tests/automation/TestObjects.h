@@ -12,7 +12,9 @@
 
 namespace officecomp {
 // Test output shows variants in their journal form.
-inline void PrintTo(const OleVariant& v, std::ostream* os) { *os << v.DebugString(); }
+inline void PrintTo(const OleVariant& v, std::ostream* os) {
+  *os << v.DebugString();
+}
 } // namespace officecomp
 
 namespace officecomp::testing {
@@ -45,8 +47,10 @@ public:
   HRESULT Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp, OleVariant* result,
                  EXCEPINFO* info, std::uint32_t* argErr) override {
     std::string entry = std::to_string(id) + ":" + std::to_string(flags) + ":" + std::to_string(lcid) + ":";
-    for (std::uint32_t i = 0; i < dp->cArgs; ++i) entry += (i ? "," : "") + dp->rgvarg[i].DebugString();
-    for (std::uint32_t i = 0; i < dp->cNamedArgs; ++i) entry += " named=" + std::to_string(dp->rgdispidNamedArgs[i]);
+    for (std::uint32_t i = 0; i < dp->cArgs; ++i)
+      entry += (i ? "," : "") + dp->rgvarg[i].DebugString();
+    for (std::uint32_t i = 0; i < dp->cNamedArgs; ++i)
+      entry += " named=" + std::to_string(dp->rgdispidNamedArgs[i]);
     Journal.push_back(entry);
     switch (id) {
     case 0:

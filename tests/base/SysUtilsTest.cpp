@@ -13,10 +13,16 @@ TEST(SysUtils, IntegersRoundTripAndBadTextRaisesTheConversionError) {
   EXPECT_EQ(IntToStr(-42), "-42");
   EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
   EXPECT_EQ(IntToHex(255, 4), "00FF");
-  const std::pair<const char*, std::int32_t> good[] = {
-      {"0", 0}, {"-17", -17}, {"+5", 5}, {"  12", 12}, {"$1F", 31}, {"0x10", 16}, {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN}};
-  for (const auto& [text, value] : good) EXPECT_EQ(StrToInt(text), value) << text;
+  const std::pair<const char*, std::int32_t> good[] = {{"0", 0},
+                                                       {"-17", -17},
+                                                       {"+5", 5},
+                                                       {"  12", 12},
+                                                       {"$1F", 31},
+                                                       {"0x10", 16},
+                                                       {"2147483647", 2147483647},
+                                                       {"-2147483648", INT32_MIN}};
+  for (const auto& [text, value] : good)
+    EXPECT_EQ(StrToInt(text), value) << text;
   for (const char* bad : {"", "abc", "12a", "1.5", "2147483648", "12 ", "-", "$"}) {
     try {
       StrToInt(bad);
@@ -44,7 +50,8 @@ TEST(SysUtils, FloatToStrUsesTheShortestGeneralForm) {
       {NAN, "NAN"},
       {-INFINITY, "-INF"},
   };
-  for (const auto& [value, text] : rows) EXPECT_EQ(FloatToStr(value), text);
+  for (const auto& [value, text] : rows)
+    EXPECT_EQ(FloatToStr(value), text);
   EXPECT_EQ(FloatToStrPrec(static_cast<float>(0.1), 7), "0.1");
   EXPECT_EQ(StrToFloat(" 1.5e3 "), 1500.0);
   EXPECT_EQ(StrToFloat("-.25"), -0.25);
@@ -94,14 +101,19 @@ TEST(SysUtils, Utf8AndUtf16ConvertBothWaysAndReplaceInvalidSequences) {
   EXPECT_EQ(Utf8ToUtf16("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), u"A\u00e9\u20ac\U0001F600");
   EXPECT_EQ(Utf16ToUtf8(u"A\u00e9\u20ac\U0001F600"), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   const std::pair<const char*, std::u16string> bad[] = {
-      {"a\x80" "b", u"a\uFFFDb"},              // stray continuation byte
+      {"a\x80"
+       "b",
+       u"a\uFFFDb"},                           // stray continuation byte
       {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong form
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // surrogate encoded in UTF-8
       {"\xE2\x82", u"\uFFFD"},                 // truncated at the end
-      {"\xE2\x82" "A", u"\uFFFDA"},            // truncated before a character
-      {"\xF5\x80", u"\uFFFD\uFFFD"},           // beyond U+10FFFF
+      {"\xE2\x82"
+       "A",
+       u"\uFFFDA"},                  // truncated before a character
+      {"\xF5\x80", u"\uFFFD\uFFFD"}, // beyond U+10FFFF
   };
-  for (const auto& [in, out] : bad) EXPECT_EQ(Utf8ToUtf16(in), out) << in;
+  for (const auto& [in, out] : bad)
+    EXPECT_EQ(Utf8ToUtf16(in), out) << in;
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx"); // unpaired surrogate
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }

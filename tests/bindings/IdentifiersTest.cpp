@@ -40,14 +40,10 @@ const Library& LibraryNamed(std::string_view name) {
 
 const char* KindText(IdentifierKind k) {
   switch (k) {
-  case IdentifierKind::Libid:
-    return "LIBID";
-  case IdentifierKind::Iid:
-    return "IID";
-  case IdentifierKind::Diid:
-    return "DIID";
-  case IdentifierKind::Class:
-    return "CLASS";
+  case IdentifierKind::Libid: return "LIBID";
+  case IdentifierKind::Iid: return "IID";
+  case IdentifierKind::Diid: return "DIID";
+  case IdentifierKind::Class: return "CLASS";
   }
   return "?";
 }

@@ -100,16 +100,11 @@ template <> struct TKindOf<WordBool&> { static constexpr char K = 'C'; };
 
 GUID IidOfKind(char K) {
   switch (K) {
-  case 'W':
-    return Excel::IID__Workbook;
-  case 'X':
-    return uuidof<Excel::ExcelRange>();
-  case 'N':
-    return uuidof<Excel::Window>();
-  case 'H':
-    return uuidof<Excel::Hyperlink>();
-  default:
-    return IID_IDispatch;
+  case 'W': return Excel::IID__Workbook;
+  case 'X': return uuidof<Excel::ExcelRange>();
+  case 'N': return uuidof<Excel::Window>();
+  case 'H': return uuidof<Excel::Hyperlink>();
+  default: return IID_IDispatch;
   }
 }
 

@@ -46,7 +46,8 @@ TEST_F(ComponentTest, InsertAndRemoveReachTheOwnerAndEverySibling) {
   EXPECT_EQ(TakeJournal(), (Lines{"A hears insert C", "B hears insert C", "Form hears insert C"}));
 
   delete c;
-  EXPECT_EQ(TakeJournal(), (Lines{"destroy C", "A hears remove C", "B hears remove C", "Form hears remove C"}));
+  EXPECT_EQ(TakeJournal(),
+            (Lines{"destroy C", "A hears remove C", "B hears remove C", "Form hears remove C"}));
   EXPECT_EQ(form->ComponentCount(), 2);
   EXPECT_EQ(form->FindComponent("C"), nullptr);
   delete form;
@@ -79,7 +80,8 @@ TEST_F(ComponentTest, PlainComponentsStillPassNotificationsOnAndDropLinks) {
 
 TEST_F(ComponentTest, SiblingsDestroyedWithTheirOwnerAreNotNotified) {
   auto* form = Make(nullptr, "Form", true);
-  for (int i = 0; i < 3; ++i) Make(form, std::string("C").append(std::to_string(i)), true);
+  for (int i = 0; i < 3; ++i)
+    Make(form, std::string("C").append(std::to_string(i)), true);
   TakeJournal();
   delete form;
   EXPECT_EQ(TakeJournal(), (Lines{"destroy Form", "destroy C2", "destroy C1", "destroy C0"}));

@@ -154,7 +154,8 @@ public:
   using TTestComponent::TTestComponent;
   static const TClassInfo& ClassInfo() {
     static const TPropInfo props[] = {Prop<&TStateProbe::GetProbe, &TStateProbe::SetProbe>("Probe")};
-    static const TClassInfo info{"TStateProbe", &TTestComponent::ClassInfo(), &CreateComponentOf<TStateProbe>, props};
+    static const TClassInfo info{"TStateProbe", &TTestComponent::ClassInfo(), &CreateComponentOf<TStateProbe>,
+                                 props};
     return info;
   }
   const TClassInfo& GetClassInfo() const override { return ClassInfo(); }
@@ -198,7 +199,8 @@ TEST_F(StreamingTest, StatesWhileWritingAndReading) {
   TStateProbe target(nullptr);
   TakeJournal();
   EXPECT_EQ(ReadComponentFromText(text, &target), &target); // read into a given root
-  EXPECT_EQ(TakeJournal(), (Lines{"set, reading yes, loading yes", "define read p, reading yes", "loaded Probe1"}));
+  EXPECT_EQ(TakeJournal(),
+            (Lines{"set, reading yes, loading yes", "define read p, reading yes", "loaded Probe1"}));
   EXPECT_EQ(target.GetName(), "Probe1");
 }
 
@@ -214,8 +216,9 @@ TEST_F(StreamingTest, InheritedObjectsUpdateTheComponentsTheRootAlreadyOwns) {
   EXPECT_EQ(form.FindComponent("A"), a);
   EXPECT_EQ(a->GetInt(), 2);
   EXPECT_EQ(static_cast<TAllKinds*>(form.FindComponent("B"))->GetInt(), 3);
-  EXPECT_THROW(ReadComponentFromText("object Form1: TTestForm\n  inherited Missing: TAllKinds\n  end\nend\n", &form),
-               EReadError);
+  EXPECT_THROW(
+      ReadComponentFromText("object Form1: TTestForm\n  inherited Missing: TAllKinds\n  end\nend\n", &form),
+      EReadError);
   EXPECT_EQ(form.ComponentCount(), 2);
 }
 
@@ -284,22 +287,30 @@ TEST_P(ReaderErrorTest, RaisesNamingTheLineAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ReaderErrorTest,
     ::testing::Values(
-        BadFile{"UnknownProperty", "object Form1: TTestForm\n  object A: TAllKinds\n    Int = 1\n    Bogus = 2\n  end\nend\n",
+        BadFile{"UnknownProperty",
+                "object Form1: TTestForm\n  object A: TAllKinds\n    Int = 1\n    Bogus = 2\n  end\nend\n",
                 "Error reading A.Bogus: Property Bogus does not exist (line 4)"},
-        BadFile{"UnknownClass", "object Form1: TTestForm\n  object A: TAllKinds\n  end\n  object B: TNoSuchClass\n  end\nend\n",
-                "Class TNoSuchClass not found (line 4)"},
+        BadFile{
+            "UnknownClass",
+            "object Form1: TTestForm\n  object A: TAllKinds\n  end\n  object B: TNoSuchClass\n  end\nend\n",
+            "Class TNoSuchClass not found (line 4)"},
         BadFile{"WrongKind", "object Form1: TTestForm\n  object A: TAllKinds\n    Int = 'x'\n  end\nend\n",
                 "Error reading A.Int: Invalid property value (line 3)"},
         BadFile{"OutOfRange", "object Form1: TTestForm\n  object A: TAllKinds\n    Small = 256\n  end\nend\n",
                 "Error reading A.Small: Invalid property value (line 3)"},
-        BadFile{"UnknownHandler", "object Form1: TTestForm\n  object A: TAllKinds\n    OnEvent = Nowhere\n  end\nend\n",
+        BadFile{"UnknownHandler",
+                "object Form1: TTestForm\n  object A: TAllKinds\n    OnEvent = Nowhere\n  end\nend\n",
                 "Error reading A.OnEvent: Method Nowhere not found in Form1 (line 3)"},
-        BadFile{"UnresolvedReference", "object Form1: TTestForm\n  object A: TAllKinds\n    Peer = Ghost\n  end\nend\n",
+        BadFile{"UnresolvedReference",
+                "object Form1: TTestForm\n  object A: TAllKinds\n    Peer = Ghost\n  end\nend\n",
                 "Error reading A.Peer: Unresolved reference to Ghost (line 3)"},
-        BadFile{"ReferenceOfWrongClass", "object Form1: TTestForm\n  object A: TAllKinds\n    Peer = B\n  end\n"
-                                         "  object B: TTestComponent\n  end\nend\n",
-                "Error reading A.Peer: Invalid property value for Peer: the component is not a TAllKinds (line 3)"},
-        BadFile{"DuplicateName", "object Form1: TTestForm\n  object A: TAllKinds\n  end\n  object a: TAllKinds\n  end\nend\n",
+        BadFile{"ReferenceOfWrongClass",
+                "object Form1: TTestForm\n  object A: TAllKinds\n    Peer = B\n  end\n"
+                "  object B: TTestComponent\n  end\nend\n",
+                "Error reading A.Peer: Invalid property value for Peer: the component is not a TAllKinds "
+                "(line 3)"},
+        BadFile{"DuplicateName",
+                "object Form1: TTestForm\n  object A: TAllKinds\n  end\n  object a: TAllKinds\n  end\nend\n",
                 "Error reading Form1: A component named a already exists (line 4)"},
         BadFile{"AbstractClass", "object Form1: TTestForm\n  object A: TAbstractThing\n  end\nend\n",
                 "Error reading Form1: Cannot create an instance of abstract class TAbstractThing (line 2)"}),
@@ -314,7 +325,8 @@ TEST_F(StreamingTest, BinaryErrorsHaveNoLine) {
   bad.Children[0].Properties.push_back(TFormProperty{"Bogus", TFormValue::MakeInteger(1), 0});
   const std::string bytes = WriteFormBinary(bad);
   try {
-    ReadComponentFromBinary(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), nullptr);
+    ReadComponentFromBinary(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                            nullptr);
     FAIL();
   } catch (const EReadError& e) {
     EXPECT_EQ(e.Message(), "Error reading Bogus: Property Bogus does not exist");

@@ -28,7 +28,8 @@ const TClassInfo& TAllKinds::ClassInfo() {
       Prop<&TAllKinds::GetSecret, &TAllKinds::SetSecret>("Secret", NotStored),
       Prop<&TAllKinds::GetMode, &TAllKinds::SetMode>("Mode", StoredBy<&TAllKinds::IsModeStored>),
   };
-  static const TClassInfo info{"TAllKinds", &TTestComponent::ClassInfo(), &CreateComponentOf<TAllKinds>, props};
+  static const TClassInfo info{"TAllKinds", &TTestComponent::ClassInfo(), &CreateComponentOf<TAllKinds>,
+                               props};
   return info;
 }
 

@@ -9,15 +9,17 @@ using TypeInfoTest = FrameworkTest;
 
 std::vector<std::string> Names(const std::vector<const TPropInfo*>& props) {
   std::vector<std::string> names;
-  for (const TPropInfo* p : props) names.emplace_back(p->Name);
+  for (const TPropInfo* p : props)
+    names.emplace_back(p->Name);
   return names;
 }
 
 TEST_F(TypeInfoTest, DescendantsInheritPropertiesInDeclarationOrder) {
   EXPECT_EQ(Names(TComponent::ClassInfo().AllProperties()), (std::vector<std::string>{"Name", "Tag"}));
-  EXPECT_EQ(Names(TAllKinds::ClassInfo().AllProperties()),
-            (std::vector<std::string>{"Name", "Tag", "Level", "Int", "Enum", "Small", "Flag", "WordFlag", "Ratio",
-                                      "Text", "Wide", "Value", "Peer", "OnEvent", "Secret", "Mode"}));
+  EXPECT_EQ(
+      Names(TAllKinds::ClassInfo().AllProperties()),
+      (std::vector<std::string>{"Name", "Tag", "Level", "Int", "Enum", "Small", "Flag", "WordFlag", "Ratio",
+                                "Text", "Wide", "Value", "Peer", "OnEvent", "Secret", "Mode"}));
   const TClassInfo& all = TAllKinds::ClassInfo();
   EXPECT_EQ(all.FindProperty("tag"), TComponent::ClassInfo().FindProperty("Tag"));
   EXPECT_EQ(all.FindProperty("Nope"), nullptr);

@@ -74,7 +74,8 @@ TEST_F(ExcelApplicationDouble, JournalDiffNamesMissingAndExtraLines) {
   auto app = Excel::CoExcelApplication::Create();
   CheckAutoResult(app->put_Visible(0, WordTrue));
   CheckAutoResult(app->Quit());
-  std::string diff = Journal().Diff({"Application.Visible put(VT_BOOL:-1) lcid=0", "Application.Calculate method"});
+  std::string diff =
+      Journal().Diff({"Application.Visible put(VT_BOOL:-1) lcid=0", "Application.Calculate method"});
   EXPECT_NE(diff.find("  Application.Visible put(VT_BOOL:-1) lcid=0"), std::string::npos) << diff;
   EXPECT_NE(diff.find("- Application.Calculate method"), std::string::npos) << diff;
   EXPECT_NE(diff.find("+ Application.Quit method"), std::string::npos) << diff;
@@ -93,7 +94,8 @@ TEST_F(ExcelApplicationDouble, RefusesWhatExcelRefuses) {
       {"SheetsInNewWorkbook 256", app->put_SheetsInNewWorkbook(0, 256)},
       {"Calculation 7", app->put_Calculation(0, 7)},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.hr, XL_E_OBJECTDEFINED) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.hr, XL_E_OBJECTDEFINED) << c.what;
   // Geometry only in the normal window state, with Excel's own text.
   CheckAutoResult(app->put_Left(0, 10.0));
   CheckAutoResult(app->put_WindowState(0, static_cast<TOleEnum>(-4137)));
@@ -162,13 +164,15 @@ TEST_F(ExcelApplicationDouble, LateBoundCallsBehaveAndJournalAsTypedOnes) {
   DispPut(d, visible, OleVariant(std::int32_t{1}), {}, 5); // coerced to a boolean
   EXPECT_EQ(DispGet(d, visible).DebugString(), "VT_BOOL:-1");
   EXPECT_EQ(DispCall(d, DispGetIDOfName(d, u"InchesToPoints"), {OleVariant(u"2")}).ToDouble(), 144.0);
-  EXPECT_EQ(DispCall(d, DispGetIDOfName(d, u"CheckSpelling"), {OleVariant(u"word")}).DebugString(), "VT_BOOL:-1");
-  EXPECT_TRUE(JournalIs(Journal(), {
-                                       "Application.Visible put(VT_BOOL:-1) lcid=5",
-                                       "Application.Visible get lcid=0",
-                                       "Application.InchesToPoints method(VT_R8:2) lcid=0",
-                                       "Application.CheckSpelling method(VT_BSTR:\"word\", EmptyParam, EmptyParam) lcid=0",
-                                   }));
+  EXPECT_EQ(DispCall(d, DispGetIDOfName(d, u"CheckSpelling"), {OleVariant(u"word")}).DebugString(),
+            "VT_BOOL:-1");
+  EXPECT_TRUE(JournalIs(
+      Journal(), {
+                     "Application.Visible put(VT_BOOL:-1) lcid=5",
+                     "Application.Visible get lcid=0",
+                     "Application.InchesToPoints method(VT_R8:2) lcid=0",
+                     "Application.CheckSpelling method(VT_BSTR:\"word\", EmptyParam, EmptyParam) lcid=0",
+                 }));
   // A fault's description arrives through the exception record.
   Server().FailOnce("Application", "Visible", E_FAIL, "no window");
   try {
@@ -178,7 +182,7 @@ TEST_F(ExcelApplicationDouble, LateBoundCallsBehaveAndJournalAsTypedOnes) {
     EXPECT_EQ(std::string(e.what()), "no window");
     EXPECT_EQ(e.ErrorCode(), E_FAIL);
   }
-  EXPECT_THROW(DispGet(d, 0x7FFF0000), EOleSysError);                       // no such DISPID
+  EXPECT_THROW(DispGet(d, 0x7FFF0000), EOleSysError);                                    // no such DISPID
   EXPECT_THROW(DispPut(d, DispGetIDOfName(d, u"Version"), OleVariant(1)), EOleSysError); // read-only
 }
 
@@ -259,8 +263,8 @@ TEST_F(ExcelApplicationDouble, QuitRaisesBeforeCloseOfOpenWorkbooksAndACancelKee
 struct QuittingRecorder : EventRecorder {
   ComPtr<Excel::_Application> App;
   HRESULT QuitResult = E_FAIL;
-  HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, std::uint16_t flags, DISPPARAMS* dp, OleVariant* result,
-                 EXCEPINFO* info, std::uint32_t* argErr) override {
+  HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
+                 OleVariant* result, EXCEPINFO* info, std::uint32_t* argErr) override {
     if (id == 0x622) QuitResult = App->Quit();
     return EventRecorder::Invoke(id, iid, lcid, flags, dp, result, info, argErr);
   }

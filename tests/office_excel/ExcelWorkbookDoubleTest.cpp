@@ -85,12 +85,14 @@ TEST_F(ExcelWorkbookDouble, NewWorkbooksAndSheetsGetExcelsNamesInExcelsOrder) {
   EXPECT_EQ(SheetNamesOf(book1.Get()), (std::vector<std::string>{"Sheet1", "Sheet2", "Sheet3"}));
 
   ComPtr<IDispatch> added;
-  CheckAutoResult(Worksheets(book1.Get())->Add(EmptyParam, EmptyParam, OleVariant(2), EmptyParam, 0,
-                                               added.ReleaseAndGetAddressOf()));
+  CheckAutoResult(
+      Worksheets(book1.Get())
+          ->Add(EmptyParam, EmptyParam, OleVariant(2), EmptyParam, 0, added.ReleaseAndGetAddressOf()));
   EXPECT_EQ(DispGetByName(added.Get(), u"Name").ToString(), "Sheet5");
   ComPtr<Excel::Sheets> charts;
   CheckAutoResult(book1->get_Charts(charts.ReleaseAndGetAddressOf()));
-  CheckAutoResult(charts->Add(EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0, added.ReleaseAndGetAddressOf()));
+  CheckAutoResult(
+      charts->Add(EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0, added.ReleaseAndGetAddressOf()));
   EXPECT_TRUE(added.As<Excel::_Chart>());
   EXPECT_EQ(SheetNamesOf(book1.Get()),
             (std::vector<std::string>{"Chart1", "Sheet5", "Sheet4", "Sheet1", "Sheet2", "Sheet3"}));
@@ -101,7 +103,8 @@ TEST_F(ExcelWorkbookDouble, NewWorkbooksAndSheetsGetExcelsNamesInExcelsOrder) {
   ComPtr<Excel::_Workbook> fromTemplate;
   CheckAutoResult(Books()->Add(OleVariant(-4109), 0, fromTemplate.ReleaseAndGetAddressOf())); // xlWBATChart
   EXPECT_EQ(SheetNamesOf(fromTemplate.Get()), std::vector<std::string>{"Chart1"});
-  CheckAutoResult(Books()->Add(OleVariant(-4167), 0, fromTemplate.ReleaseAndGetAddressOf())); // xlWBATWorksheet
+  CheckAutoResult(
+      Books()->Add(OleVariant(-4167), 0, fromTemplate.ReleaseAndGetAddressOf())); // xlWBATWorksheet
   EXPECT_EQ(SheetNamesOf(fromTemplate.Get()), std::vector<std::string>{"Sheet1"});
 }
 
@@ -116,8 +119,10 @@ TEST_F(ExcelWorkbookDouble, CollectionsAreOneBasedAndIndexedByName) {
   for (const OleVariant& bad : {OleVariant(0), OleVariant(2), OleVariant(u"Book9")})
     EXPECT_EQ(Books()->get_Item(bad, none.ReleaseAndGetAddressOf()), DISP_E_BADINDEX) << bad.DebugString();
   ComPtr<IDispatch> sheet;
-  EXPECT_EQ(Worksheets(book.Get())->get__Default(OleVariant(u"SHEET1"), sheet.ReleaseAndGetAddressOf()), S_OK);
-  EXPECT_EQ(Worksheets(book.Get())->get_Item(OleVariant(u"Sheet2"), sheet.ReleaseAndGetAddressOf()), DISP_E_BADINDEX);
+  EXPECT_EQ(Worksheets(book.Get())->get__Default(OleVariant(u"SHEET1"), sheet.ReleaseAndGetAddressOf()),
+            S_OK);
+  EXPECT_EQ(Worksheets(book.Get())->get_Item(OleVariant(u"Sheet2"), sheet.ReleaseAndGetAddressOf()),
+            DISP_E_BADINDEX);
 }
 
 TEST_F(ExcelWorkbookDouble, SheetsAreRenamedAndDeletedAsExcelAllows) {
@@ -178,7 +183,8 @@ TEST_F(ExcelElevenWorkbook, SheetsHaveTheSmallGridOfOlderExcel) {
   ComPtr<Excel::ExcelRange> r;
   EXPECT_EQ(sheet->get_Range(OleVariant(u"IV65536"), EmptyParam, r.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(sheet->get_Range(OleVariant(u"IW1"), EmptyParam, r.ReleaseAndGetAddressOf()), XL_E_OBJECTDEFINED);
-  EXPECT_EQ(sheet->get_Range(OleVariant(u"A65537"), EmptyParam, r.ReleaseAndGetAddressOf()), XL_E_OBJECTDEFINED);
+  EXPECT_EQ(sheet->get_Range(OleVariant(u"A65537"), EmptyParam, r.ReleaseAndGetAddressOf()),
+            XL_E_OBJECTDEFINED);
 }
 
 TEST_F(ExcelWorkbookDouble, AClosedWorkbookDisconnectsItsObjects) {
@@ -202,7 +208,10 @@ TEST_F(ExcelWorkbookDouble, AClosedWorkbookDisconnectsItsObjects) {
 
 TEST_F(ExcelWorkbookDouble, SaveAsWritesAFileThatOpenReadsBack) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("officecomp-double-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("officecomp-double-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   fs::create_directories(dir);
   const fs::path file = dir / "Budget.xlsx";
   {
@@ -213,7 +222,8 @@ TEST_F(ExcelWorkbookDouble, SaveAsWritesAFileThatOpenReadsBack) {
     DispPut(Range(sheet.Get(), u"B1").Get(), RangeFormula, OleVariant(u"=2*3"));
     CheckAutoResult(book->put_Title(u"Household"));
     CheckAutoResult(book->SaveAs(OleVariant(file.u16string()), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
-                                 EmptyParam, 1 /* xlNoChange */, EmptyParam, EmptyParam, EmptyParam, EmptyParam));
+                                 EmptyParam, 1 /* xlNoChange */, EmptyParam, EmptyParam, EmptyParam,
+                                 EmptyParam));
     WideString name;
     CheckAutoResult(book->get_Name(&name));
     EXPECT_EQ(name, u"Budget.xlsx");
@@ -221,8 +231,8 @@ TEST_F(ExcelWorkbookDouble, SaveAsWritesAFileThatOpenReadsBack) {
   }
   ComPtr<Excel::_Workbook> reopened;
   CheckAutoResult(Books()->Open(file.u16string(), EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
-                                EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
-                                EmptyParam, EmptyParam, 0, reopened.ReleaseAndGetAddressOf()));
+                                EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                                EmptyParam, EmptyParam, EmptyParam, 0, reopened.ReleaseAndGetAddressOf()));
   EXPECT_EQ(SheetNamesOf(reopened.Get()), std::vector<std::string>{"Costs"});
   EXPECT_EQ(Server().CellValue("Budget.xlsx", "Costs", "A1").ToString(), "rent");
   EXPECT_EQ(Server().CellValue("Budget.xlsx", "Costs", "B1").ToDouble(), 6.0);
@@ -231,9 +241,10 @@ TEST_F(ExcelWorkbookDouble, SaveAsWritesAFileThatOpenReadsBack) {
   EXPECT_EQ(title, u"Household");
 
   ComPtr<Excel::_Workbook> missing;
-  HRESULT hr = Books()->Open((dir / "nope.xlsx").u16string(), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
-                             EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
-                             EmptyParam, EmptyParam, EmptyParam, 0, missing.ReleaseAndGetAddressOf());
+  HRESULT hr =
+      Books()->Open((dir / "nope.xlsx").u16string(), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                    EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                    EmptyParam, EmptyParam, EmptyParam, 0, missing.ReleaseAndGetAddressOf());
   EXPECT_EQ(hr, XL_E_OBJECTDEFINED);
   try {
     CheckAutoResult(hr);
@@ -262,8 +273,8 @@ TEST_P(UserActions, RaiseTheirEventsSheetFirstThenWorkbookThenApplication) {
   std::vector<std::string> log;
   ComPtr<EventRecorder> onSheet(new EventRecorder("sheet", &log)), onBook(new EventRecorder("book", &log)),
       onApp(new EventRecorder("app", &log));
-  onSheet->CancelIds = {0x601, 0x5FE};         // BeforeDoubleClick, BeforeRightClick
-  onBook->CancelIds = {0x60A, 0x60B, 0x60D};   // BeforeClose, BeforeSave, BeforePrint
+  onSheet->CancelIds = {0x601, 0x5FE};       // BeforeDoubleClick, BeforeRightClick
+  onBook->CancelIds = {0x60A, 0x60B, 0x60D}; // BeforeClose, BeforeSave, BeforePrint
   std::uint32_t c1 = 0, c2 = 0, c3 = 0;
   InterfaceConnect(sheet.Get(), Excel::DIID_DocEvents, onSheet.Get(), c1);
   InterfaceConnect(book.Get(), Excel::DIID_WorkbookEvents, onBook.Get(), c2);
@@ -282,28 +293,74 @@ TEST_P(UserActions, RaiseTheirEventsSheetFirstThenWorkbookThenApplication) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UserActions,
     ::testing::Values(
-        ActionCase{"EditCell", [](ExcelServer& s) { s.EditCell("Book1", "Sheet1", "A1:B2", OleVariant(5)); return false; },
+        ActionCase{"EditCell",
+                   [](ExcelServer& s) {
+                     s.EditCell("Book1", "Sheet1", "A1:B2", OleVariant(5));
+                     return false;
+                   },
                    {"sheet 1545", "book 1564", "app 1564"}},
-        ActionCase{"Select", [](ExcelServer& s) { s.Select("Book1", "Sheet1", "B2"); return false; },
+        ActionCase{"Select",
+                   [](ExcelServer& s) {
+                     s.Select("Book1", "Sheet1", "B2");
+                     return false;
+                   },
                    {"sheet 1543", "book 1558", "app 1558"}},
-        ActionCase{"DoubleClick", [](ExcelServer& s) { return s.DoubleClick("Book1", "Sheet1", "A1"); },
-                   {"sheet 1537", "book 1559", "app 1559"}, true},
-        ActionCase{"RightClick", [](ExcelServer& s) { return s.RightClick("Book1", "Sheet1", "A1"); },
-                   {"sheet 1534", "book 1560", "app 1560"}, true},
-        ActionCase{"Calculate", [](ExcelServer& s) { s.Calculate("Book1", "Sheet1"); return false; },
+        ActionCase{"DoubleClick",
+                   [](ExcelServer& s) { return s.DoubleClick("Book1", "Sheet1", "A1"); },
+                   {"sheet 1537", "book 1559", "app 1559"},
+                   true},
+        ActionCase{"RightClick",
+                   [](ExcelServer& s) { return s.RightClick("Book1", "Sheet1", "A1"); },
+                   {"sheet 1534", "book 1560", "app 1560"},
+                   true},
+        ActionCase{"Calculate",
+                   [](ExcelServer& s) {
+                     s.Calculate("Book1", "Sheet1");
+                     return false;
+                   },
                    {"sheet 279", "book 1563", "app 1563"}},
-        ActionCase{"FollowHyperlink", [](ExcelServer& s) { s.FollowHyperlink("Book1", "Sheet1", 1); return false; },
+        ActionCase{"FollowHyperlink",
+                   [](ExcelServer& s) {
+                     s.FollowHyperlink("Book1", "Sheet1", 1);
+                     return false;
+                   },
                    {"sheet 1470", "book 1854", "app 1854"}},
-        ActionCase{"AddSheet", [](ExcelServer& s) { s.AddSheet("Book1"); return false; },
+        ActionCase{"AddSheet",
+                   [](ExcelServer& s) {
+                     s.AddSheet("Book1");
+                     return false;
+                   },
                    {"book 1550", "app 1573", "sheet 1530", "book 1562", "app 1562", "book 1561", "app 1561"}},
-        ActionCase{"Save", [](ExcelServer& s) { return s.SaveWorkbook("Book1", true); }, {"book 1547", "app 1571"}, true},
-        ActionCase{"Print", [](ExcelServer& s) { return s.PrintWorkbook("Book1"); }, {"book 1549", "app 1572"}, true},
-        ActionCase{"Close", [](ExcelServer& s) { return s.CloseWorkbook("Book1"); }, {"book 1546", "app 1570"}, true},
-        ActionCase{"ResizeWindow", [](ExcelServer& s) { s.ResizeWindow("Book1", 1, 500, 400); return false; },
+        ActionCase{"Save",
+                   [](ExcelServer& s) { return s.SaveWorkbook("Book1", true); },
+                   {"book 1547", "app 1571"},
+                   true},
+        ActionCase{"Print",
+                   [](ExcelServer& s) { return s.PrintWorkbook("Book1"); },
+                   {"book 1549", "app 1572"},
+                   true},
+        ActionCase{"Close",
+                   [](ExcelServer& s) { return s.CloseWorkbook("Book1"); },
+                   {"book 1546", "app 1570"},
+                   true},
+        ActionCase{"ResizeWindow",
+                   [](ExcelServer& s) {
+                     s.ResizeWindow("Book1", 1, 500, 400);
+                     return false;
+                   },
                    {"book 1554", "app 1554"}},
-        ActionCase{"InstallAddin", [](ExcelServer& s) { s.InstallAddin("Book1"); return false; },
+        ActionCase{"InstallAddin",
+                   [](ExcelServer& s) {
+                     s.InstallAddin("Book1");
+                     return false;
+                   },
                    {"book 1552", "app 1574"}},
-        ActionCase{"NewWorkbook", [](ExcelServer& s) { s.NewWorkbook(); return false; }, {"app 1565"}},
+        ActionCase{"NewWorkbook",
+                   [](ExcelServer& s) {
+                     s.NewWorkbook();
+                     return false;
+                   },
+                   {"app 1565"}},
         ActionCase{"ActivateOtherWorkbook",
                    [](ExcelServer& s) {
                      s.NewWorkbook();
@@ -333,7 +390,8 @@ TEST_F(ExcelWorkbookDouble, ChartSheetsRaiseTheirEventsWithIntegerArguments) {
   ComPtr<Excel::Sheets> charts;
   CheckAutoResult(book->get_Charts(charts.ReleaseAndGetAddressOf()));
   ComPtr<IDispatch> chart;
-  CheckAutoResult(charts->Add(EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0, chart.ReleaseAndGetAddressOf()));
+  CheckAutoResult(
+      charts->Add(EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0, chart.ReleaseAndGetAddressOf()));
   ComPtr<EventRecorder> sink(new EventRecorder);
   sink->CancelIds = {0x601};
   std::uint32_t cookie = 0;

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Table, A1Rejected, ::testing::ValuesIn(RejectedAddresse
 
 TEST(A1, MessagesNameTheFault) {
   EXPECT_EQ(ParseA1("A0").Message, "'A0' is not a valid reference: row 0 does not exist");
-  EXPECT_EQ(ParseA1("XFE1").Message, "'XFE1' is not a valid reference: the column is beyond the last column XFD");
+  EXPECT_EQ(ParseA1("XFE1").Message,
+            "'XFE1' is not a valid reference: the column is beyond the last column XFD");
 }
 
 TEST(A1, TheSmallGridOfOlderVersions) {
@@ -140,7 +141,8 @@ TEST(A1, ExternalAddressesQuoteTheSheetWhereNeeded) {
 TEST(A1, ColumnNamesCellsAndBoundingAreas) {
   const std::pair<std::int32_t, const char16_t*> names[] = {
       {0, u""}, {1, u"A"}, {26, u"Z"}, {27, u"AA"}, {702, u"ZZ"}, {703, u"AAA"}, {16384, u"XFD"}};
-  for (auto [n, text] : names) EXPECT_EQ(ColumnName(n), text) << n;
+  for (auto [n, text] : names)
+    EXPECT_EQ(ColumnName(n), text) << n;
 
   EXPECT_EQ(CellArea(1, 1), (Area{1, 1, 1, 1}));
   EXPECT_EQ(CellArea(1048576, 16384), (Area{1048576, 16384, 1048576, 16384}));
@@ -179,7 +181,8 @@ TEST(SheetName, ExcelsRules) {
       {u"x'", SheetNameError::EdgeApostrophe},
       {u"history", SheetNameError::Reserved},
   };
-  for (const auto& [name, error] : cases) EXPECT_EQ(CheckSheetName(name), error) << Utf16ToUtf8(name);
+  for (const auto& [name, error] : cases)
+    EXPECT_EQ(CheckSheetName(name), error) << Utf16ToUtf8(name);
 }
 
 TEST(SheetName, ComparesWithoutCaseAndQuotesForReferences) {
@@ -188,12 +191,13 @@ TEST(SheetName, ComparesWithoutCaseAndQuotesForReferences) {
   EXPECT_FALSE(SameSheetName(u"Sheet1", u"Sheet10"));
 
   const std::pair<const char16_t*, const char16_t*> quoted[] = {
-      {u"Sheet1", u"Sheet1"},     {u"Data_2", u"Data_2"}, {u"My Sheet", u"'My Sheet'"},
-      {u"Bob's", u"'Bob''s'"},    {u"A1", u"'A1'"},       {u"xfd99", u"'xfd99'"},
-      {u"R1C1", u"'R1C1'"},       {u"R2", u"'R2'"},       {u"C", u"'C'"},
-      {u"1x", u"'1x'"},           {u"a-b", u"'a-b'"},     {u"\u00DCbersicht", u"\u00DCbersicht"},
+      {u"Sheet1", u"Sheet1"},  {u"Data_2", u"Data_2"}, {u"My Sheet", u"'My Sheet'"},
+      {u"Bob's", u"'Bob''s'"}, {u"A1", u"'A1'"},       {u"xfd99", u"'xfd99'"},
+      {u"R1C1", u"'R1C1'"},    {u"R2", u"'R2'"},       {u"C", u"'C'"},
+      {u"1x", u"'1x'"},        {u"a-b", u"'a-b'"},     {u"\u00DCbersicht", u"\u00DCbersicht"},
   };
-  for (auto [name, text] : quoted) EXPECT_EQ(QuoteSheetName(name), text) << Utf16ToUtf8(name);
+  for (auto [name, text] : quoted)
+    EXPECT_EQ(QuoteSheetName(name), text) << Utf16ToUtf8(name);
 }
 
 } // namespace

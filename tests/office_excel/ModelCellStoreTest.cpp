@@ -11,7 +11,9 @@ using namespace officecomp::office::excel::model;
 
 namespace {
 
-OleVariant Text(const char16_t* s) { return OleVariant(s); }
+OleVariant Text(const char16_t* s) {
+  return OleVariant(s);
+}
 
 struct Input {
   const char* Label;
@@ -65,7 +67,8 @@ TEST(CellStore, EmptyInputClearsAndRefusedInputChangesNothing) {
   ASSERT_EQ(cells.Put(1, 1, OleVariant(1.0)), CellError::None);
   const OleVariant refused[] = {OleVariant(static_cast<IDispatch*>(nullptr)), OleVariant(VarArrayOf({1, 2})),
                                 OleVariant::Error(E_FAIL), EmptyParam};
-  for (const OleVariant& v : refused) EXPECT_EQ(cells.Put(1, 1, v), CellError::TypeMismatch) << v.DebugString();
+  for (const OleVariant& v : refused)
+    EXPECT_EQ(cells.Put(1, 1, v), CellError::TypeMismatch) << v.DebugString();
   EXPECT_EQ(cells.Value(1, 1), OleVariant(1.0));
 
   EXPECT_EQ(cells.Put(0, 1, OleVariant(1.0)), CellError::OutOfRange);
@@ -75,12 +78,12 @@ TEST(CellStore, EmptyInputClearsAndRefusedInputChangesNothing) {
 
 TEST(CellStore, ComputesPlainArithmeticAndKeepsTheStoredValueOfOtherFormulas) {
   CellStore cells;
-  cells.Put(1, 1, OleVariant(2.0));            // A1
-  cells.Put(1, 2, OleVariant(3.0));            // B1
-  cells.Put(1, 3, Text(u"x"));                 // C1
-  cells.Put(1, 4, OleVariant(true));           // D1
-  cells.Put(2, 1, Text(u"=1/0"));              // A2
-  cells.Put(2, 2, Text(u"'12"));               // B2: text that reads as a number
+  cells.Put(1, 1, OleVariant(2.0));  // A1
+  cells.Put(1, 2, OleVariant(3.0));  // B1
+  cells.Put(1, 3, Text(u"x"));       // C1
+  cells.Put(1, 4, OleVariant(true)); // D1
+  cells.Put(2, 1, Text(u"=1/0"));    // A2
+  cells.Put(2, 2, Text(u"'12"));     // B2: text that reads as a number
 
   const std::pair<const char16_t*, OleVariant> formulas[] = {
       {u"=A1+B1", OleVariant(5.0)},
@@ -95,7 +98,7 @@ TEST(CellStore, ComputesPlainArithmeticAndKeepsTheStoredValueOfOtherFormulas) {
       {u"=C1+1", ErrorVariant(CellErrorValue::Value)},
       {u"=A2+C1", ErrorVariant(CellErrorValue::Div0)}, // the first error wins
       {u"=1e308*10", ErrorVariant(CellErrorValue::Num)},
-      {u"=SUM(A1:B1)", OleVariant()},   // not computed here: the stored value, Empty so far
+      {u"=SUM(A1:B1)", OleVariant()}, // not computed here: the stored value, Empty so far
       {u"=Sheet2!A1", OleVariant()},
       {u"=A1+", OleVariant()},
       {u"=(A1", OleVariant()},
@@ -184,7 +187,8 @@ SafeArray Array2D(std::int32_t rows, std::int32_t cols, std::int32_t lower = 1) 
   SafeArray a(VT_VARIANT, {SafeArrayBound{lower, static_cast<std::uint32_t>(rows)},
                            SafeArrayBound{lower, static_cast<std::uint32_t>(cols)}});
   for (std::int32_t r = 0; r < rows; ++r)
-    for (std::int32_t c = 0; c < cols; ++c) a.Put({lower + r, lower + c}, OleVariant(10.0 * (r + 1) + (c + 1)));
+    for (std::int32_t c = 0; c < cols; ++c)
+      a.Put({lower + r, lower + c}, OleVariant(10.0 * (r + 1) + (c + 1)));
   return a;
 }
 
@@ -208,7 +212,8 @@ TEST(CellStore, WritesAreasFromScalarsAndArrays) {
 
   // A 1-D array is one row, repeated down; a one-element dimension repeats.
   cells.Clear();
-  ASSERT_EQ(cells.PutValues(Area{1, 1, 2, 3}, OleVariant(VarArrayOf({1, Text(u"b"), true}))), CellError::None);
+  ASSERT_EQ(cells.PutValues(Area{1, 1, 2, 3}, OleVariant(VarArrayOf({1, Text(u"b"), true}))),
+            CellError::None);
   EXPECT_EQ(cells.Value(2, 1), OleVariant(1.0));
   EXPECT_EQ(cells.Value(2, 2), Text(u"b"));
   EXPECT_EQ(cells.Value(1, 3), OleVariant(true));
@@ -282,8 +287,9 @@ TEST(CellStore, ShiftsRelativeReferencesOnly) {
 
 TEST(CellStore, ErrorValuesAndTheirTexts) {
   const std::pair<CellErrorValue, const char16_t*> errors[] = {
-      {CellErrorValue::Null, u"#NULL!"}, {CellErrorValue::Div0, u"#DIV/0!"}, {CellErrorValue::Value, u"#VALUE!"},
-      {CellErrorValue::Ref, u"#REF!"},   {CellErrorValue::Name, u"#NAME?"},  {CellErrorValue::Num, u"#NUM!"},
+      {CellErrorValue::Null, u"#NULL!"},   {CellErrorValue::Div0, u"#DIV/0!"},
+      {CellErrorValue::Value, u"#VALUE!"}, {CellErrorValue::Ref, u"#REF!"},
+      {CellErrorValue::Name, u"#NAME?"},   {CellErrorValue::Num, u"#NUM!"},
       {CellErrorValue::NA, u"#N/A"},
   };
   for (auto [e, text] : errors) {

@@ -32,14 +32,17 @@ TEST(InterfaceRows, NamesAndDispidsAreUniquePerInterface) {
   std::vector<std::string> clashes;
   for (const Row& r : Rows) {
     if (!ids[r.Interface].insert(r.DispId).second)
-      clashes.push_back(std::string(r.Interface) + "." + r.Name + ": DISPID " + std::to_string(r.DispId) + " again");
-    if (!names[r.Interface].insert(r.Name).second) clashes.push_back(std::string(r.Interface) + "." + r.Name + " again");
+      clashes.push_back(std::string(r.Interface) + "." + r.Name + ": DISPID " + std::to_string(r.DispId) +
+                        " again");
+    if (!names[r.Interface].insert(r.Name).second)
+      clashes.push_back(std::string(r.Interface) + "." + r.Name + " again");
     EXPECT_TRUE(r.MinVer == 8 || r.MinVer == 9) << r.Interface << "." << r.Name;
   }
   EXPECT_TRUE(clashes.empty()) << ::testing::PrintToString(clashes);
-  for (const char* iface : {"_Application", "_Workbook", "Workbooks", "Sheets", "_Worksheet", "_Chart", "Window",
-                            "Windows", "Names", "AddIns", "Dialogs", "RecentFiles", "ODBCErrors", "OLEDBErrors",
-                            "Hyperlinks", "Hyperlink", "CommandBars", "COMAddIns", "ExcelRange"})
+  for (const char* iface :
+       {"_Application", "_Workbook", "Workbooks", "Sheets", "_Worksheet", "_Chart", "Window", "Windows",
+        "Names", "AddIns", "Dialogs", "RecentFiles", "ODBCErrors", "OLEDBErrors", "Hyperlinks", "Hyperlink",
+        "CommandBars", "COMAddIns", "ExcelRange"})
     EXPECT_FALSE(names[iface].empty()) << iface << " has no rows";
 }
 

@@ -97,7 +97,8 @@ TEST(WorkbookFile, RoundTripsExactlyThroughTextAndDisk) {
 
   // Windows line ends, a byte-order mark, comments and blank lines are read as well.
   std::string crlf;
-  for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  for (char ch : text)
+    crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   EXPECT_EQ(ReadWorkbookText("\xEF\xBB\xBF" + crlf), book);
   std::string commented = text;
   commented.insert(commented.find('\n') + 1, "# written by hand\n\n   \n");
@@ -189,7 +190,8 @@ TEST(WorkbookFile, ForeignAndDamagedFilesFailCleanly) {
       EXPECT_EQ(e.ErrorKind(), c.ErrorKind) << c.Label << ": " << e.Message();
       EXPECT_EQ(e.Line(), c.Line) << c.Label << ": " << e.Message();
       if (c.Line > 0) {
-        EXPECT_NE(e.Message().find("line " + std::to_string(c.Line) + ": "), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("line " + std::to_string(c.Line) + ": "), std::string::npos)
+            << e.Message();
       }
     }
   }

@@ -28,7 +28,8 @@ Registry& TheRegistry() {
 }
 
 bool KnownMachine(const Registry& r, const WideString& name) {
-  return std::any_of(r.Machines.begin(), r.Machines.end(), [&](const WideString& m) { return WideSameText(m, name); });
+  return std::any_of(r.Machines.begin(), r.Machines.end(),
+                     [&](const WideString& m) { return WideSameText(m, name); });
 }
 
 ClassCookie Add(bool remote, const WideString& machine, const CLSID& clsid, ComPtr<IClassFactory> factory) {
@@ -51,7 +52,8 @@ ComPtr<IUnknown> CreateFrom(IClassFactory* factory) {
 IClassFactory* FindFactory(bool remote, const WideString& machine, const CLSID& clsid) {
   const Registry& r = TheRegistry();
   for (auto it = r.Classes.rbegin(); it != r.Classes.rend(); ++it)
-    if (it->Remote == remote && IsEqualGUID(it->Clsid, clsid) && (!remote || WideSameText(it->Machine, machine)))
+    if (it->Remote == remote && IsEqualGUID(it->Clsid, clsid) &&
+        (!remote || WideSameText(it->Machine, machine)))
       return it->Factory.Get();
   return nullptr;
 }
@@ -71,7 +73,8 @@ ClassCookie RegisterRemoteClassObject(const WideString& machineName, const CLSID
 
 HRESULT RevokeClassObject(ClassCookie cookie) noexcept {
   Registry& r = TheRegistry();
-  auto it = std::find_if(r.Classes.begin(), r.Classes.end(), [&](const Registration& x) { return x.Cookie == cookie; });
+  auto it = std::find_if(r.Classes.begin(), r.Classes.end(),
+                         [&](const Registration& x) { return x.Cookie == cookie; });
   if (cookie == 0 || it == r.Classes.end()) return E_INVALIDARG;
   ComPtr<IClassFactory> released = std::move(it->Factory); // released after the registry is consistent
   r.Classes.erase(it);
@@ -97,9 +100,13 @@ void UnregisterMachine(const WideString& machineName) noexcept {
   std::erase_if(r.Machines, [&](const WideString& m) { return WideSameText(m, machineName); });
 }
 
-bool IsMachineRegistered(const WideString& machineName) noexcept { return KnownMachine(TheRegistry(), machineName); }
+bool IsMachineRegistered(const WideString& machineName) noexcept {
+  return KnownMachine(TheRegistry(), machineName);
+}
 
-std::size_t RegisteredClassCount() noexcept { return TheRegistry().Classes.size(); }
+std::size_t RegisteredClassCount() noexcept {
+  return TheRegistry().Classes.size();
+}
 
 ComPtr<IUnknown> CreateComObject(const CLSID& clsid) {
   IClassFactory* factory = FindFactory(false, WideString(), clsid);

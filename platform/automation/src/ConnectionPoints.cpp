@@ -19,7 +19,8 @@ public:
   HRESULT Next(ULONG celt, Out* rgelt, ULONG* pcFetched) override {
     if (!rgelt || (celt > 1 && !pcFetched)) return E_POINTER;
     ULONG n = 0;
-    for (; n < celt && FPos < FItems.size(); ++n, ++FPos) Hand(FItems[FPos], rgelt[n]);
+    for (; n < celt && FPos < FItems.size(); ++n, ++FPos)
+      Hand(FItems[FPos], rgelt[n]);
     if (pcFetched) *pcFetched = n;
     return n == celt ? S_OK : S_FALSE;
   }
@@ -58,18 +59,22 @@ void HandPoint(const ComPtr<IConnectionPoint>& p, IConnectionPoint*& out) {
   out->AddRef();
 }
 
-using TEnumConnections = TSnapshotEnum<IEnumConnections, TConnectionPoint::Connection, CONNECTDATA, HandConnection>;
-using TEnumConnectionPoints = TSnapshotEnum<IEnumConnectionPoints, ComPtr<IConnectionPoint>, IConnectionPoint*, HandPoint>;
+using TEnumConnections =
+    TSnapshotEnum<IEnumConnections, TConnectionPoint::Connection, CONNECTDATA, HandConnection>;
+using TEnumConnectionPoints =
+    TSnapshotEnum<IEnumConnectionPoints, ComPtr<IConnectionPoint>, IConnectionPoint*, HandPoint>;
 
 } // namespace
 
 // ---- TConnectionPoint -------------------------------------------------------------------------
 
-TConnectionPoint::TConnectionPoint(IConnectionPointContainer& container, const IID& eventIID, TSinkPolicy policy,
-                                   std::uint32_t adviseLimit)
+TConnectionPoint::TConnectionPoint(IConnectionPointContainer& container, const IID& eventIID,
+                                   TSinkPolicy policy, std::uint32_t adviseLimit)
     : FContainer(container), FEventIID(eventIID), FPolicy(policy), FAdviseLimit(adviseLimit) {}
 
-TConnectionPoint::~TConnectionPoint() { UnadviseAll(); }
+TConnectionPoint::~TConnectionPoint() {
+  UnadviseAll();
+}
 
 HRESULT TConnectionPoint::QueryInterface(const IID& riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
@@ -82,8 +87,12 @@ HRESULT TConnectionPoint::QueryInterface(const IID& riid, void** ppvObject) {
   return E_NOINTERFACE;
 }
 
-ULONG TConnectionPoint::AddRef() { return FContainer.AddRef(); }
-ULONG TConnectionPoint::Release() { return FContainer.Release(); }
+ULONG TConnectionPoint::AddRef() {
+  return FContainer.AddRef();
+}
+ULONG TConnectionPoint::Release() {
+  return FContainer.Release();
+}
 
 HRESULT TConnectionPoint::GetConnectionInterface(IID* pIID) {
   if (!pIID) return E_POINTER;
@@ -135,10 +144,13 @@ HRESULT TConnectionPoint::EnumConnections(IEnumConnections** ppEnum) {
 }
 
 bool TConnectionPoint::IsConnected(std::uint32_t cookie) const noexcept {
-  return std::any_of(FConnections.begin(), FConnections.end(), [&](const Connection& c) { return c.Cookie == cookie; });
+  return std::any_of(FConnections.begin(), FConnections.end(),
+                     [&](const Connection& c) { return c.Cookie == cookie; });
 }
 
-std::vector<TConnectionPoint::Connection> TConnectionPoint::Connections() const { return FConnections; }
+std::vector<TConnectionPoint::Connection> TConnectionPoint::Connections() const {
+  return FConnections;
+}
 
 void TConnectionPoint::UnadviseAll() noexcept {
   std::vector<Connection> gone;
@@ -159,7 +171,8 @@ HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std:
     HRESULT hr = E_NOINTERFACE;
     if (c.Dispatch) {
       // fresh copies per sink: a sink may change its by-value arguments
-      for (std::size_t i = 0; i < n; ++i) block[n - 1 - i] = args[i];
+      for (std::size_t i = 0; i < n; ++i)
+        block[n - 1 - i] = args[i];
       DISPPARAMS dp;
       dp.rgvarg = block.data();
       dp.cArgs = static_cast<std::uint32_t>(n);
@@ -190,7 +203,8 @@ TConnectionPoint* TConnectionPointContainer::Find(const IID& eventIID) const noe
 
 std::size_t TConnectionPointContainer::SinkCount() const noexcept {
   std::size_t n = 0;
-  for (const auto& p : FPoints) n += p->SinkCount();
+  for (const auto& p : FPoints)
+    n += p->SinkCount();
   return n;
 }
 
@@ -199,7 +213,8 @@ HRESULT TConnectionPointContainer::EnumConnectionPoints(IEnumConnectionPoints** 
   *ppEnum = nullptr;
   return SafeCall([&] {
     std::vector<ComPtr<IConnectionPoint>> items;
-    for (const auto& p : FPoints) items.emplace_back(p.get());
+    for (const auto& p : FPoints)
+      items.emplace_back(p.get());
     auto* e = new TEnumConnectionPoints(std::move(items));
     *ppEnum = e;
     e->AddRef();

@@ -79,7 +79,8 @@ struct ArgBlock {
 
 } // namespace
 
-OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span<const OleVariant> args, LCID lcid) {
+OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span<const OleVariant> args,
+                      LCID lcid) {
   if (!disp) throw EOleSysError(E_POINTER);
   const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   const std::size_t n = args.size();
@@ -92,11 +93,13 @@ OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span
   if (put) {
     // the value is the named argument rgvarg[0]; the property's own arguments follow last-first
     block.Data[0] = args[0];
-    for (std::size_t i = 1; i < n; ++i) block.Data[n - i] = args[i];
+    for (std::size_t i = 1; i < n; ++i)
+      block.Data[n - i] = args[i];
     dp.rgdispidNamedArgs = &named;
     dp.cNamedArgs = 1;
   } else {
-    for (std::size_t i = 0; i < n; ++i) block.Data[n - 1 - i] = args[i];
+    for (std::size_t i = 0; i < n; ++i)
+      block.Data[n - 1 - i] = args[i];
   }
   OleVariant result;
   EXCEPINFO info;
@@ -107,10 +110,12 @@ OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span
 }
 
 OleVariant DispGet(IDispatch* disp, DISPID id, std::initializer_list<OleVariant> args, LCID lcid) {
-  return DispInvoke(disp, id, DISPATCH_PROPERTYGET, std::span<const OleVariant>(args.begin(), args.size()), lcid);
+  return DispInvoke(disp, id, DISPATCH_PROPERTYGET, std::span<const OleVariant>(args.begin(), args.size()),
+                    lcid);
 }
 
-void DispPut(IDispatch* disp, DISPID id, const OleVariant& value, std::initializer_list<OleVariant> args, LCID lcid) {
+void DispPut(IDispatch* disp, DISPID id, const OleVariant& value, std::initializer_list<OleVariant> args,
+             LCID lcid) {
   ArgBlock all(args.size() + 1);
   all.Data[0] = value;
   std::copy(args.begin(), args.end(), all.Data + 1);
@@ -130,7 +135,8 @@ DISPID DispGetIDOfName(IDispatch* disp, std::u16string_view name, LCID lcid) {
   return id;
 }
 
-OleVariant DispGetByName(IDispatch* disp, std::u16string_view name, std::initializer_list<OleVariant> args, LCID lcid) {
+OleVariant DispGetByName(IDispatch* disp, std::u16string_view name, std::initializer_list<OleVariant> args,
+                         LCID lcid) {
   return DispInvoke(disp, DispGetIDOfName(disp, name, lcid), DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                     std::span<const OleVariant>(args.begin(), args.size()), lcid);
 }
@@ -161,7 +167,8 @@ TDispatchTable::TDispatchTable(std::initializer_list<DispatchName> names)
 
 TDispatchTable::TDispatchTable(std::span<const DispatchName> names) {
   FEntries.reserve(names.size());
-  for (const DispatchName& n : names) Add(n.Name, n.Id);
+  for (const DispatchName& n : names)
+    Add(n.Name, n.Id);
 }
 
 void TDispatchTable::Add(std::u16string_view name, DISPID id) {

@@ -11,7 +11,8 @@ namespace {
 
 class TErrorInfo final : public TComObject<IErrorInfo> {
 public:
-  TErrorInfo(WideString description, WideString source, const GUID& iid, WideString helpFile, std::uint32_t ctx)
+  TErrorInfo(WideString description, WideString source, const GUID& iid, WideString helpFile,
+             std::uint32_t ctx)
       : FDescription(std::move(description)), FSource(std::move(source)), FHelpFile(std::move(helpFile)),
         FGUID(iid), FHelpContext(ctx) {}
 
@@ -41,7 +42,9 @@ constexpr ErrorMessage ErrorMessages[] = {
 #include "ErrorMessages.def"
 };
 
-std::string Narrow(const WideString& w) { return Utf16ToUtf8(w); }
+std::string Narrow(const WideString& w) {
+  return Utf16ToUtf8(w);
+}
 
 } // namespace
 
@@ -63,7 +66,9 @@ void SetErrorInfo(const WideString& description, const WideString& source) noexc
   }
 }
 
-ComPtr<IErrorInfo> GetErrorInfo() noexcept { return ComPtr<IErrorInfo>::Attach(std::exchange(PendingErrorInfo, nullptr)); }
+ComPtr<IErrorInfo> GetErrorInfo() noexcept {
+  return ComPtr<IErrorInfo>::Attach(std::exchange(PendingErrorInfo, nullptr));
+}
 
 std::string OleErrorMessage(HRESULT code) {
   for (const ErrorMessage& m : ErrorMessages)

@@ -31,7 +31,9 @@ public:
     return v;
   }
   // VT_INT and VT_UINT share the 32-bit slot of VT_I4 and VT_UI4.
-  static OleVariant Typed(VARTYPE type, std::uint32_t bits) noexcept { return Make<&OleVariant::FUI4>(type, bits); }
+  static OleVariant Typed(VARTYPE type, std::uint32_t bits) noexcept {
+    return Make<&OleVariant::FUI4>(type, bits);
+  }
 };
 
 namespace {
@@ -95,7 +97,9 @@ const char* VtCodeName(VARTYPE t) {
 }
 
 // Types a variant (and an array element) can hold by value.
-bool IsStorableElement(VARTYPE t) { return t > VT_NULL && BaseTypeName(t) != nullptr; }
+bool IsStorableElement(VARTYPE t) {
+  return t > VT_NULL && BaseTypeName(t) != nullptr;
+}
 
 std::string CastMessage(VARTYPE from, const char* to) {
   return "Could not convert variant of type (" + VarTypeAsText(from) + ") into type (" + to + ")";
@@ -103,8 +107,8 @@ std::string CastMessage(VARTYPE from, const char* to) {
 
 [[noreturn]] void RaiseConversion(HRESULT hr, VARTYPE from, const char* to) {
   if (hr == DISP_E_OVERFLOW)
-    throw EVariantOverflowError("Overflow while converting variant of type (" + VarTypeAsText(from) + ") into type (" +
-                                to + ")");
+    throw EVariantOverflowError("Overflow while converting variant of type (" + VarTypeAsText(from) +
+                                ") into type (" + to + ")");
   if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
   throw EVariantTypeCastError(CastMessage(from, to));
 }
@@ -119,7 +123,9 @@ struct Number {
 };
 
 // Half to even, as the automation coercions round.
-double RoundEven(double d) { return std::nearbyint(d); }
+double RoundEven(double d) {
+  return std::nearbyint(d);
+}
 
 // Currency (scaled by 10,000) to an integer, half to even.
 std::int64_t CyToInt(std::int64_t c) {
@@ -167,22 +173,64 @@ HRESULT TextToNumber(const WideString& w, Number& n, bool allowBoolText) {
 
 HRESULT ToNumber(const OleVariant& v, Number& n, bool allowBoolText, int depth) {
   switch (v.VType()) {
-  case VT_EMPTY: n.K = Number::Int; n.I = 0; return S_OK;
-  case VT_I1: n.K = Number::Int; n.I = static_cast<std::int8_t>(OleVariantAccess::Bits(v)); return S_OK;
-  case VT_I2: n.K = Number::Int; n.I = v.AsI2(); return S_OK;
+  case VT_EMPTY:
+    n.K = Number::Int;
+    n.I = 0;
+    return S_OK;
+  case VT_I1:
+    n.K = Number::Int;
+    n.I = static_cast<std::int8_t>(OleVariantAccess::Bits(v));
+    return S_OK;
+  case VT_I2:
+    n.K = Number::Int;
+    n.I = v.AsI2();
+    return S_OK;
   case VT_I4:
-  case VT_INT: n.K = Number::Int; n.I = v.AsI4(); return S_OK;
-  case VT_I8: n.K = Number::Int; n.I = v.AsI8(); return S_OK;
-  case VT_UI1: n.K = Number::UInt; n.U = static_cast<std::uint8_t>(OleVariantAccess::Bits(v)); return S_OK;
-  case VT_UI2: n.K = Number::UInt; n.U = static_cast<std::uint16_t>(OleVariantAccess::Bits(v)); return S_OK;
+  case VT_INT:
+    n.K = Number::Int;
+    n.I = v.AsI4();
+    return S_OK;
+  case VT_I8:
+    n.K = Number::Int;
+    n.I = v.AsI8();
+    return S_OK;
+  case VT_UI1:
+    n.K = Number::UInt;
+    n.U = static_cast<std::uint8_t>(OleVariantAccess::Bits(v));
+    return S_OK;
+  case VT_UI2:
+    n.K = Number::UInt;
+    n.U = static_cast<std::uint16_t>(OleVariantAccess::Bits(v));
+    return S_OK;
   case VT_UI4:
-  case VT_UINT: n.K = Number::UInt; n.U = static_cast<std::uint32_t>(OleVariantAccess::Bits(v)); return S_OK;
-  case VT_UI8: n.K = Number::UInt; n.U = OleVariantAccess::Bits(v); return S_OK;
-  case VT_R4: n.K = Number::Real; n.D = v.AsR4(); return S_OK;
-  case VT_R8: n.K = Number::Real; n.D = v.AsR8(); return S_OK;
-  case VT_DATE: n.K = Number::Real; n.D = v.AsDate(); return S_OK;
-  case VT_CY: n.K = Number::Cy; n.I = v.AsCurrency().Value; return S_OK;
-  case VT_BOOL: n.K = Number::Int; n.I = v.AsBool() ? -1 : 0; return S_OK;
+  case VT_UINT:
+    n.K = Number::UInt;
+    n.U = static_cast<std::uint32_t>(OleVariantAccess::Bits(v));
+    return S_OK;
+  case VT_UI8:
+    n.K = Number::UInt;
+    n.U = OleVariantAccess::Bits(v);
+    return S_OK;
+  case VT_R4:
+    n.K = Number::Real;
+    n.D = v.AsR4();
+    return S_OK;
+  case VT_R8:
+    n.K = Number::Real;
+    n.D = v.AsR8();
+    return S_OK;
+  case VT_DATE:
+    n.K = Number::Real;
+    n.D = v.AsDate();
+    return S_OK;
+  case VT_CY:
+    n.K = Number::Cy;
+    n.I = v.AsCurrency().Value;
+    return S_OK;
+  case VT_BOOL:
+    n.K = Number::Int;
+    n.I = v.AsBool() ? -1 : 0;
+    return S_OK;
   case VT_BSTR: return TextToNumber(v.AsBstr(), n, allowBoolText);
   case VT_DISPATCH: {
     if (depth > 0 || !v.AsDispatch()) return DISP_E_TYPEMISMATCH;
@@ -229,16 +277,19 @@ HRESULT NumberToVariant(const Number& n, VARTYPE vt, OleVariant& out) {
   HRESULT hr = S_OK;
   switch (vt) {
   case VT_I1:
-    if (SUCCEEDED(hr = NumberToInteger(n, INT8_MIN, INT8_MAX, i))) out = OleVariant::FromInt8(static_cast<std::int8_t>(i));
+    if (SUCCEEDED(hr = NumberToInteger(n, INT8_MIN, INT8_MAX, i)))
+      out = OleVariant::FromInt8(static_cast<std::int8_t>(i));
     return hr;
   case VT_I2:
-    if (SUCCEEDED(hr = NumberToInteger(n, INT16_MIN, INT16_MAX, i))) out = OleVariant(static_cast<std::int16_t>(i));
+    if (SUCCEEDED(hr = NumberToInteger(n, INT16_MIN, INT16_MAX, i)))
+      out = OleVariant(static_cast<std::int16_t>(i));
     return hr;
   case VT_I4:
   case VT_INT:
     if (SUCCEEDED(hr = NumberToInteger(n, INT32_MIN, INT32_MAX, i))) {
-      out = vt == VT_I4 ? OleVariant(static_cast<std::int32_t>(i))
-                        : OleVariantAccess::Typed(VT_INT, static_cast<std::uint32_t>(static_cast<std::int32_t>(i)));
+      out = vt == VT_I4
+                ? OleVariant(static_cast<std::int32_t>(i))
+                : OleVariantAccess::Typed(VT_INT, static_cast<std::uint32_t>(static_cast<std::int32_t>(i)));
     }
     return hr;
   case VT_I8:
@@ -251,13 +302,16 @@ HRESULT NumberToVariant(const Number& n, VARTYPE vt, OleVariant& out) {
       out = OleVariant(n.I);
       return S_OK;
     }
-    if (SUCCEEDED(hr = NumberToInteger(n, -9223372036854775808.0L, 9223372036854775807.0L, i))) out = OleVariant(i);
+    if (SUCCEEDED(hr = NumberToInteger(n, -9223372036854775808.0L, 9223372036854775807.0L, i)))
+      out = OleVariant(i);
     return hr;
   case VT_UI1:
-    if (SUCCEEDED(hr = NumberToInteger(n, 0, UINT8_MAX, i))) out = OleVariant::FromUInt8(static_cast<std::uint8_t>(i));
+    if (SUCCEEDED(hr = NumberToInteger(n, 0, UINT8_MAX, i)))
+      out = OleVariant::FromUInt8(static_cast<std::uint8_t>(i));
     return hr;
   case VT_UI2:
-    if (SUCCEEDED(hr = NumberToInteger(n, 0, UINT16_MAX, i))) out = OleVariant::FromUInt16(static_cast<std::uint16_t>(i));
+    if (SUCCEEDED(hr = NumberToInteger(n, 0, UINT16_MAX, i)))
+      out = OleVariant::FromUInt16(static_cast<std::uint16_t>(i));
     return hr;
   case VT_UI4:
   case VT_UINT:
@@ -276,7 +330,8 @@ HRESULT NumberToVariant(const Number& n, VARTYPE vt, OleVariant& out) {
       out = OleVariant::FromUInt64(static_cast<std::uint64_t>(n.I));
       return S_OK;
     }
-    long double v = n.K == Number::Cy ? static_cast<long double>(CyToInt(n.I)) : static_cast<long double>(RoundEven(n.D));
+    long double v =
+        n.K == Number::Cy ? static_cast<long double>(CyToInt(n.I)) : static_cast<long double>(RoundEven(n.D));
     if (std::isnan(n.D) || v < 0 || v > 18446744073709551615.0L) return DISP_E_OVERFLOW;
     out = OleVariant::FromUInt64(static_cast<std::uint64_t>(v));
     return S_OK;
@@ -333,7 +388,8 @@ std::string CurrencyText(std::int64_t c) {
   if (frac) {
     std::string f = std::to_string(frac);
     f.insert(0, 4 - f.size(), '0');
-    while (f.back() == '0') f.pop_back();
+    while (f.back() == '0')
+      f.pop_back();
     s += '.' + f;
   }
   return negative ? "-" + s : s;
@@ -348,9 +404,7 @@ HRESULT ToText(const OleVariant& v, std::string& out, int depth = 0) {
   case VT_R4: out = FloatToStrPrec(v.AsR4(), 7); return S_OK;
   case VT_R8: out = FloatToStr(v.AsR8()); return S_OK;
   case VT_CY: out = CurrencyText(v.AsCurrency().Value); return S_OK;
-  case VT_DATE:
-    try {
-      out = DateTimeToStr(v.AsDate());
+  case VT_DATE: try { out = DateTimeToStr(v.AsDate());
     } catch (const EConvertError&) {
       return DISP_E_OVERFLOW;
     }
@@ -499,9 +553,7 @@ std::string ValueText(const OleVariant& v) {
   case VT_BSTR: return Quote(Utf16ToUtf8(v.AsBstr()));
   case VT_DISPATCH: return v.AsDispatch() ? "(object)" : "(null)";
   case VT_UNKNOWN: return v.AsUnknown() ? "(object)" : "(null)";
-  case VT_DATE:
-    try {
-      return DateTimeToStr(v.AsDate());
+  case VT_DATE: try { return DateTimeToStr(v.AsDate());
     } catch (const EConvertError&) {
       return FloatToStr(v.AsDate());
     }
@@ -525,12 +577,22 @@ std::string VarTypeAsText(VARTYPE vt) {
 
 // ---- Construction and lifetime ----------------------------------------------------------------
 
-OleVariant::OleVariant(const char16_t* s) : FType(VT_BSTR), FI8(0) { FBstr = new WideString(s ? s : u""); }
-OleVariant::OleVariant(std::u16string_view s) : FType(VT_BSTR), FI8(0) { FBstr = new WideString(s); }
-OleVariant::OleVariant(const WideString& s) : FType(VT_BSTR), FI8(0) { FBstr = new WideString(s); }
-OleVariant::OleVariant(WideString&& s) : FType(VT_BSTR), FI8(0) { FBstr = new WideString(std::move(s)); }
+OleVariant::OleVariant(const char16_t* s) : FType(VT_BSTR), FI8(0) {
+  FBstr = new WideString(s ? s : u"");
+}
+OleVariant::OleVariant(std::u16string_view s) : FType(VT_BSTR), FI8(0) {
+  FBstr = new WideString(s);
+}
+OleVariant::OleVariant(const WideString& s) : FType(VT_BSTR), FI8(0) {
+  FBstr = new WideString(s);
+}
+OleVariant::OleVariant(WideString&& s) : FType(VT_BSTR), FI8(0) {
+  FBstr = new WideString(std::move(s));
+}
 OleVariant::OleVariant(const char* utf8) : OleVariant(std::string_view(utf8 ? utf8 : "")) {}
-OleVariant::OleVariant(std::string_view utf8) : FType(VT_BSTR), FI8(0) { FBstr = new WideString(Utf8ToUtf16(utf8)); }
+OleVariant::OleVariant(std::string_view utf8) : FType(VT_BSTR), FI8(0) {
+  FBstr = new WideString(Utf8ToUtf16(utf8));
+}
 OleVariant::OleVariant(IDispatch* p) noexcept : FType(VT_DISPATCH), FI8(0) {
   FDispatch = p;
   if (p) p->AddRef();
@@ -602,15 +664,33 @@ void OleVariant::Clear() noexcept {
   FUI8 = 0;
 }
 
-OleVariant OleVariant::Null() noexcept { return OleVariantAccess::Make<&OleVariant::FI8>(VT_NULL, std::int64_t{0}); }
-OleVariant OleVariant::FromBool(WordBool w) noexcept { return OleVariantAccess::Make<&OleVariant::FBool>(VT_BOOL, w); }
-OleVariant OleVariant::FromCurrency(Currency c) noexcept { return OleVariantAccess::Make<&OleVariant::FI8>(VT_CY, c.Value); }
-OleVariant OleVariant::FromDate(double serial) noexcept { return OleVariantAccess::Make<&OleVariant::FR8>(VT_DATE, serial); }
-OleVariant OleVariant::FromUInt32(std::uint32_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI4>(VT_UI4, x); }
-OleVariant OleVariant::FromUInt8(std::uint8_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI1>(VT_UI1, x); }
-OleVariant OleVariant::FromInt8(std::int8_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FI1>(VT_I1, x); }
-OleVariant OleVariant::FromUInt16(std::uint16_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI2>(VT_UI2, x); }
-OleVariant OleVariant::FromUInt64(std::uint64_t x) noexcept { return OleVariantAccess::Make<&OleVariant::FUI8>(VT_UI8, x); }
+OleVariant OleVariant::Null() noexcept {
+  return OleVariantAccess::Make<&OleVariant::FI8>(VT_NULL, std::int64_t{0});
+}
+OleVariant OleVariant::FromBool(WordBool w) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FBool>(VT_BOOL, w);
+}
+OleVariant OleVariant::FromCurrency(Currency c) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FI8>(VT_CY, c.Value);
+}
+OleVariant OleVariant::FromDate(double serial) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FR8>(VT_DATE, serial);
+}
+OleVariant OleVariant::FromUInt32(std::uint32_t x) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FUI4>(VT_UI4, x);
+}
+OleVariant OleVariant::FromUInt8(std::uint8_t x) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FUI1>(VT_UI1, x);
+}
+OleVariant OleVariant::FromInt8(std::int8_t x) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FI1>(VT_I1, x);
+}
+OleVariant OleVariant::FromUInt16(std::uint16_t x) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FUI2>(VT_UI2, x);
+}
+OleVariant OleVariant::FromUInt64(std::uint64_t x) noexcept {
+  return OleVariantAccess::Make<&OleVariant::FUI8>(VT_UI8, x);
+}
 OleVariant OleVariant::ByRef(VARTYPE type, void* ref) noexcept {
   return OleVariantAccess::Make<&OleVariant::FRef>(static_cast<VARTYPE>(type | VT_BYREF), ref);
 }
@@ -618,7 +698,9 @@ OleVariant OleVariant::ByRef(VARTYPE type, void* ref) noexcept {
 // ---- Raw access -------------------------------------------------------------------------------
 
 namespace {
-[[noreturn]] void WrongType(VARTYPE have, const char* want) { throw EVariantTypeCastError(CastMessage(have, want)); }
+[[noreturn]] void WrongType(VARTYPE have, const char* want) {
+  throw EVariantTypeCastError(CastMessage(have, want));
+}
 } // namespace
 
 std::int16_t OleVariant::AsI2() const {
@@ -876,18 +958,22 @@ SafeArray::SafeArray(VARTYPE elementType, std::span<const SafeArrayBound> bounds
 }
 
 std::int32_t SafeArray::LowerBound(std::uint32_t dim) const {
-  if (dim < 1 || dim > FBounds.size()) throw EVariantBadIndexError("Variant or safe array index out of bounds");
+  if (dim < 1 || dim > FBounds.size())
+    throw EVariantBadIndexError("Variant or safe array index out of bounds");
   return FBounds[dim - 1].LowerBound;
 }
 
 std::int32_t SafeArray::UpperBound(std::uint32_t dim) const {
-  if (dim < 1 || dim > FBounds.size()) throw EVariantBadIndexError("Variant or safe array index out of bounds");
+  if (dim < 1 || dim > FBounds.size())
+    throw EVariantBadIndexError("Variant or safe array index out of bounds");
   const SafeArrayBound& b = FBounds[dim - 1];
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(b.LowerBound) + static_cast<std::int64_t>(b.Count) - 1);
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(b.LowerBound) +
+                                   static_cast<std::int64_t>(b.Count) - 1);
 }
 
 std::size_t SafeArray::Offset(std::span<const std::int32_t> indices) const {
-  if (indices.size() != FBounds.size()) throw EVariantBadIndexError("Variant or safe array index out of bounds");
+  if (indices.size() != FBounds.size())
+    throw EVariantBadIndexError("Variant or safe array index out of bounds");
   std::size_t offset = 0, stride = 1;
   for (std::size_t d = 0; d < FBounds.size(); ++d) {
     const std::int64_t rel = static_cast<std::int64_t>(indices[d]) - FBounds[d].LowerBound;
@@ -899,7 +985,9 @@ std::size_t SafeArray::Offset(std::span<const std::int32_t> indices) const {
   return offset;
 }
 
-const OleVariant& SafeArray::Get(std::span<const std::int32_t> indices) const { return FData[Offset(indices)]; }
+const OleVariant& SafeArray::Get(std::span<const std::int32_t> indices) const {
+  return FData[Offset(indices)];
+}
 
 void SafeArray::Put(std::span<const std::int32_t> indices, const OleVariant& value) {
   OleVariant& slot = FData[Offset(indices)];
@@ -913,7 +1001,8 @@ void SafeArray::Put(std::span<const std::int32_t> indices, const OleVariant& val
 SafeArray VarArrayOf(std::initializer_list<OleVariant> values) {
   SafeArray a(VT_VARIANT, {SafeArrayBound{0, static_cast<std::uint32_t>(values.size())}});
   std::int32_t i = 0;
-  for (const OleVariant& v : values) a.Put({i++}, v);
+  for (const OleVariant& v : values)
+    a.Put({i++}, v);
   return a;
 }
 

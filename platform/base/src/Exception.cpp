@@ -3,6 +3,8 @@
 
 namespace officecomp {
 
-void Abort() { throw EAbort(); }
+void Abort() {
+  throw EAbort();
+}
 
 } // namespace officecomp

@@ -12,7 +12,9 @@ namespace officecomp {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
 
 [[noreturn]] void InvalidInteger(std::string_view text) {
   throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
@@ -22,20 +24,24 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // ---- Integers ---------------------------------------------------------------------------------
 
-std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+std::string IntToStr(std::int64_t value) {
+  return std::to_string(value);
+}
 
 std::string IntToHex(std::uint64_t value, int digits) {
   char buf[17];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, 16);
   std::string s(buf, end);
-  for (char& c : s) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  for (char& c : s)
+    c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
   if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<std::size_t>(digits) - s.size(), '0');
   return s;
 }
 
 bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
   std::string_view s = text;
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.front()))
+    s.remove_prefix(1);
   bool negative = false;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     negative = s.front() == '-';
@@ -56,7 +62,8 @@ bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
   constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (negative) {
     if (magnitude > limit + 1) return false;
-    out = magnitude == limit + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+    out = magnitude == limit + 1 ? std::numeric_limits<std::int64_t>::min()
+                                 : -static_cast<std::int64_t>(magnitude);
   } else {
     if (magnitude > limit) return false;
     out = static_cast<std::int64_t>(magnitude);
@@ -107,7 +114,8 @@ std::string FloatToStrPrec(double value, int precision) {
   std::string_view e = s.substr(ePos + 1);
   if (!e.empty() && e.front() == '+') e.remove_prefix(1);
   std::from_chars(e.data(), e.data() + e.size(), exponent);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
 
   std::string out = negative ? "-" : "";
   const int n = static_cast<int>(digits.size());
@@ -136,7 +144,9 @@ std::string FloatToStrPrec(double value, int precision) {
   return out;
 }
 
-std::string FloatToStr(double value) { return FloatToStrPrec(value, 15); }
+std::string FloatToStr(double value) {
+  return FloatToStrPrec(value, 15);
+}
 
 bool TryStrToFloat(std::string_view text, double& out) noexcept {
   std::string_view s = Trim(text);
@@ -154,7 +164,8 @@ bool TryStrToFloat(std::string_view text, double& out) noexcept {
 
 double StrToFloat(std::string_view text) {
   double v = 0;
-  if (!TryStrToFloat(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  if (!TryStrToFloat(text, v))
+    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
   return v;
 }
 
@@ -185,7 +196,9 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysInMonth(int y, int m) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && IsLeap(y) ? 29 : days[m - 1];
@@ -198,8 +211,8 @@ bool TryEncode(int year, int month, int day, int hour, int minute, int second, d
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
       hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
     return false;
-  const double days = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                                        static_cast<unsigned>(day)) - SerialEpoch);
+  const double days = static_cast<double>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - SerialEpoch);
   const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
   out = days >= 0 ? days + time : days - time;
   return true;
@@ -209,12 +222,14 @@ bool TryEncode(int year, int month, int day, int hour, int minute, int second, d
 
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second) {
   double v = 0;
-  if (!TryEncode(year, month, day, hour, minute, second, v)) throw EConvertError("Invalid argument to date encode");
+  if (!TryEncode(year, month, day, hour, minute, second, v))
+    throw EConvertError("Invalid argument to date encode");
   return v;
 }
 
 std::string DateTimeToStr(double serial) {
-  if (!std::isfinite(serial) || serial <= MinSerial - 1 || serial >= MaxSerial) throw EConvertError("Invalid date serial");
+  if (!std::isfinite(serial) || serial <= MinSerial - 1 || serial >= MaxSerial)
+    throw EConvertError("Invalid date serial");
   double dayPart = std::trunc(serial);
   // seconds of the day, rounded to the nearest second; a rounding to 86400 moves to the next day
   std::int64_t secs = std::llround(std::fabs(serial - dayPart) * 86400.0);
@@ -247,10 +262,12 @@ bool TryStrToDateTime(std::string_view text, double& out) noexcept {
     return true;
   };
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-  if (!num(0, 4, y) || s.size() < 10 || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' || !num(8, 2, d)) return false;
+  if (!num(0, 4, y) || s.size() < 10 || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' || !num(8, 2, d))
+    return false;
   if (s.size() > 10) {
     std::size_t p = 10;
-    while (p < s.size() && s[p] == ' ') ++p;
+    while (p < s.size() && s[p] == ' ')
+      ++p;
     if (p == 10 || !num(p, 2, h) || p + 2 >= s.size() || s[p + 2] != ':' || !num(p + 3, 2, mi)) return false;
     p += 5;
     if (p < s.size()) {
@@ -262,7 +279,8 @@ bool TryStrToDateTime(std::string_view text, double& out) noexcept {
 
 double StrToDateTime(std::string_view text) {
   double v = 0;
-  if (!TryStrToDateTime(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
+  if (!TryStrToDateTime(text, v))
+    throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
   return v;
 }
 
@@ -294,8 +312,10 @@ bool SameText(std::string_view a, std::string_view b) noexcept {
 }
 
 std::string_view Trim(std::string_view s) noexcept {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsBlank(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back()))
+    s.remove_suffix(1);
   return s;
 }
 

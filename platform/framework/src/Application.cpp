@@ -19,7 +19,9 @@ void TApplication::HandleException(const std::exception& E) {
   }
 }
 
-void TApplication::ShowException(const std::exception& E) const { std::fprintf(stderr, "%s\n", E.what()); }
+void TApplication::ShowException(const std::exception& E) const {
+  std::fprintf(stderr, "%s\n", E.what());
+}
 
 TApplication::TExceptionHandler TApplication::SetOnException(TExceptionHandler Handler) {
   std::swap(FOnException, Handler);
@@ -45,9 +47,12 @@ IOpenDialogService*& OpenDialogServiceSlot() noexcept {
 IDialogService* SetDialogService(IDialogService* Service) noexcept {
   return std::exchange(DialogServiceSlot(), Service);
 }
-IDialogService* GetDialogService() noexcept { return DialogServiceSlot(); }
+IDialogService* GetDialogService() noexcept {
+  return DialogServiceSlot();
+}
 
-TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, std::int32_t HelpCtx) {
+TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                        std::int32_t HelpCtx) {
   if (IDialogService* s = DialogServiceSlot()) return s->MessageDlg(Msg, DlgType, Buttons, HelpCtx);
   if (Buttons.Contains(mbNo)) return mrNo;
   if (Buttons.Contains(mbCancel)) return mrCancel;
@@ -57,7 +62,9 @@ TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
 IOpenDialogService* SetOpenDialogService(IOpenDialogService* Service) noexcept {
   return std::exchange(OpenDialogServiceSlot(), Service);
 }
-IOpenDialogService* GetOpenDialogService() noexcept { return OpenDialogServiceSlot(); }
+IOpenDialogService* GetOpenDialogService() noexcept {
+  return OpenDialogServiceSlot();
+}
 
 bool TOpenDialog::Execute() {
   IOpenDialogService* s = OpenDialogServiceSlot();

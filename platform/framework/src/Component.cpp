@@ -9,9 +9,15 @@
 namespace officecomp {
 
 namespace {
-constexpr char LowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr bool IsAlpha(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr char LowerAscii(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr bool IsAlpha(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+constexpr bool IsDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 } // namespace
 
 bool IsValidIdent(std::string_view name) noexcept {
@@ -21,7 +27,8 @@ bool IsValidIdent(std::string_view name) noexcept {
 
 std::string TComponent::NameKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = LowerAscii(c);
+  for (char& c : key)
+    c = LowerAscii(c);
   return key;
 }
 
@@ -51,9 +58,13 @@ const TClassInfo& TComponent::ClassInfo() {
   return info;
 }
 
-const TClassInfo& TComponent::GetClassInfo() const { return ClassInfo(); }
+const TClassInfo& TComponent::GetClassInfo() const {
+  return ClassInfo();
+}
 
-std::string_view TComponent::ClassName() const { return GetClassInfo().Name; }
+std::string_view TComponent::ClassName() const {
+  return GetClassInfo().Name;
+}
 
 TComponent* TComponent::Components(int i) const {
   if (i < 0 || i >= ComponentCount())
@@ -142,7 +153,9 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   NotifySiblings(AComponent, Operation);
 }
 
-void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+void TComponent::Loaded() {
+  FComponentState.Exclude(csLoading);
+}
 
 void TComponent::DefineProperties(TFiler&) {}
 
@@ -161,7 +174,8 @@ void TComponent::SetName(const std::string& NewName) {
 
 void TComponent::SetDesigning(bool Value) {
   SetComponentStateFlag(csDesigning, Value);
-  for (TComponent* c : FComponents) c->SetDesigning(Value);
+  for (TComponent* c : FComponents)
+    c->SetDesigning(Value);
 }
 
 void TComponent::SetComponentStateFlag(TComponentStateFlag Flag, bool On) noexcept {
@@ -174,7 +188,8 @@ void TComponent::SetComponentStateFlag(TComponentStateFlag Flag, bool On) noexce
 void TComponent::Destroying() noexcept {
   if (FComponentState.Contains(csDestroying)) return;
   FComponentState.Include(csDestroying);
-  for (TComponent* c : FComponents) c->Destroying();
+  for (TComponent* c : FComponents)
+    c->Destroying();
 }
 
 void TComponent::DestroyComponents() {

@@ -55,7 +55,9 @@ TFormValue VariantValue(const OleVariant& value) {
 // Sets a state flag for the lifetime of the guard.
 class TStateGuard {
 public:
-  TStateGuard(TComponent* c, void (*set)(TComponent*, bool)) : FComponent(c), FSet(set) { FSet(FComponent, true); }
+  TStateGuard(TComponent* c, void (*set)(TComponent*, bool)) : FComponent(c), FSet(set) {
+    FSet(FComponent, true);
+  }
   ~TStateGuard() { FSet(FComponent, false); }
   TStateGuard(const TStateGuard&) = delete;
   TStateGuard& operator=(const TStateGuard&) = delete;
@@ -93,7 +95,9 @@ TComponent* FindGlobalComponent(std::string_view Name) noexcept {
 
 // ---- TWriter -------------------------------------------------------------------------------------
 
-TFormObject TWriter::WriteRoot() { return WriteObject(FRoot); }
+TFormObject TWriter::WriteRoot() {
+  return WriteObject(FRoot);
+}
 
 TFormObject TWriter::WriteObject(TComponent* C) {
   TFormObject obj;
@@ -101,7 +105,8 @@ TFormObject TWriter::WriteObject(TComponent* C) {
   obj.Name = C->GetName();
   {
     TStateGuard writing(C, [](TComponent* c, bool on) { c->SetComponentStateFlag(csWriting, on); });
-    for (const TPropInfo* p : C->GetClassInfo().AllProperties()) WriteProperty(C, *p, obj);
+    for (const TPropInfo* p : C->GetClassInfo().AllProperties())
+      WriteProperty(C, *p, obj);
     FObject = &obj;
     struct TReset {
       TFormObject*& Slot;
@@ -109,7 +114,8 @@ TFormObject TWriter::WriteObject(TComponent* C) {
     } reset{FObject};
     C->DefineProperties(*this);
   }
-  for (int i = 0; i < C->ComponentCount(); ++i) obj.Children.push_back(WriteObject(C->Components(i)));
+  for (int i = 0; i < C->ComponentCount(); ++i)
+    obj.Children.push_back(WriteObject(C->Components(i)));
   return obj;
 }
 
@@ -148,7 +154,8 @@ void TWriter::WriteProperty(TComponent* C, const TPropInfo& P, TFormObject& Obj)
 
 std::string TWriter::ReferenceName(TComponent* C) const {
   if (C->GetName().empty())
-    throw EWriteError("Cannot write a reference to an unnamed component of class " + std::string(C->ClassName()));
+    throw EWriteError("Cannot write a reference to an unnamed component of class " +
+                      std::string(C->ClassName()));
   TComponent* owner = C->GetOwner();
   if (C == FRoot || !owner || owner == FRoot) return C->GetName();
   if (owner->GetName().empty())
@@ -156,7 +163,8 @@ std::string TWriter::ReferenceName(TComponent* C) const {
   return owner->GetName() + "." + C->GetName();
 }
 
-void TWriter::DefineProperty(std::string_view Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+void TWriter::DefineProperty(std::string_view Name, const TReaderProc&, const TWriterProc& WriteData,
+                             bool HasData) {
   if (!HasData || !WriteData || !FObject) return;
   std::vector<TFormValue> values;
   FValues = &values;
@@ -175,22 +183,39 @@ void TWriter::WriteValue(TFormValue Value) {
   if (!FValues) throw EWriteError("No property is being written");
   FValues->push_back(std::move(Value));
 }
-void TWriter::WriteInteger(std::int64_t Value) { WriteValue(TFormValue::MakeInteger(Value)); }
-void TWriter::WriteBoolean(bool Value) { WriteValue(TFormValue::MakeBoolean(Value)); }
-void TWriter::WriteFloat(double Value) { WriteValue(TFormValue::MakeExtended(static_cast<long double>(Value))); }
-void TWriter::WriteString(std::string_view Utf8) { WriteValue(StringValue(Utf8)); }
-void TWriter::WriteWideString(std::u16string_view Value) { WriteValue(StringValue(Value)); }
-void TWriter::WriteIdent(std::string Ident) { WriteValue(TFormValue::MakeIdent(std::move(Ident))); }
-void TWriter::WriteVariant(const OleVariant& Value) { WriteValue(VariantValue(Value)); }
+void TWriter::WriteInteger(std::int64_t Value) {
+  WriteValue(TFormValue::MakeInteger(Value));
+}
+void TWriter::WriteBoolean(bool Value) {
+  WriteValue(TFormValue::MakeBoolean(Value));
+}
+void TWriter::WriteFloat(double Value) {
+  WriteValue(TFormValue::MakeExtended(static_cast<long double>(Value)));
+}
+void TWriter::WriteString(std::string_view Utf8) {
+  WriteValue(StringValue(Utf8));
+}
+void TWriter::WriteWideString(std::u16string_view Value) {
+  WriteValue(StringValue(Value));
+}
+void TWriter::WriteIdent(std::string Ident) {
+  WriteValue(TFormValue::MakeIdent(std::move(Ident)));
+}
+void TWriter::WriteVariant(const OleVariant& Value) {
+  WriteValue(VariantValue(Value));
+}
 
 // ---- TReader -------------------------------------------------------------------------------------
 
-std::string TReader::LineSuffix() const { return FLine > 0 ? " (line " + std::to_string(FLine) + ")" : std::string(); }
+std::string TReader::LineSuffix() const {
+  return FLine > 0 ? " (line " + std::to_string(FLine) + ")" : std::string();
+}
 
 void TReader::Error(const std::string& Message) const {
   std::string where = FComponent ? FComponent->GetName() : std::string();
   if (FProperty) where += (where.empty() ? "" : ".") + FProperty->Name;
-  throw EReadError((where.empty() ? std::string() : "Error reading " + where + ": ") + Message + LineSuffix());
+  throw EReadError((where.empty() ? std::string() : "Error reading " + where + ": ") + Message +
+                   LineSuffix());
 }
 
 TComponent* TReader::ReadRoot(const TFormObject& Tree) {
@@ -202,8 +227,10 @@ TComponent* TReader::ReadRoot(const TFormObject& Tree) {
     FComponent = nullptr;
     FProperty = nullptr;
     FLine = 0;
-    for (TComponent* c : FLoaded) c->SetComponentStateFlag(csReading, false);
-    for (std::size_t i = 0; i < FLoaded.size(); ++i) FLoaded[i]->Loaded();
+    for (TComponent* c : FLoaded)
+      c->SetComponentStateFlag(csReading, false);
+    for (std::size_t i = 0; i < FLoaded.size(); ++i)
+      FLoaded[i]->Loaded();
     return FRoot;
   } catch (...) {
     // Nothing half-built stays: what this reader created goes (owners after their components), and
@@ -212,7 +239,8 @@ TComponent* TReader::ReadRoot(const TFormObject& Tree) {
       c->SetComponentStateFlag(csReading, false);
       c->SetComponentStateFlag(csLoading, false);
     }
-    for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it) delete *it;
+    for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
+      delete *it;
     FCreated.clear();
     FLoaded.clear();
     throw;
@@ -243,7 +271,8 @@ void TReader::ReadObject(TComponent* C, const TFormObject& Obj) {
       Error(e.Message());
     }
   }
-  for (const TFormProperty& p : Obj.Properties) ReadProperty(C, p);
+  for (const TFormProperty& p : Obj.Properties)
+    ReadProperty(C, p);
   for (const TFormObject& child : Obj.Children) {
     FComponent = C;
     FProperty = nullptr;
@@ -278,7 +307,8 @@ void TReader::ReadProperty(TComponent* C, const TFormProperty& P) {
   } else {
     FEntryDone = false;
     C->DefineProperties(*this);
-    if (!FEntryDone) Error(info ? "Property " + P.Name + " is read-only" : "Property " + P.Name + " does not exist");
+    if (!FEntryDone)
+      Error(info ? "Property " + P.Name + " is read-only" : "Property " + P.Name + " does not exist");
   }
   FProperty = nullptr;
 }
@@ -311,7 +341,8 @@ TPropValue TReader::ConvertValue(const TPropInfo& P, const TFormValue& V) {
   case tkWordBool: return TPropValue(std::in_place_index<tkWordBool>, ToWordBool(boolean()));
   case tkDouble:
     if (V.IsFloat()) return TPropValue(std::in_place_index<tkDouble>, static_cast<double>(V.AsFloat()));
-    if (V.Kind == K::Integer) return TPropValue(std::in_place_index<tkDouble>, static_cast<double>(V.AsInteger()));
+    if (V.Kind == K::Integer)
+      return TPropValue(std::in_place_index<tkDouble>, static_cast<double>(V.AsInteger()));
     Error("Invalid property value");
   case tkString:
     if (!V.IsString()) Error("Invalid property value");
@@ -452,15 +483,23 @@ std::string TReader::ReadIdent() {
   default: Error("Invalid property value");
   }
 }
-OleVariant TReader::ReadVariant() { return VariantOf(ReadValue()); }
+OleVariant TReader::ReadVariant() {
+  return VariantOf(ReadValue());
+}
 
 // ---- Entry points --------------------------------------------------------------------------------
 
-TFormObject WriteComponent(TComponent* Root) { return TWriter(Root).WriteRoot(); }
+TFormObject WriteComponent(TComponent* Root) {
+  return TWriter(Root).WriteRoot();
+}
 
-TComponent* ReadComponent(const TFormObject& Tree, TComponent* Root) { return TReader(Root).ReadRoot(Tree); }
+TComponent* ReadComponent(const TFormObject& Tree, TComponent* Root) {
+  return TReader(Root).ReadRoot(Tree);
+}
 
-std::string ComponentToText(TComponent* Root) { return WriteFormText(WriteComponent(Root)); }
+std::string ComponentToText(TComponent* Root) {
+  return WriteFormText(WriteComponent(Root));
+}
 
 std::vector<std::uint8_t> ComponentToBinary(TComponent* Root) {
   const std::string bytes = WriteFormBinary(WriteComponent(Root));
@@ -472,8 +511,8 @@ TComponent* ReadComponentFromText(std::string_view Text, TComponent* Root) {
 }
 
 TComponent* ReadComponentFromBinary(std::span<const std::uint8_t> Data, TComponent* Root) {
-  return ReadComponent(ReadFormBinary(std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size())),
-                       Root);
+  return ReadComponent(
+      ReadFormBinary(std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size())), Root);
 }
 
 } // namespace officecomp

@@ -245,17 +245,12 @@ std::int64_t TFormValue::AsInteger() const {
 
 long double TFormValue::AsFloat() const {
   switch (Kind) {
-  case TFormValueKind::Extended:
-    return std::get<TFormExtended>(Payload).ToLongDouble();
+  case TFormValueKind::Extended: return std::get<TFormExtended>(Payload).ToLongDouble();
   case TFormValueKind::Double:
-  case TFormValueKind::Date:
-    return std::get<double>(Payload);
-  case TFormValueKind::Single:
-    return std::get<float>(Payload);
-  case TFormValueKind::Currency:
-    return static_cast<long double>(std::get<std::int64_t>(Payload)) / 10000;
-  default:
-    WrongKind("a float");
+  case TFormValueKind::Date: return std::get<double>(Payload);
+  case TFormValueKind::Single: return std::get<float>(Payload);
+  case TFormValueKind::Currency: return static_cast<long double>(std::get<std::int64_t>(Payload)) / 10000;
+  default: WrongKind("a float");
   }
 }
 

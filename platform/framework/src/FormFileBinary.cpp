@@ -155,17 +155,11 @@ private:
 
   std::int64_t ReadInteger(std::uint8_t tag) {
     switch (tag) {
-    case vaInt8:
-      return static_cast<std::int8_t>(Byte());
-    case vaInt16:
-      return static_cast<std::int16_t>(Fixed<std::uint16_t>());
-    case vaInt32:
-      return static_cast<std::int32_t>(Fixed<std::uint32_t>());
-    case vaInt64:
-      return static_cast<std::int64_t>(Fixed<std::uint64_t>());
-    default:
-      --FPos;
-      Fail("Integer expected");
+    case vaInt8: return static_cast<std::int8_t>(Byte());
+    case vaInt16: return static_cast<std::int16_t>(Fixed<std::uint16_t>());
+    case vaInt32: return static_cast<std::int32_t>(Fixed<std::uint32_t>());
+    case vaInt64: return static_cast<std::int64_t>(Fixed<std::uint64_t>());
+    default: --FPos; Fail("Integer expected");
     }
   }
 
@@ -175,8 +169,7 @@ private:
     if (depth >= kMaxNestingDepth) Fail("Nesting too deep");
     std::uint8_t tag = Byte();
     switch (tag) {
-    case vaNull:
-      return TFormValue::MakeNull();
+    case vaNull: return TFormValue::MakeNull();
     case vaList: {
       std::vector<TFormValue> items;
       while (PeekByte() != 0)
@@ -187,33 +180,25 @@ private:
     case vaInt8:
     case vaInt16:
     case vaInt32:
-    case vaInt64:
-      return TFormValue::MakeInteger(ReadInteger(tag));
+    case vaInt64: return TFormValue::MakeInteger(ReadInteger(tag));
     case vaExtended: {
       TFormExtended e;
       std::string_view b = Bytes(e.Bytes.size());
       std::memcpy(e.Bytes.data(), b.data(), e.Bytes.size());
       return TFormValue::MakeExtended(e);
     }
-    case vaString:
-      return TFormValue::MakeString(std::string(ShortString()));
+    case vaString: return TFormValue::MakeString(std::string(ShortString()));
     case vaLString: {
       TFormValue v = TFormValue::MakeString(std::string(LongBytes()));
       v.Kind = TFormValueKind::LString;
       return v;
     }
-    case vaUTF8String:
-      return TFormValue::MakeUTF8String(std::string(LongBytes()));
-    case vaIdent:
-      return TFormValue::MakeIdent(std::string(ReadName(true, "identifier")));
-    case vaFalse:
-      return TFormValue::MakeBoolean(false);
-    case vaTrue:
-      return TFormValue::MakeBoolean(true);
-    case vaNil:
-      return TFormValue::MakeNil();
-    case vaBinary:
-      return TFormValue::MakeBinary(std::string(LongBytes()));
+    case vaUTF8String: return TFormValue::MakeUTF8String(std::string(LongBytes()));
+    case vaIdent: return TFormValue::MakeIdent(std::string(ReadName(true, "identifier")));
+    case vaFalse: return TFormValue::MakeBoolean(false);
+    case vaTrue: return TFormValue::MakeBoolean(true);
+    case vaNil: return TFormValue::MakeNil();
+    case vaBinary: return TFormValue::MakeBinary(std::string(LongBytes()));
     case vaSet: {
       std::vector<std::string> names;
       while (PeekByte() != 0) {
@@ -241,14 +226,10 @@ private:
       ++FPos;
       return TFormValue::MakeCollection(std::move(items));
     }
-    case vaSingle:
-      return TFormValue::MakeSingle(std::bit_cast<float>(Fixed<std::uint32_t>()));
-    case vaDouble:
-      return TFormValue::MakeDouble(std::bit_cast<double>(Fixed<std::uint64_t>()));
-    case vaDate:
-      return TFormValue::MakeDate(std::bit_cast<double>(Fixed<std::uint64_t>()));
-    case vaCurrency:
-      return TFormValue::MakeCurrency(static_cast<std::int64_t>(Fixed<std::uint64_t>()));
+    case vaSingle: return TFormValue::MakeSingle(std::bit_cast<float>(Fixed<std::uint32_t>()));
+    case vaDouble: return TFormValue::MakeDouble(std::bit_cast<double>(Fixed<std::uint64_t>()));
+    case vaDate: return TFormValue::MakeDate(std::bit_cast<double>(Fixed<std::uint64_t>()));
+    case vaCurrency: return TFormValue::MakeCurrency(static_cast<std::int64_t>(Fixed<std::uint64_t>()));
     case vaWString: {
       std::uint32_t count = Fixed<std::uint32_t>();
       Need(std::size_t{count} * 2);
@@ -257,9 +238,7 @@ private:
         u = static_cast<char16_t>(Fixed<std::uint16_t>());
       return TFormValue::MakeWString(std::move(units));
     }
-    default:
-      --FPos;
-      Fail("Invalid property value");
+    default: --FPos; Fail("Invalid property value");
     }
   }
 };
@@ -356,21 +335,11 @@ private:
 
   void Value(const TFormValue& v) {
     switch (v.Kind) {
-    case TFormValueKind::Null:
-      Byte(vaNull);
-      break;
-    case TFormValueKind::Nil:
-      Byte(vaNil);
-      break;
-    case TFormValueKind::False:
-      Byte(vaFalse);
-      break;
-    case TFormValueKind::True:
-      Byte(vaTrue);
-      break;
-    case TFormValueKind::Integer:
-      Integer(v.AsInteger());
-      break;
+    case TFormValueKind::Null: Byte(vaNull); break;
+    case TFormValueKind::Nil: Byte(vaNil); break;
+    case TFormValueKind::False: Byte(vaFalse); break;
+    case TFormValueKind::True: Byte(vaTrue); break;
+    case TFormValueKind::Integer: Integer(v.AsInteger()); break;
     case TFormValueKind::Extended:
       Byte(vaExtended);
       FOut.append(reinterpret_cast<const char*>(v.AsExtended().Bytes.data()), v.AsExtended().Bytes.size());
@@ -399,15 +368,9 @@ private:
         LongBytes(vaLString, v.AsBytes());
       }
       break;
-    case TFormValueKind::LString:
-      LongBytes(vaLString, v.AsBytes());
-      break;
-    case TFormValueKind::UTF8String:
-      LongBytes(vaUTF8String, v.AsBytes());
-      break;
-    case TFormValueKind::Binary:
-      LongBytes(vaBinary, v.AsBytes());
-      break;
+    case TFormValueKind::LString: LongBytes(vaLString, v.AsBytes()); break;
+    case TFormValueKind::UTF8String: LongBytes(vaUTF8String, v.AsBytes()); break;
+    case TFormValueKind::Binary: LongBytes(vaBinary, v.AsBytes()); break;
     case TFormValueKind::WString: {
       const auto& units = v.AsWide();
       if (units.size() > std::numeric_limits<std::uint32_t>::max())

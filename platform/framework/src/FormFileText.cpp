@@ -214,18 +214,12 @@ private:
     unsigned char c = Peek();
     switch (c) {
     case '\'':
-    case '#':
-      return ParseString();
-    case '[':
-      return ParseSet();
-    case '(':
-      return ParseList(depth);
-    case '{':
-      return ParseBinary();
-    case '<':
-      return ParseCollection(depth);
-    default:
-      break;
+    case '#': return ParseString();
+    case '[': return ParseSet();
+    case '(': return ParseList(depth);
+    case '{': return ParseBinary();
+    case '<': return ParseCollection(depth);
+    default: break;
     }
     if (c == '-' || c == '$' || (c >= '0' && c <= '9')) return ParseNumber();
     if (IsIdentStart(c)) {
@@ -317,14 +311,10 @@ private:
     if (IsIdentChar(Peek()) || Peek() == '.') Fail("Invalid number");
 
     switch (suffix) {
-    case 's':
-      return TFormValue::MakeSingle(ToFloat<float>(digits));
-    case 'd':
-      return TFormValue::MakeDate(ToFloat<double>(digits));
-    case 'c':
-      return TFormValue::MakeCurrency(ToCurrency(digits, hasExponent));
-    default:
-      break;
+    case 's': return TFormValue::MakeSingle(ToFloat<float>(digits));
+    case 'd': return TFormValue::MakeDate(ToFloat<double>(digits));
+    case 'c': return TFormValue::MakeCurrency(ToCurrency(digits, hasExponent));
+    default: break;
     }
     if (!isFloat) {
       FPos = start;
@@ -638,8 +628,7 @@ private:
 
   static bool HasNonAsciiName(const TFormValue& v) {
     switch (v.Kind) {
-    case TFormValueKind::Ident:
-      return NonAscii(v.AsBytes());
+    case TFormValueKind::Ident: return NonAscii(v.AsBytes());
     case TFormValueKind::Set:
       return std::any_of(v.AsSet().begin(), v.AsSet().end(),
                          [](const std::string& s) { return NonAscii(s); });
@@ -651,8 +640,7 @@ private:
         for (const auto& p : item.Properties)
           if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
       return false;
-    default:
-      return false;
+    default: return false;
     }
   }
 
@@ -707,64 +695,30 @@ private:
   // Writes v where the cursor stands; indent is that of the line holding it.
   void WriteValue(const TFormValue& v, int indent) {
     switch (v.Kind) {
-    case TFormValueKind::Null:
-      FOut += "Null";
-      break;
-    case TFormValueKind::Nil:
-      FOut += "nil";
-      break;
-    case TFormValueKind::False:
-      FOut += "False";
-      break;
-    case TFormValueKind::True:
-      FOut += "True";
-      break;
-    case TFormValueKind::Ident:
-      FOut += v.AsBytes();
-      break;
-    case TFormValueKind::Integer:
-      AppendInteger(v.AsInteger());
-      break;
-    case TFormValueKind::Extended:
-      WriteExtended(v.AsExtended().ToLongDouble());
-      break;
-    case TFormValueKind::Double:
-      WriteGeneral(std::get<double>(v.Payload), 0);
-      break;
-    case TFormValueKind::Date:
-      WriteGeneral(std::get<double>(v.Payload), 'd');
-      break;
-    case TFormValueKind::Single:
-      WriteGeneral(std::get<float>(v.Payload), 's');
-      break;
-    case TFormValueKind::Currency:
-      WriteCurrency(std::get<std::int64_t>(v.Payload));
-      break;
+    case TFormValueKind::Null: FOut += "Null"; break;
+    case TFormValueKind::Nil: FOut += "nil"; break;
+    case TFormValueKind::False: FOut += "False"; break;
+    case TFormValueKind::True: FOut += "True"; break;
+    case TFormValueKind::Ident: FOut += v.AsBytes(); break;
+    case TFormValueKind::Integer: AppendInteger(v.AsInteger()); break;
+    case TFormValueKind::Extended: WriteExtended(v.AsExtended().ToLongDouble()); break;
+    case TFormValueKind::Double: WriteGeneral(std::get<double>(v.Payload), 0); break;
+    case TFormValueKind::Date: WriteGeneral(std::get<double>(v.Payload), 'd'); break;
+    case TFormValueKind::Single: WriteGeneral(std::get<float>(v.Payload), 's'); break;
+    case TFormValueKind::Currency: WriteCurrency(std::get<std::int64_t>(v.Payload)); break;
     case TFormValueKind::String:
-    case TFormValueKind::LString:
-      WriteString8(v.AsBytes(), indent);
-      break;
-    case TFormValueKind::WString:
-      WriteStringWide(v.AsWide(), indent);
-      break;
+    case TFormValueKind::LString: WriteString8(v.AsBytes(), indent); break;
+    case TFormValueKind::WString: WriteStringWide(v.AsWide(), indent); break;
     case TFormValueKind::UTF8String:
       if (auto units = DecodeUtf8(v.AsBytes()))
         WriteStringWide(*units, indent);
       else
         WriteString8(v.AsBytes(), indent);
       break;
-    case TFormValueKind::Binary:
-      WriteBinary(v.AsBytes(), indent);
-      break;
-    case TFormValueKind::Set:
-      WriteSet(v.AsSet());
-      break;
-    case TFormValueKind::List:
-      WriteList(v.AsList(), indent);
-      break;
-    case TFormValueKind::Collection:
-      WriteCollection(v.AsCollection(), indent);
-      break;
+    case TFormValueKind::Binary: WriteBinary(v.AsBytes(), indent); break;
+    case TFormValueKind::Set: WriteSet(v.AsSet()); break;
+    case TFormValueKind::List: WriteList(v.AsList(), indent); break;
+    case TFormValueKind::Collection: WriteCollection(v.AsCollection(), indent); break;
     }
   }
 

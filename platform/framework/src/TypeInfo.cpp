@@ -41,7 +41,9 @@ void RaiseBadValue(const TPropInfo& p, const TPropValue& v) {
   }
   throw EPropertyError(msg);
 }
-void RaiseReadOnly(const TPropInfo& p) { throw EPropertyError("Property " + std::string(p.Name) + " is read-only"); }
+void RaiseReadOnly(const TPropInfo& p) {
+  throw EPropertyError("Property " + std::string(p.Name) + " is read-only");
+}
 } // namespace detail
 
 void TPropInfo::SetValue(TComponent& c, const TPropValue& v) const {
@@ -49,7 +51,9 @@ void TPropInfo::SetValue(TComponent& c, const TPropValue& v) const {
   Set(*this, c, v);
 }
 
-bool TPropInfo::IsDefault(const TPropValue& v) const { return Default && *Default == v; }
+bool TPropInfo::IsDefault(const TPropValue& v) const {
+  return Default && *Default == v;
+}
 
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const noexcept {
   for (const TClassInfo* c = this; c; c = c->Parent)
@@ -58,7 +62,7 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const noexcept {
 }
 
 struct TClassInfo::TIndex {
-  std::vector<const TPropInfo*> All;                    // published order
+  std::vector<const TPropInfo*> All;                        // published order
   std::unordered_map<std::string, const TPropInfo*> ByName; // upper-cased name -> most derived entry
 };
 
@@ -100,7 +104,9 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const noexcept 
   return it == index.ByName.end() ? nullptr : it->second;
 }
 
-const std::vector<const TPropInfo*>& TClassInfo::AllProperties() const { return Index().All; }
+const std::vector<const TPropInfo*>& TClassInfo::AllProperties() const {
+  return Index().All;
+}
 
 namespace {
 std::vector<const TClassInfo*>& Registry() {

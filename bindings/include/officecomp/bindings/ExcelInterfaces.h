@@ -16,45 +16,46 @@
 
 // ---- Forward declarations of every row-declared interface ------------------------------------------
 
-#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                              \
-  namespace officecomp::Ns {                                                                              \
-  struct Name;                                                                                            \
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
+  namespace officecomp::Ns {                                                                                 \
+  struct Name;                                                                                               \
   }
 #define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
 #include "officecomp/bindings/ExcelAll.def"
 
 namespace officecomp::Excel {
 // The Office library's command bars as Excel hands them out (the coclass's default interface).
-using Office::CommandBars;
 using Office::COMAddIns;
+using Office::CommandBars;
 } // namespace officecomp::Excel
 
 // ---- The interfaces with their members ---------------------------------------------------------------
 
-#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                              \
-  namespace officecomp::Ns {                                                                              \
-  struct Name : Base {                                                                                    \
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
+  namespace officecomp::Ns {                                                                                 \
+  struct Name : Base {                                                                                       \
     static constexpr const GUID& uuid = Iid;
 #define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
-#define OC_XL_END(Name)                                                                                   \
-  protected:                                                                                              \
-    ~Name() = default;                                                                                    \
-  };                                                                                                      \
+#define OC_XL_END(Name)                                                                                      \
+protected:                                                                                                   \
+  ~Name() = default;                                                                                         \
+  }                                                                                                          \
+  ;                                                                                                          \
   }
-#define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                           \
+#define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                              \
   OC_XL_CAT(OC_XL_DECLARE_, Access)(Name, Type, Locale __VA_OPT__(, ) __VA_ARGS__)
 #define OC_XL_DECLARE_RO(Name, Type, Locale, ...) OC_XL_DECLARE_GET(Name, Type, Locale, __VA_ARGS__)
-#define OC_XL_DECLARE_RW(Name, Type, Locale, ...)                                                         \
+#define OC_XL_DECLARE_RW(Name, Type, Locale, ...)                                                            \
   OC_XL_DECLARE_GET(Name, Type, Locale, __VA_ARGS__) OC_XL_DECLARE_PUT(Name, Type, Locale, __VA_ARGS__)
-#define OC_XL_DECLARE_GET(Name, Type, Locale, ...)                                                        \
-  virtual HRESULT get_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale)           \
-                                              OC_XL_OUT_PARAM(Type))) = 0;
-#define OC_XL_DECLARE_PUT(Name, Type, Locale, ...)                                                        \
-  virtual HRESULT put_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale)           \
-                                              OC_XL_IN_PARAM((Type, RHS)))) = 0;
-#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                        \
-  virtual HRESULT Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale)                 \
-                                        OC_XL_RESULT_PARAM(Result))) = 0;
+#define OC_XL_DECLARE_GET(Name, Type, Locale, ...)                                                           \
+  virtual HRESULT get_##Name(                                                                                \
+      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_OUT_PARAM(Type))) = 0;
+#define OC_XL_DECLARE_PUT(Name, Type, Locale, ...)                                                           \
+  virtual HRESULT put_##Name(                                                                                \
+      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_IN_PARAM((Type, RHS)))) = 0;
+#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                           \
+  virtual HRESULT Name(                                                                                      \
+      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_RESULT_PARAM(Result))) = 0;
 #include "officecomp/bindings/ExcelAll.def"
 
 // ---- Default interfaces without rows (no component calls them) ---------------------------------------

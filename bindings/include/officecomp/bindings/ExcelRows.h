@@ -112,7 +112,7 @@ using xlrows::Single;
 #define OC_XL_FOR_EACH_AGAIN() OC_XL_FOR_EACH_HELPER
 
 // A parameter list from pieces that each begin with a comma: the first comma is dropped.
-#define OC_XL_PARAMS(...) OC_XL_DROP_FIRST(~ __VA_ARGS__)
+#define OC_XL_PARAMS(...) OC_XL_DROP_FIRST(~__VA_ARGS__)
 #define OC_XL_DROP_FIRST(...) OC_XL_DROP_FIRST_(__VA_ARGS__)
 #define OC_XL_DROP_FIRST_(x, ...) __VA_ARGS__
 

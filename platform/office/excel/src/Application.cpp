@@ -29,7 +29,7 @@ protected:
       return S_OK;
     }
     if (m.Type == VT_DISPATCH) {
-      static const char* const collections[] = {"Workbooks",   "Windows",    "Names",       "AddIns",
+      static const char* const collections[] = {"Workbooks",   "Windows",     "Names",      "AddIns",
                                                 "Dialogs",     "RecentFiles", "ODBCErrors", "OLEDBErrors",
                                                 "CommandBars", "COMAddIns"};
       for (const char* c : collections) {
@@ -50,7 +50,8 @@ protected:
         return S_OK;
       }
       if (m.Is(u"ActiveWindow")) {
-        result = OleVariant(book && !book->Windows.empty() ? book->Windows.front()->Face(Server()) : ComPtr<IDispatch>());
+        result = OleVariant(book && !book->Windows.empty() ? book->Windows.front()->Face(Server())
+                                                           : ComPtr<IDispatch>());
         return S_OK;
       }
     }
@@ -119,8 +120,10 @@ ComPtr<IDispatch> AppNode::MakeFace(ExcelServer& server) {
 
 void AppNode::Kill() {
   Node::Kill();
-  for (auto& [kind, c] : FCollections) c->Kill();
-  for (auto& b : Workbooks) b->Kill();
+  for (auto& [kind, c] : FCollections)
+    c->Kill();
+  for (auto& b : Workbooks)
+    b->Kill();
 }
 
 std::shared_ptr<Node> AppNode::Collection(const std::string& kind) {

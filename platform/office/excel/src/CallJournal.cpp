@@ -8,12 +8,9 @@ namespace officecomp::office::excel {
 
 std::string_view CallKindName(CallKind kind) noexcept {
   switch (kind) {
-  case CallKind::Get:
-    return "get";
-  case CallKind::Put:
-    return "put";
-  case CallKind::Method:
-    return "method";
+  case CallKind::Get: return "get";
+  case CallKind::Put: return "put";
+  case CallKind::Method: return "method";
   }
   return "?";
 }
@@ -50,7 +47,8 @@ std::string CallRecord::ToString() const {
 std::vector<std::string> CallJournal::Lines(bool callsOnly) const {
   std::vector<std::string> lines;
   lines.reserve(FEntries.size());
-  for (const auto& e : FEntries) lines.push_back(callsOnly ? e.Call() : e.ToString());
+  for (const auto& e : FEntries)
+    lines.push_back(callsOnly ? e.Call() : e.ToString());
   return lines;
 }
 

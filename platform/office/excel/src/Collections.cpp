@@ -22,7 +22,8 @@ protected:
     }
     if (m.Is(u"Item") || m.Is(u"_Default")) {
       std::vector<std::u16string> names;
-      for (const auto& b : App().Workbooks) names.push_back(b->Name);
+      for (const auto& b : App().Workbooks)
+        names.push_back(b->Name);
       auto i = ItemIndex(args[0], names);
       if (!i) return Fail(DISP_E_BADINDEX, "Subscript out of range");
       result = OleVariant(App().Workbooks[*i]->Face(Server()));

@@ -19,8 +19,8 @@ struct Tables {
   std::map<std::string, std::map<std::u16string, DISPID, std::less<>>, std::less<>> Events;
 };
 
-MemberInfo MakeMember(std::u16string_view name, DISPID id, MemberKind kind, bool writable, bool locale, int minVer,
-                      OleVariant (*dflt)(), VARTYPE type, std::vector<VARTYPE> args) {
+MemberInfo MakeMember(std::u16string_view name, DISPID id, MemberKind kind, bool writable, bool locale,
+                      int minVer, OleVariant (*dflt)(), VARTYPE type, std::vector<VARTYPE> args) {
   MemberInfo m;
   m.Name = name;
   m.NameUtf8 = WideToString(name);
@@ -40,24 +40,24 @@ MemberInfo MakeMember(std::u16string_view name, DISPID id, MemberKind kind, bool
 #define OC_SRV_VARTYPE_(T, Arg) , VarTypeOf<T>::value
 #define OC_SRV_WRITABLE_RO false
 #define OC_SRV_WRITABLE_RW true
-#define OC_SRV_ROW_PROP(Name, Type, Access, DispId, Locale, MinVer, Default, ...)                          \
-  t->Members.push_back(MakeMember(u"" #Name, DispId, MemberKind::Property, OC_XL_CAT(OC_SRV_WRITABLE_, Access), \
-                                  OC_XL_IS_LOC(Locale), MinVer,                                               \
-                                  [] { return ToVariant(static_cast<In<Type>>(Default)); },                   \
+#define OC_SRV_ROW_PROP(Name, Type, Access, DispId, Locale, MinVer, Default, ...)                            \
+  t->Members.push_back(MakeMember(u"" #Name, DispId, MemberKind::Property,                                   \
+                                  OC_XL_CAT(OC_SRV_WRITABLE_, Access), OC_XL_IS_LOC(Locale), MinVer,         \
+                                  [] { return ToVariant(static_cast<In<Type>>(Default)); },                  \
                                   VarTypeOf<Type>::value, {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}));
-#define OC_SRV_ROW_METHOD(Name, Result, DispId, Locale, MinVer, ...)                                        \
-  t->Members.push_back(MakeMember(u"" #Name, DispId, MemberKind::Method, false, OC_XL_IS_LOC(Locale), MinVer,   \
-                                  nullptr, VarTypeOf<Result>::value,                                          \
+#define OC_SRV_ROW_METHOD(Name, Result, DispId, Locale, MinVer, ...)                                         \
+  t->Members.push_back(MakeMember(u"" #Name, DispId, MemberKind::Method, false, OC_XL_IS_LOC(Locale),        \
+                                  MinVer, nullptr, VarTypeOf<Result>::value,                                 \
                                   {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}));
 
 Tables BuildTables() {
   Tables all;
   InterfaceInfo* t = nullptr;
   std::map<std::u16string, DISPID, std::less<>>* events = nullptr;
-#define OC_XL_INTERFACE(NS_, NAME_, BASE_, IID_)                                                          \
-  t = &all.Interfaces[#NAME_];                                                                            \
-  t->Name = #NAME_;                                                                                       \
-  t->Iid = &NS_::IID_;                                                                                    \
+#define OC_XL_INTERFACE(NS_, NAME_, BASE_, IID_)                                                             \
+  t = &all.Interfaces[#NAME_];                                                                               \
+  t->Name = #NAME_;                                                                                          \
+  t->Iid = &NS_::IID_;                                                                                       \
   events = &all.Events[#NAME_];
 #define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
 #define OC_XL_PROP(I, ...) OC_SRV_ROW_PROP(__VA_ARGS__)
@@ -196,7 +196,8 @@ HRESULT CoerceArg(const OleVariant& in, VARTYPE type, OleVariant& out) {
     }
     if (value.VType() == VT_UNKNOWN) {
       ComPtr<IDispatch> d;
-      if (value.AsUnknown() && SUCCEEDED(value.AsUnknown()->QueryInterface(IID_IDispatch, d.ReleaseAndGetVoidAddressOf()))) {
+      if (value.AsUnknown() &&
+          SUCCEEDED(value.AsUnknown()->QueryInterface(IID_IDispatch, d.ReleaseAndGetVoidAddressOf()))) {
         out = OleVariant(d.Get());
         return S_OK;
       }
@@ -209,13 +210,15 @@ HRESULT CoerceArg(const OleVariant& in, VARTYPE type, OleVariant& out) {
 ObjectCore* CoreOf(IUnknown* p) noexcept {
   if (!p) return nullptr;
   ComPtr<IExcelDoubleObject> own;
-  if (FAILED(p->QueryInterface(IID_IExcelDoubleObject, own.ReleaseAndGetVoidAddressOf())) || !own) return nullptr;
+  if (FAILED(p->QueryInterface(IID_IExcelDoubleObject, own.ReleaseAndGetVoidAddressOf())) || !own)
+    return nullptr;
   return own->Core();
 }
 
 // ---- ObjectCore ----------------------------------------------------------------------------------------
 
-ObjectCore::ObjectCore(std::shared_ptr<ExcelServer> server, std::shared_ptr<Node> node, const InterfaceInfo& info)
+ObjectCore::ObjectCore(std::shared_ptr<ExcelServer> server, std::shared_ptr<Node> node,
+                       const InterfaceInfo& info)
     : FServer(std::move(server)), FNode(std::move(node)), FInfo(info) {
   FServer->Register(this);
 }
@@ -225,8 +228,12 @@ ObjectCore::~ObjectCore() {
   FServer->Unregister(this);
 }
 
-std::string ObjectCore::Path() const { return FNode->Path(); }
-std::string ObjectCore::Kind() const { return FNode->KindName(); }
+std::string ObjectCore::Path() const {
+  return FNode->Path();
+}
+std::string ObjectCore::Kind() const {
+  return FNode->KindName();
+}
 
 namespace {
 
@@ -271,7 +278,8 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
     rec.Member = m.NameUtf8;
     rec.Kind = kind;
     rec.Locale = lcid;
-    for (const auto& a : args) JournalArg(a, rec);
+    for (const auto& a : args)
+      JournalArg(a, rec);
 
     HRESULT hr = S_OK;
     PlannedFault hit;
@@ -292,15 +300,11 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
 
     OleVariant r;
     switch (kind) {
-    case CallKind::Get:
-      hr = DoGet(m, args, r);
-      break;
+    case CallKind::Get: hr = DoGet(m, args, r); break;
     case CallKind::Put:
       hr = args.empty() ? DISP_E_PARAMNOTFOUND : DoPut(m, args.first(args.size() - 1), args.back());
       break;
-    case CallKind::Method:
-      hr = DoMethod(m, args, r);
-      break;
+    case CallKind::Method: hr = DoMethod(m, args, r); break;
     }
     if (journal.Generation() == generation && index < journal.Size()) journal[index].Result = hr;
     if (SUCCEEDED(hr) && result) *result = std::move(r);
@@ -353,22 +357,24 @@ HRESULT ObjectCore::RefusePut(const MemberInfo& m) const {
   return Fail(XL_E_OBJECTDEFINED, "Unable to set the " + m.NameUtf8 + " property of the " + cls + " class");
 }
 
-HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count, DISPID* ids) noexcept {
+HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count,
+                                      DISPID* ids) noexcept {
   if (!names || !ids || count == 0) return E_INVALIDARG;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
   HRESULT hr = FInfo.Names.GetIDsOfNames(names, count, ids);
   if (SUCCEEDED(hr)) {
     const MemberInfo* m = FInfo.FindDispId(ids[0]);
     if (m && m->MinVersion > Server().MajorVersion()) {
-      for (std::uint32_t i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+      for (std::uint32_t i = 0; i < count; ++i)
+        ids[i] = DISPID_UNKNOWN;
       return DISP_E_UNKNOWNNAME;
     }
   }
   return hr;
 }
 
-HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params, OleVariant* result,
-                               EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept {
+HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
+                               OleVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept {
   try {
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
@@ -509,6 +515,8 @@ OleVariant& Node::Value(const MemberInfo& m) {
   return it->second;
 }
 
-void Node::Kill() { Alive = false; }
+void Node::Kill() {
+  Alive = false;
+}
 
 } // namespace officecomp::office::excel::server

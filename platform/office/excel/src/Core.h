@@ -75,51 +75,58 @@ DISPID EventDispId(std::string_view eventInterface, std::u16string_view event);
 template <class T> struct VarTypeOf {
   static constexpr VARTYPE value = VT_DISPATCH; // interfaces
 };
-template <> struct VarTypeOf<void> {
-  static constexpr VARTYPE value = VT_EMPTY;
-};
-template <> struct VarTypeOf<std::int16_t> {
-  static constexpr VARTYPE value = VT_BOOL;
-};
-template <> struct VarTypeOf<std::int32_t> {
-  static constexpr VARTYPE value = VT_I4;
-};
+template <> struct VarTypeOf<void> { static constexpr VARTYPE value = VT_EMPTY; };
+template <> struct VarTypeOf<std::int16_t> { static constexpr VARTYPE value = VT_BOOL; };
+template <> struct VarTypeOf<std::int32_t> { static constexpr VARTYPE value = VT_I4; };
 template <> struct VarTypeOf<std::uint32_t> {
   static constexpr VARTYPE value = VT_I4; // Excel hands its enumerations out as 32-bit integers
 };
-template <> struct VarTypeOf<double> {
-  static constexpr VARTYPE value = VT_R8;
-};
-template <> struct VarTypeOf<float> {
-  static constexpr VARTYPE value = VT_R4;
-};
-template <> struct VarTypeOf<WideString> {
-  static constexpr VARTYPE value = VT_BSTR;
-};
-template <> struct VarTypeOf<OleVariant> {
-  static constexpr VARTYPE value = VT_VARIANT;
-};
+template <> struct VarTypeOf<double> { static constexpr VARTYPE value = VT_R8; };
+template <> struct VarTypeOf<float> { static constexpr VARTYPE value = VT_R4; };
+template <> struct VarTypeOf<WideString> { static constexpr VARTYPE value = VT_BSTR; };
+template <> struct VarTypeOf<OleVariant> { static constexpr VARTYPE value = VT_VARIANT; };
 template <> struct VarTypeOf<xlrows::IntegerRef> {
   static constexpr VARTYPE value = VT_I4 | VT_BYREF; // filled in by the callee
 };
 
-inline OleVariant ToVariant(std::int16_t v) { return OleVariant::FromBool(v); }
-inline OleVariant ToVariant(std::int32_t v) { return OleVariant(v); }
-inline OleVariant ToVariant(std::uint32_t v) { return OleVariant(static_cast<std::int32_t>(v)); }
-inline OleVariant ToVariant(double v) { return OleVariant(v); }
-inline OleVariant ToVariant(float v) { return OleVariant(v); }
-inline OleVariant ToVariant(const WideString& v) { return OleVariant(v); }
-inline OleVariant ToVariant(const char16_t* v) { return OleVariant(v); }
-inline OleVariant ToVariant(const OleVariant& v) { return v; }
-inline OleVariant ToVariant(std::int32_t* ref) { return OleVariant::ByRef(VT_I4, ref); }
-inline OleVariant ToVariant(std::nullptr_t) { return OleVariant(static_cast<IDispatch*>(nullptr)); }
+inline OleVariant ToVariant(std::int16_t v) {
+  return OleVariant::FromBool(v);
+}
+inline OleVariant ToVariant(std::int32_t v) {
+  return OleVariant(v);
+}
+inline OleVariant ToVariant(std::uint32_t v) {
+  return OleVariant(static_cast<std::int32_t>(v));
+}
+inline OleVariant ToVariant(double v) {
+  return OleVariant(v);
+}
+inline OleVariant ToVariant(float v) {
+  return OleVariant(v);
+}
+inline OleVariant ToVariant(const WideString& v) {
+  return OleVariant(v);
+}
+inline OleVariant ToVariant(const char16_t* v) {
+  return OleVariant(v);
+}
+inline OleVariant ToVariant(const OleVariant& v) {
+  return v;
+}
+inline OleVariant ToVariant(std::int32_t* ref) {
+  return OleVariant::ByRef(VT_I4, ref);
+}
+inline OleVariant ToVariant(std::nullptr_t) {
+  return OleVariant(static_cast<IDispatch*>(nullptr));
+}
 template <class I>
-  requires std::is_base_of_v<IDispatch, I>
-OleVariant ToVariant(I* p) {
+requires std::is_base_of_v<IDispatch, I> OleVariant ToVariant(I* p) {
   return OleVariant(static_cast<IDispatch*>(p));
 }
 
-template <class... T> std::array<OleVariant, sizeof...(T)> ArgPack(const T&... v) { return {ToVariant(v)...}; }
+template <class... T> std::array<OleVariant, sizeof...(T)> ArgPack(const T&... v) {
+  return {ToVariant(v)...};
+}
 
 // The typed out-value of a variant result; E_POINTER for a null out, DISP_E_TYPEMISMATCH when it does
 // not convert.
@@ -132,8 +139,7 @@ HRESULT FromVariant(const OleVariant& v, WideString* out);
 HRESULT FromVariant(const OleVariant& v, OleVariant* out);
 HRESULT QueryFromVariant(const OleVariant& v, const IID& iid, void** out);
 template <class I>
-  requires std::is_base_of_v<IUnknown, I>
-HRESULT FromVariant(const OleVariant& v, I** out) {
+requires std::is_base_of_v<IUnknown, I> HRESULT FromVariant(const OleVariant& v, I** out) {
   return QueryFromVariant(v, uuidof<I>(), reinterpret_cast<void**>(out));
 }
 
@@ -223,7 +229,8 @@ private:
 // The COM side of a server object for interface I: reference counting, QueryInterface, IDispatch and
 // the connection point container, all forwarding to ObjectCore.
 template <class I>
-class ServerObject : public TDispatchObject<I, IConnectionPointContainer, IExcelDoubleObject>, public ObjectCore {
+class ServerObject : public TDispatchObject<I, IConnectionPointContainer, IExcelDoubleObject>,
+                     public ObjectCore {
 public:
   ServerObject(std::shared_ptr<ExcelServer> server, std::shared_ptr<Node> node, const InterfaceInfo& info)
       : ObjectCore(std::move(server), std::move(node), info), FPoints(*this) {}
@@ -239,7 +246,9 @@ public:
   }
   // IConnectionPointContainer
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override { return EnumPoints(ppEnum); }
-  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override { return FindPoint(riid, ppCP); }
+  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+    return FindPoint(riid, ppCP);
+  }
   // IExcelDoubleObject
   ObjectCore* Core() noexcept override { return this; }
 
@@ -252,7 +261,8 @@ protected:
 
   // The typed members, generated from the rows, come through here.
   template <class Out, std::size_t N>
-  HRESULT TypedGet(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid, Out out) {
+  HRESULT TypedGet(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid,
+                   Out out) {
     OleVariant r;
     HRESULT hr = Call(m, CallKind::Get, args, lcid, &r);
     return SUCCEEDED(hr) ? FromVariant(r, out) : hr;
@@ -266,7 +276,8 @@ protected:
     return Call(m, CallKind::Method, args, lcid, nullptr);
   }
   template <class Out, std::size_t N>
-  HRESULT TypedCall(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid, Out out) {
+  HRESULT TypedCall(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid,
+                    Out out) {
     OleVariant r;
     HRESULT hr = Call(m, CallKind::Method, args, lcid, &r);
     return SUCCEEDED(hr) ? FromVariant(r, out) : hr;
@@ -288,40 +299,40 @@ private:
 #define OC_SRV_LCID_LOC std::optional<LCID>(lcid)
 #define OC_SRV_LCID_NOLOC std::optional<LCID>()
 
-#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                              \
-  class RowsOf_##Name : public ServerObject<Ns::Name> {                                                   \
-  public:                                                                                                 \
-    using InterfaceType = Ns::Name;                                                                         \
-    static const InterfaceInfo& Table() { return server::Interface(#Name); }                             \
-    RowsOf_##Name(std::shared_ptr<ExcelServer> server, std::shared_ptr<Node> node)                        \
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
+  class RowsOf_##Name : public ServerObject<Ns::Name> {                                                      \
+  public:                                                                                                    \
+    using InterfaceType = Ns::Name;                                                                          \
+    static const InterfaceInfo& Table() { return server::Interface(#Name); }                                 \
+    RowsOf_##Name(std::shared_ptr<ExcelServer> server, std::shared_ptr<Node> node)                           \
         : ServerObject<Ns::Name>(std::move(server), std::move(node), Table()) {}
 #define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
-#define OC_XL_END(Name)                                                                                   \
-  }                                                                                                       \
+#define OC_XL_END(Name)                                                                                      \
+  }                                                                                                          \
   ;
-#define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                           \
+#define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                              \
   OC_XL_CAT(OC_SRV_PROP_, Access)(Name, Type, Locale __VA_OPT__(, ) __VA_ARGS__)
 #define OC_SRV_PROP_RO(Name, Type, Locale, ...) OC_SRV_GET(Name, Type, Locale, __VA_ARGS__)
-#define OC_SRV_PROP_RW(Name, Type, Locale, ...)                                                           \
+#define OC_SRV_PROP_RW(Name, Type, Locale, ...)                                                              \
   OC_SRV_GET(Name, Type, Locale, __VA_ARGS__) OC_SRV_PUT(Name, Type, Locale, __VA_ARGS__)
-#define OC_SRV_GET(Name, Type, Locale, ...)                                                               \
-  HRESULT get_##Name(OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_OUT_PARAM(Type)))  \
-      override {                                                                                          \
-    static const MemberInfo& m = Row(u"" #Name);                                                          \
-    return TypedGet(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__))), OC_SRV_LCID(Locale), RHS);        \
+#define OC_SRV_GET(Name, Type, Locale, ...)                                                                  \
+  HRESULT get_##Name(                                                                                        \
+      OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_OUT_PARAM(Type))) override {    \
+    static const MemberInfo& m = Row(u"" #Name);                                                             \
+    return TypedGet(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__))), OC_SRV_LCID(Locale), RHS);          \
   }
-#define OC_SRV_PUT(Name, Type, Locale, ...)                                                               \
-  HRESULT put_##Name(OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) , In<Type> RHS))     \
-      override {                                                                                          \
-    static const MemberInfo& m = Row(u"" #Name);                                                          \
-    return TypedPut(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__) , RHS)), OC_SRV_LCID(Locale));       \
+#define OC_SRV_PUT(Name, Type, Locale, ...)                                                                  \
+  HRESULT put_##Name(OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale), In<Type> RHS))        \
+      override {                                                                                             \
+    static const MemberInfo& m = Row(u"" #Name);                                                             \
+    return TypedPut(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__), RHS)), OC_SRV_LCID(Locale));          \
   }
-#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                        \
-  HRESULT Name(OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_RESULT_PARAM(Result)))   \
-      override {                                                                                          \
-    static const MemberInfo& m = Row(u"" #Name);                                                          \
-    return TypedCall(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__))),                                 \
-                     OC_SRV_LCID(Locale) OC_XL_CAT(OC_SRV_RESULT_, OC_XL_IS_VOID(Result)));               \
+#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                           \
+  HRESULT Name(OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_RESULT_PARAM(Result))) \
+      override {                                                                                             \
+    static const MemberInfo& m = Row(u"" #Name);                                                             \
+    return TypedCall(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__))),                                    \
+                     OC_SRV_LCID(Locale) OC_XL_CAT(OC_SRV_RESULT_, OC_XL_IS_VOID(Result)));                  \
   }
 #define OC_SRV_RESULT_1
 #define OC_SRV_RESULT_0 , RHS

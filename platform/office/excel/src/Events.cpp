@@ -15,8 +15,9 @@ void FireOn(ExcelServer& server, Node& node, std::u16string_view event, std::vec
   face->Fire(event, args);
 }
 
-void SheetChain(ExcelServer& server, SheetNode& sheet, std::u16string_view sheetEvent, std::u16string_view bookEvent,
-                std::u16string_view appEvent, const std::vector<OleVariant>& args) {
+void SheetChain(ExcelServer& server, SheetNode& sheet, std::u16string_view sheetEvent,
+                std::u16string_view bookEvent, std::u16string_view appEvent,
+                const std::vector<OleVariant>& args) {
   if (!EventsEnabled(server)) return;
   if (!sheetEvent.empty()) FireOn(server, sheet, sheetEvent, args);
   std::vector<OleVariant> withSheet;
@@ -28,8 +29,8 @@ void SheetChain(ExcelServer& server, SheetNode& sheet, std::u16string_view sheet
   if (!appEvent.empty()) FireOn(server, server.App(), appEvent, withSheet);
 }
 
-void BookChain(ExcelServer& server, WorkbookNode& book, std::u16string_view bookEvent, std::u16string_view appEvent,
-               const std::vector<OleVariant>& args) {
+void BookChain(ExcelServer& server, WorkbookNode& book, std::u16string_view bookEvent,
+               std::u16string_view appEvent, const std::vector<OleVariant>& args) {
   if (!EventsEnabled(server)) return;
   if (!bookEvent.empty()) FireOn(server, book, bookEvent, args);
   std::vector<OleVariant> withBook;

@@ -15,14 +15,17 @@ bool EventsEnabled(ExcelServer& server);
 void FireOn(ExcelServer& server, Node& node, std::u16string_view event, std::vector<OleVariant> args);
 
 // A by-reference Cancel argument pointing at cancel.
-inline OleVariant CancelRef(WordBool& cancel) { return OleVariant::ByRef(VT_BOOL, &cancel); }
+inline OleVariant CancelRef(WordBool& cancel) {
+  return OleVariant::ByRef(VT_BOOL, &cancel);
+}
 
 // DocEvents/ChartEvents `sheetEvent`(args) on the sheet, then WorkbookEvents `bookEvent`(Sh, args) and
 // AppEvents `appEvent`(Sh, args); an empty name skips that level.
-void SheetChain(ExcelServer& server, SheetNode& sheet, std::u16string_view sheetEvent, std::u16string_view bookEvent,
-                std::u16string_view appEvent, const std::vector<OleVariant>& args);
+void SheetChain(ExcelServer& server, SheetNode& sheet, std::u16string_view sheetEvent,
+                std::u16string_view bookEvent, std::u16string_view appEvent,
+                const std::vector<OleVariant>& args);
 // WorkbookEvents `bookEvent`(args) on the workbook, then AppEvents `appEvent`(Wb, args).
-void BookChain(ExcelServer& server, WorkbookNode& book, std::u16string_view bookEvent, std::u16string_view appEvent,
-               const std::vector<OleVariant>& args);
+void BookChain(ExcelServer& server, WorkbookNode& book, std::u16string_view bookEvent,
+               std::u16string_view appEvent, const std::vector<OleVariant>& args);
 
 } // namespace officecomp::office::excel::server

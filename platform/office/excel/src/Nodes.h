@@ -111,6 +111,8 @@ private:
 // The node of one of the application's collections ("Workbooks", "Windows", "CommandBars", ...).
 std::shared_ptr<Node> MakeAppCollection(const std::string& kind);
 
-inline void QuitServer(ExcelServer& server) { server.RequestQuit(false); }
+inline void QuitServer(ExcelServer& server) {
+  server.RequestQuit(false);
+}
 
 } // namespace officecomp::office::excel::server

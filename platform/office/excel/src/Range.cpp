@@ -8,10 +8,14 @@ namespace officecomp::office::excel::server {
 
 namespace {
 
-bool Given(const OleVariant& v) { return !IsEmptyParam(v) && !v.IsEmpty(); }
+bool Given(const OleVariant& v) {
+  return !IsEmptyParam(v) && !v.IsEmpty();
+}
 
 // The single area a range object works on (Excel's members read the first area of a union).
-model::Area FirstArea(const RangeNode& r) { return r.Address.Areas.front(); }
+model::Area FirstArea(const RangeNode& r) {
+  return r.Address.Areas.front();
+}
 
 class RangeObject : public RowsOf_ExcelRange {
 public:
@@ -27,11 +31,14 @@ protected:
 
   void Changed() {
     Range().Sheet->Book()->Saved = false;
-    SheetChain(Server(), *Range().Sheet, u"Change", u"SheetChange", u"SheetChange", {OleVariant(GetNode().Face(Server()))});
+    SheetChain(Server(), *Range().Sheet, u"Change", u"SheetChange", u"SheetChange",
+               {OleVariant(GetNode().Face(Server()))});
   }
 
   static HRESULT CellFailure(model::CellError e) {
-    return e == model::CellError::None ? S_OK : Fail(XL_E_OBJECTDEFINED, "Application-defined or object-defined error");
+    return e == model::CellError::None
+               ? S_OK
+               : Fail(XL_E_OBJECTDEFINED, "Application-defined or object-defined error");
   }
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
@@ -59,7 +66,8 @@ protected:
       result = OleVariant(a.Left);
     } else if (m.Is(u"Count")) {
       std::int64_t n = 0;
-      for (const auto& area : Range().Address.Areas) n += area.CellCount();
+      for (const auto& area : Range().Address.Areas)
+        n += area.CellCount();
       result = OleVariant(static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX)));
     } else if (m.Is(u"Address")) {
       const bool rowAbs = args.size() < 1 || !Given(args[0]) || args[0].ToBool();
@@ -86,10 +94,12 @@ protected:
       } else {
         bottom = top + r - 1, right = left + c - 1;
       }
-      if (top < 1 || left < 1 || bottom < top || right < left || bottom > limits.Rows || right > limits.Columns)
+      if (top < 1 || left < 1 || bottom < top || right < left || bottom > limits.Rows ||
+          right > limits.Columns)
         return Fail(XL_E_OBJECTDEFINED, "Application-defined or object-defined error");
-      result = OleVariant(Sub(model::Area{static_cast<std::int32_t>(top), static_cast<std::int32_t>(left),
-                                          static_cast<std::int32_t>(bottom), static_cast<std::int32_t>(right)}));
+      result =
+          OleVariant(Sub(model::Area{static_cast<std::int32_t>(top), static_cast<std::int32_t>(left),
+                                     static_cast<std::int32_t>(bottom), static_cast<std::int32_t>(right)}));
     } else if (m.Is(u"Range")) {
       model::Address inner;
       HRESULT hr = ResolveRange(*Range().Sheet, args[0], args[1], inner);
@@ -119,15 +129,16 @@ protected:
     if (value.VType() == VT_DISPATCH) {
       ObjectCore* core = CoreOf(value.AsDispatch());
       auto source = core ? std::dynamic_pointer_cast<RangeNode>(core->NodePtr()) : nullptr;
-      if (!source || !source->IsConnected()) return Fail(XL_E_OBJECTDEFINED, "Application-defined or object-defined error");
+      if (!source || !source->IsConnected())
+        return Fail(XL_E_OBJECTDEFINED, "Application-defined or object-defined error");
       OleVariant v;
       HRESULT hr = CellFailure(source->Sheet->Cells.GetValues(FirstArea(*source), v));
       if (FAILED(hr)) return hr;
       value = std::move(v);
     }
     const bool indexed = (m.Is(u"_Default") || m.Is(u"Item")) && !args.empty() && Given(args[0]);
-    if (!indexed && (m.Is(u"Value") || m.Is(u"Value2") || m.Is(u"_Default") || m.Is(u"Item") || m.Is(u"Formula") ||
-                     m.Is(u"FormulaLocal"))) {
+    if (!indexed && (m.Is(u"Value") || m.Is(u"Value2") || m.Is(u"_Default") || m.Is(u"Item") ||
+                     m.Is(u"Formula") || m.Is(u"FormulaLocal"))) {
       HRESULT hr = CellFailure(Cells().PutValues(a, value));
       if (FAILED(hr)) return hr;
       Changed();
@@ -147,15 +158,16 @@ protected:
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     if (m.Is(u"ClearContents") || m.Is(u"Clear")) {
-      for (const auto& area : Range().Address.Areas) Cells().ClearContents(area);
+      for (const auto& area : Range().Address.Areas)
+        Cells().ClearContents(area);
       Changed();
       result = OleVariant(true);
       return S_OK;
     }
     if (m.Is(u"Select") || m.Is(u"Activate")) {
       ActivateSheetNode(Server(), *Range().Sheet);
-      SheetChain(Server(), *Range().Sheet, u"SelectionChange", u"SheetSelectionChange", u"SheetSelectionChange",
-                 {OleVariant(GetNode().Face(Server()))});
+      SheetChain(Server(), *Range().Sheet, u"SelectionChange", u"SheetSelectionChange",
+                 u"SheetSelectionChange", {OleVariant(GetNode().Face(Server()))});
       result = OleVariant(true);
       return S_OK;
     }
@@ -167,27 +179,35 @@ protected:
   }
 };
 
-model::Area AreaOfArg(const RangeNode& r) { return model::BoundingArea(r.Address.Areas.front(), r.Address.Areas.back()); }
+model::Area AreaOfArg(const RangeNode& r) {
+  return model::BoundingArea(r.Address.Areas.front(), r.Address.Areas.back());
+}
 
 } // namespace
 
 RangeNode::RangeNode(std::shared_ptr<SheetNode> sheet, model::Address address)
-    : Node("Range", model::FormatAddress(address, false, false, false, sheet->Cells.Limits())), Sheet(std::move(sheet)),
-      Address(std::move(address)) {
+    : Node("Range", model::FormatAddress(address, false, false, false, sheet->Cells.Limits())),
+      Sheet(std::move(sheet)), Address(std::move(address)) {
   Parent = Sheet;
 }
 
-std::string RangeNode::Path() const { return Sheet->Path() + "!" + WideToString(Name); }
+std::string RangeNode::Path() const {
+  return Sheet->Path() + "!" + WideToString(Name);
+}
 
-ComPtr<IDispatch> RangeNode::MakeFace(ExcelServer& server) { return NewFace<RangeObject>(*this, server); }
+ComPtr<IDispatch> RangeNode::MakeFace(ExcelServer& server) {
+  return NewFace<RangeObject>(*this, server);
+}
 
-ComPtr<IDispatch> RangeFace(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet, model::Address address) {
+ComPtr<IDispatch> RangeFace(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet,
+                            model::Address address) {
   address.Sheet.clear();
   auto node = std::make_shared<RangeNode>(sheet, std::move(address));
   return node->Face(server);
 }
 
-HRESULT ResolveRange(SheetNode& sheet, const OleVariant& cell1, const OleVariant& cell2, model::Address& out) {
+HRESULT ResolveRange(SheetNode& sheet, const OleVariant& cell1, const OleVariant& cell2,
+                     model::Address& out) {
   auto one = [&](const OleVariant& arg, model::Address& a) -> bool {
     OleVariant v = arg.Deref();
     if (v.VType() == VT_DISPATCH) {
@@ -205,10 +225,12 @@ HRESULT ResolveRange(SheetNode& sheet, const OleVariant& cell1, const OleVariant
     return true;
   };
   model::Address first;
-  if (!one(cell1, first)) return ObjectCore::Fail(XL_E_OBJECTDEFINED, "Method 'Range' of object '_Worksheet' failed");
+  if (!one(cell1, first))
+    return ObjectCore::Fail(XL_E_OBJECTDEFINED, "Method 'Range' of object '_Worksheet' failed");
   if (Given(cell2)) {
     model::Address second;
-    if (!one(cell2, second)) return ObjectCore::Fail(XL_E_OBJECTDEFINED, "Method 'Range' of object '_Worksheet' failed");
+    if (!one(cell2, second))
+      return ObjectCore::Fail(XL_E_OBJECTDEFINED, "Method 'Range' of object '_Worksheet' failed");
     model::Area box = model::BoundingArea(model::BoundingArea(first.Areas.front(), first.Areas.back()),
                                           model::BoundingArea(second.Areas.front(), second.Areas.back()));
     first.Areas = {box};

@@ -36,7 +36,8 @@ int ParseMajor(std::u16string_view version) {
 
 // ---- ExcelServer -----------------------------------------------------------------------------------------
 
-ExcelServer::ExcelServer(int id, std::u16string_view version) : FId(id), FApp(std::make_shared<server::AppNode>()) {
+ExcelServer::ExcelServer(int id, std::u16string_view version)
+    : FId(id), FApp(std::make_shared<server::AppNode>()) {
   SetVersion(version);
 }
 
@@ -59,21 +60,32 @@ void ExcelServer::CheckRunning() const {
   if (FQuit) throw EExcelDoubleError("Excel " + std::to_string(FId) + " has quit");
 }
 
-ComPtr<Excel::_Application> ExcelServer::Application() { return FApp->FaceAs<Excel::_Application>(*this); }
-
-void ExcelServer::PlanFault(PlannedFault fault) { FFaults.push_back(FaultState{std::move(fault), 0}); }
-
-void ExcelServer::FailOnce(std::string object, std::string member, HRESULT code, std::string description, int nth) {
-  PlanFault(PlannedFault{std::move(object), std::move(member), std::nullopt, code, std::move(description), nth, true});
+ComPtr<Excel::_Application> ExcelServer::Application() {
+  return FApp->FaceAs<Excel::_Application>(*this);
 }
 
-void ExcelServer::FailFrom(std::string object, std::string member, HRESULT code, std::string description, int nth) {
-  PlanFault(PlannedFault{std::move(object), std::move(member), std::nullopt, code, std::move(description), nth, false});
+void ExcelServer::PlanFault(PlannedFault fault) {
+  FFaults.push_back(FaultState{std::move(fault), 0});
 }
 
-void ExcelServer::ClearFaults() noexcept { FFaults.clear(); }
+void ExcelServer::FailOnce(std::string object, std::string member, HRESULT code, std::string description,
+                           int nth) {
+  PlanFault(PlannedFault{std::move(object), std::move(member), std::nullopt, code, std::move(description),
+                         nth, true});
+}
 
-bool ExcelServer::MatchFault(const std::string& object, std::string_view member, CallKind kind, PlannedFault& hit) {
+void ExcelServer::FailFrom(std::string object, std::string member, HRESULT code, std::string description,
+                           int nth) {
+  PlanFault(PlannedFault{std::move(object), std::move(member), std::nullopt, code, std::move(description),
+                         nth, false});
+}
+
+void ExcelServer::ClearFaults() noexcept {
+  FFaults.clear();
+}
+
+bool ExcelServer::MatchFault(const std::string& object, std::string_view member, CallKind kind,
+                             PlannedFault& hit) {
   bool failed = false;
   for (auto& f : FFaults) {
     if (f.Plan.Object != "*" && f.Plan.Object != object) continue;
@@ -89,9 +101,13 @@ bool ExcelServer::MatchFault(const std::string& object, std::string_view member,
   return failed;
 }
 
-void ExcelServer::Register(server::ObjectCore* object) { FLive.push_back(object); }
+void ExcelServer::Register(server::ObjectCore* object) {
+  FLive.push_back(object);
+}
 
-void ExcelServer::Unregister(server::ObjectCore* object) noexcept { std::erase(FLive, object); }
+void ExcelServer::Unregister(server::ObjectCore* object) noexcept {
+  std::erase(FLive, object);
+}
 
 void ExcelServer::MarkQuit() {
   if (FQuit) return;
@@ -102,7 +118,8 @@ void ExcelServer::MarkQuit() {
   for (server::ObjectCore* o : live) {
     if (std::find(FLive.begin(), FLive.end(), o) == FLive.end()) continue; // gone with an earlier sink
     ComPtr<IDispatch> keep(o->Dispatch()); // a sink may hold the last reference to its own source
-    for (const auto& p : o->Points().Points()) p->UnadviseAll();
+    for (const auto& p : o->Points().Points())
+      p->UnadviseAll();
   }
 }
 
@@ -132,27 +149,32 @@ bool ExcelServer::Quit() {
 std::vector<LiveObject> ExcelServer::LiveObjects() const {
   std::vector<LiveObject> out;
   out.reserve(FLive.size());
-  for (server::ObjectCore* o : FLive) out.push_back(LiveObject{o->Kind(), o->Path(), o->References(), o->Points().SinkCount()});
+  for (server::ObjectCore* o : FLive)
+    out.push_back(LiveObject{o->Kind(), o->Path(), o->References(), o->Points().SinkCount()});
   return out;
 }
 
-std::size_t ExcelServer::ObjectCount() const noexcept { return FLive.size(); }
+std::size_t ExcelServer::ObjectCount() const noexcept {
+  return FLive.size();
+}
 
 std::size_t ExcelServer::ObjectCount(std::string_view kind) const {
-  return static_cast<std::size_t>(std::count_if(FLive.begin(), FLive.end(), [&](server::ObjectCore* o) { return o->Kind() == kind; }));
+  return static_cast<std::size_t>(
+      std::count_if(FLive.begin(), FLive.end(), [&](server::ObjectCore* o) { return o->Kind() == kind; }));
 }
 
 std::size_t ExcelServer::SinkCount() const noexcept {
   std::size_t n = 0;
-  for (server::ObjectCore* o : FLive) n += o->Points().SinkCount();
+  for (server::ObjectCore* o : FLive)
+    n += o->Points().SinkCount();
   return n;
 }
 
 std::string ExcelServer::LeftOvers() const {
   std::string out;
   for (const auto& o : LiveObjects()) {
-    out += "Excel " + std::to_string(FId) + ": " + o.Kind + " " + o.Path + " (refs " + std::to_string(o.References) +
-           ", sinks " + std::to_string(o.Sinks) + ")\n";
+    out += "Excel " + std::to_string(FId) + ": " + o.Kind + " " + o.Path + " (refs " +
+           std::to_string(o.References) + ", sinks " + std::to_string(o.Sinks) + ")\n";
   }
   return out;
 }
@@ -173,32 +195,36 @@ std::shared_ptr<ExcelServer> ExcelDouble::LastServer() {
 
 std::size_t ExcelDouble::ObjectCount() {
   std::size_t n = 0;
-  for (const auto& s : Servers()) n += s->ObjectCount();
+  for (const auto& s : Servers())
+    n += s->ObjectCount();
   return n;
 }
 
 std::size_t ExcelDouble::SinkCount() {
   std::size_t n = 0;
-  for (const auto& s : Servers()) n += s->SinkCount();
+  for (const auto& s : Servers())
+    n += s->SinkCount();
   return n;
 }
 
 std::string ExcelDouble::LeftOvers() {
   std::string out;
-  for (const auto& s : Servers()) out += s->LeftOvers();
+  for (const auto& s : Servers())
+    out += s->LeftOvers();
   return out;
 }
 
 ExcelDoubleRegistration::ExcelDoubleRegistration(ExcelDoubleOptions options)
     : FOptions(std::make_shared<ExcelDoubleOptions>(std::move(options))) {
   std::weak_ptr<ExcelDoubleOptions> weak = FOptions;
-  FRegistration = ClassRegistration(Excel::CLASS_ExcelApplication, MakeClassFactory([weak]() -> ComPtr<IUnknown> {
-                                      auto opts = weak.lock();
-                                      if (!opts) throw EOleSysError(CO_E_SERVER_EXEC_FAILURE);
-                                      auto s = ExcelServer::Start(opts->Version);
-                                      if (opts->OnCreate) opts->OnCreate(*s);
-                                      return s->Application().As<IUnknown>();
-                                    }));
+  FRegistration =
+      ClassRegistration(Excel::CLASS_ExcelApplication, MakeClassFactory([weak]() -> ComPtr<IUnknown> {
+                          auto opts = weak.lock();
+                          if (!opts) throw EOleSysError(CO_E_SERVER_EXEC_FAILURE);
+                          auto s = ExcelServer::Start(opts->Version);
+                          if (opts->OnCreate) opts->OnCreate(*s);
+                          return s->Application().As<IUnknown>();
+                        }));
 }
 
 ExcelDoubleRegistration RegisterExcelDouble(ExcelDoubleOptions options) {

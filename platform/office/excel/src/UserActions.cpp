@@ -14,7 +14,8 @@ std::shared_ptr<WorkbookNode> FindBook(const ExcelServer& s, std::string_view na
   const std::u16string wide = StringToWide(name);
   for (const auto& b : s.App().Workbooks)
     if (model::SameSheetName(b->Name, wide)) return b;
-  throw EExcelDoubleError("Excel " + std::to_string(s.Id()) + " has no open workbook '" + std::string(name) + "'");
+  throw EExcelDoubleError("Excel " + std::to_string(s.Id()) + " has no open workbook '" + std::string(name) +
+                          "'");
 }
 
 std::shared_ptr<SheetNode> FindSheet(const ExcelServer& s, std::string_view book, std::string_view sheet) {
@@ -48,7 +49,8 @@ std::shared_ptr<Node> FindNode(const ExcelServer& s, std::string_view path) {
     all.push_back(app.Collection(c));
   for (const auto& b : app.Workbooks) {
     all.push_back(b);
-    for (const char* c : {"Worksheets", "Charts", "Sheets", "Windows", "Names"}) all.push_back(b->Collection(c));
+    for (const char* c : {"Worksheets", "Charts", "Sheets", "Windows", "Names"})
+      all.push_back(b->Collection(c));
     all.insert(all.end(), b->Windows.begin(), b->Windows.end());
     for (const auto& sh : b->Sheets) {
       all.push_back(sh);
@@ -90,13 +92,15 @@ ComPtr<Excel::_Workbook> ExcelServer::Workbook(std::string_view name) {
 
 std::vector<std::string> ExcelServer::WorkbookNames() const {
   std::vector<std::string> out;
-  for (const auto& b : FApp->Workbooks) out.push_back(WideToString(b->Name));
+  for (const auto& b : FApp->Workbooks)
+    out.push_back(WideToString(b->Name));
   return out;
 }
 
 std::vector<std::string> ExcelServer::SheetNames(std::string_view workbook) const {
   std::vector<std::string> out;
-  for (const auto& s : FindBook(*this, workbook)->Sheets) out.push_back(WideToString(s->Name));
+  for (const auto& s : FindBook(*this, workbook)->Sheets)
+    out.push_back(WideToString(s->Name));
   return out;
 }
 
@@ -109,7 +113,8 @@ OleVariant ExcelServer::Property(std::string_view path, std::string_view member)
   OleVariant v;
   HRESULT hr = CoreOf(face.Get())->Peek(*m, v);
   if (FAILED(hr)) throw EExcelDoubleError("reading " + std::string(member) + " failed");
-  if (v.VType() == VT_DISPATCH) v = OleVariant(CoreOf(v.AsDispatch()) ? StringToWide(CoreOf(v.AsDispatch())->Path()) : u"");
+  if (v.VType() == VT_DISPATCH)
+    v = OleVariant(CoreOf(v.AsDispatch()) ? StringToWide(CoreOf(v.AsDispatch())->Path()) : u"");
   return v;
 }
 
@@ -118,11 +123,13 @@ void ExcelServer::SetProperty(std::string_view path, std::string_view member, co
   const MemberInfo* m = InterfaceOfNode(*node).Find(StringToWide(member));
   if (!m || m->Kind != MemberKind::Property) throw EExcelDoubleError("no property " + std::string(member));
   OleVariant v;
-  if (FAILED(CoerceArg(value, m->Type, v))) throw EExcelDoubleError("a value of the wrong type for " + std::string(member));
+  if (FAILED(CoerceArg(value, m->Type, v)))
+    throw EExcelDoubleError("a value of the wrong type for " + std::string(member));
   node->Value(*m) = std::move(v);
 }
 
-OleVariant ExcelServer::CellValue(std::string_view workbook, std::string_view sheet, std::string_view cell) const {
+OleVariant ExcelServer::CellValue(std::string_view workbook, std::string_view sheet,
+                                  std::string_view cell) const {
   auto s = FindSheet(*this, workbook, sheet);
   model::Address a = ParseAddress(*s, cell);
   OleVariant v;
@@ -130,27 +137,32 @@ OleVariant ExcelServer::CellValue(std::string_view workbook, std::string_view sh
   return v;
 }
 
-std::u16string ExcelServer::CellFormula(std::string_view workbook, std::string_view sheet, std::string_view cell) const {
+std::u16string ExcelServer::CellFormula(std::string_view workbook, std::string_view sheet,
+                                        std::string_view cell) const {
   auto s = FindSheet(*this, workbook, sheet);
   model::Address a = ParseAddress(*s, cell);
   return s->Cells.Formula(a.Areas.front().Top, a.Areas.front().Left).ToWideString();
 }
 
-void ExcelServer::SetCell(std::string_view workbook, std::string_view sheet, std::string_view cell, const OleVariant& value) {
+void ExcelServer::SetCell(std::string_view workbook, std::string_view sheet, std::string_view cell,
+                          const OleVariant& value) {
   auto s = FindSheet(*this, workbook, sheet);
   model::Address a = ParseAddress(*s, cell);
-  if (s->Cells.PutValues(a.Areas.front(), value) != model::CellError::None) throw EExcelDoubleError("the cell refused the value");
+  if (s->Cells.PutValues(a.Areas.front(), value) != model::CellError::None)
+    throw EExcelDoubleError("the cell refused the value");
 }
 
 // ---- The user ------------------------------------------------------------------------------------------
 
-void ExcelServer::EditCell(std::string_view workbook, std::string_view sheet, std::string_view range, const OleVariant& value) {
+void ExcelServer::EditCell(std::string_view workbook, std::string_view sheet, std::string_view range,
+                           const OleVariant& value) {
   CheckRunning();
   const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   model::Address a = ParseAddress(*s, range);
   for (const auto& area : a.Areas)
-    if (s->Cells.PutValues(area, value) != model::CellError::None) throw EExcelDoubleError("the cell refused the value");
+    if (s->Cells.PutValues(area, value) != model::CellError::None)
+      throw EExcelDoubleError("the cell refused the value");
   s->Book()->Saved = false;
   SheetChain(*this, *s, u"Change", u"SheetChange", u"SheetChange", {OleVariant(RangeFace(*this, s, a))});
 }
@@ -190,14 +202,16 @@ void ExcelServer::ActivateWindow(std::string_view workbook, int window) {
   CheckRunning();
   const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto b = FindBook(*this, workbook);
-  if (window < 1 || static_cast<std::size_t>(window) > b->Windows.size()) throw EExcelDoubleError("no such window");
+  if (window < 1 || static_cast<std::size_t>(window) > b->Windows.size())
+    throw EExcelDoubleError("no such window");
   ActivateWindowNode(*this, *b->Windows[static_cast<std::size_t>(window - 1)]);
 }
 
 void ExcelServer::Calculate(std::string_view workbook, std::string_view sheet) {
   CheckRunning();
   const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
-  SheetChain(*this, *FindSheet(*this, workbook, sheet), u"Calculate", u"SheetCalculate", u"SheetCalculate", {});
+  SheetChain(*this, *FindSheet(*this, workbook, sheet), u"Calculate", u"SheetCalculate", u"SheetCalculate",
+             {});
 }
 
 int ExcelServer::AddHyperlink(std::string_view workbook, std::string_view sheet, std::string_view range,
@@ -206,7 +220,8 @@ int ExcelServer::AddHyperlink(std::string_view workbook, std::string_view sheet,
   const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
   ParseAddress(*s, range);
-  auto h = std::make_shared<HyperlinkNode>(u"Hyperlink" + StringToWide(std::to_string(s->Hyperlinks.size() + 1)));
+  auto h =
+      std::make_shared<HyperlinkNode>(u"Hyperlink" + StringToWide(std::to_string(s->Hyperlinks.size() + 1)));
   h->Parent = s;
   h->Address = address;
   h->Range = StringToWide(range);
@@ -218,9 +233,11 @@ void ExcelServer::FollowHyperlink(std::string_view workbook, std::string_view sh
   CheckRunning();
   const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto s = FindSheet(*this, workbook, sheet);
-  if (hyperlink < 1 || static_cast<std::size_t>(hyperlink) > s->Hyperlinks.size()) throw EExcelDoubleError("no such hyperlink");
+  if (hyperlink < 1 || static_cast<std::size_t>(hyperlink) > s->Hyperlinks.size())
+    throw EExcelDoubleError("no such hyperlink");
   auto h = s->Hyperlinks[static_cast<std::size_t>(hyperlink - 1)];
-  SheetChain(*this, *s, u"FollowHyperlink", u"SheetFollowHyperlink", u"SheetFollowHyperlink", {OleVariant(h->Face(*this))});
+  SheetChain(*this, *s, u"FollowHyperlink", u"SheetFollowHyperlink", u"SheetFollowHyperlink",
+             {OleVariant(h->Face(*this))});
 }
 
 std::string ExcelServer::NewWorkbook() {
@@ -278,7 +295,8 @@ void ExcelServer::ResizeWindow(std::string_view workbook, int window, double wid
   CheckRunning();
   const auto keep = shared_from_this(); // sinks may release every object of this server meanwhile
   auto b = FindBook(*this, workbook);
-  if (window < 1 || static_cast<std::size_t>(window) > b->Windows.size()) throw EExcelDoubleError("no such window");
+  if (window < 1 || static_cast<std::size_t>(window) > b->Windows.size())
+    throw EExcelDoubleError("no such window");
   auto w = b->Windows[static_cast<std::size_t>(window - 1)];
   const InterfaceInfo& wi = Interface("Window");
   w->Value(wi.Member(u"Width")) = OleVariant(width);
@@ -305,7 +323,8 @@ bool ExcelServer::ChartEvent(std::string_view workbook, std::string_view chart, 
   auto s = FindSheet(*this, workbook, chart);
   if (!s->IsChart) throw EExcelDoubleError("'" + std::string(chart) + "' is not a chart sheet");
   std::vector<OleVariant> vs;
-  for (std::int32_t a : args) vs.push_back(OleVariant(a));
+  for (std::int32_t a : args)
+    vs.push_back(OleVariant(a));
   WordBool cancel = WordFalse;
   if (event == "BeforeRightClick" || event == "BeforeDoubleClick") vs.push_back(CancelRef(cancel));
   EventDispId("ChartEvents", StringToWide(event)); // raises for an unknown event

@@ -45,7 +45,8 @@ protected:
     if ((m.Is(u"Item") || m.Is(u"_Default")) && !args.empty()) {
       auto items = Items();
       std::vector<std::u16string> names;
-      for (const auto& n : items) names.push_back(n->Name);
+      for (const auto& n : items)
+        names.push_back(n->Name);
       auto i = ItemIndex(args[0], names);
       if (!i) return ObjectCore::Fail(DISP_E_BADINDEX, "Subscript out of range");
       result = OleVariant(items[*i]->Face(this->Server()));
@@ -79,7 +80,8 @@ protected:
                                              : std::filesystem::path(b.FullName).parent_path().u16string());
     } else if (m.Is(u"Saved")) {
       result = OleVariant(b.Saved);
-    } else if (m.Is(u"Worksheets") || m.Is(u"Charts") || m.Is(u"Sheets") || m.Is(u"Windows") || m.Is(u"Names")) {
+    } else if (m.Is(u"Worksheets") || m.Is(u"Charts") || m.Is(u"Sheets") || m.Is(u"Windows") ||
+               m.Is(u"Names")) {
       result = OleVariant(b.Collection(m.NameUtf8)->Face(Server()));
     } else if (m.Is(u"ActiveSheet")) {
       result = OleVariant(FaceOrNull(Server(), b.ActiveSheet.lock()));
@@ -103,7 +105,9 @@ protected:
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     ExcelServer& s = Server();
     WorkbookNode& b = Book();
-    auto given = [&](std::size_t i) { return i < args.size() && !IsEmptyParam(args[i]) && !args[i].IsEmpty(); };
+    auto given = [&](std::size_t i) {
+      return i < args.size() && !IsEmptyParam(args[i]) && !args[i].IsEmpty();
+    };
     if (m.Is(u"Activate")) {
       ActivateBookNode(s, b);
     } else if (m.Is(u"Close")) {
@@ -164,7 +168,8 @@ protected:
       const std::string which = WideToString(GetNode().Name);
       auto given = [&](std::size_t i) { return !IsEmptyParam(args[i]) && !args[i].IsEmpty(); };
       bool chart = which == "Charts" || (given(3) && args[3].ToInt32() == xlChart);
-      if (which == "Worksheets" && chart) return Fail(XL_E_OBJECTDEFINED, "Add method of Sheets class failed");
+      if (which == "Worksheets" && chart)
+        return Fail(XL_E_OBJECTDEFINED, "Add method of Sheets class failed");
       auto before = SheetOfArg(args[0]);
       auto after = SheetOfArg(args[1]);
       if ((given(0) && !before) || (given(1) && !after) || (before && before->Book() != book) ||
@@ -175,7 +180,8 @@ protected:
       std::shared_ptr<SheetNode> added;
       for (std::int32_t i = 0; i < count; ++i) {
         // Each further sheet goes before the one just added, as Excel stacks them.
-        added = AddSheetTo(Server(), *book, chart, added ? added.get() : before.get(), added ? nullptr : after.get());
+        added = AddSheetTo(Server(), *book, chart, added ? added.get() : before.get(),
+                           added ? nullptr : after.get());
       }
       result = OleVariant(added->Face(Server()));
       return S_OK;
@@ -197,7 +203,8 @@ protected:
     if (auto book = std::dynamic_pointer_cast<WorkbookNode>(owner)) {
       out.assign(book->Windows.begin(), book->Windows.end());
     } else {
-      for (const auto& b : Server().App().Workbooks) out.insert(out.end(), b->Windows.begin(), b->Windows.end());
+      for (const auto& b : Server().App().Workbooks)
+        out.insert(out.end(), b->Windows.begin(), b->Windows.end());
     }
     return out;
   }
@@ -329,7 +336,8 @@ protected:
       if (FAILED(hr)) return hr;
       result = OleVariant(RangeFace(Server(), SheetPtr(), std::move(a)));
     } else if (m.Is(u"Cells") || m.Is(u"Rows") || m.Is(u"Columns")) {
-      result = OleVariant(RangeFace(Server(), SheetPtr(), model::Address{{}, {model::WholeSheet(s.Cells.Limits())}}));
+      result = OleVariant(
+          RangeFace(Server(), SheetPtr(), model::Address{{}, {model::WholeSheet(s.Cells.Limits())}}));
     } else if (m.Is(u"UsedRange")) {
       result = OleVariant(RangeFace(Server(), SheetPtr(), model::Address{{}, {s.Cells.UsedRange()}}));
     } else if (m.Is(u"Hyperlinks")) {
@@ -413,10 +421,12 @@ protected:
     if (m.Is(u"Add")) {
       // Add(Anchor, Address, SubAddress, ScreenTip, TextToDisplay)
       std::u16string range = u"A1";
-      if (ObjectCore* anchor = CoreOf(args[0].Deref().VType() == VT_DISPATCH ? args[0].Deref().AsDispatch() : nullptr)) {
+      if (ObjectCore* anchor =
+              CoreOf(args[0].Deref().VType() == VT_DISPATCH ? args[0].Deref().AsDispatch() : nullptr)) {
         if (auto r = std::dynamic_pointer_cast<RangeNode>(anchor->NodePtr())) range = r->Name;
       }
-      auto h = std::make_shared<HyperlinkNode>(u"Hyperlink" + StringToWide(std::to_string(sheet->Hyperlinks.size() + 1)));
+      auto h = std::make_shared<HyperlinkNode>(u"Hyperlink" +
+                                               StringToWide(std::to_string(sheet->Hyperlinks.size() + 1)));
       h->Parent = sheet;
       h->Address = args[1].ToWideString();
       h->Range = range;
@@ -425,7 +435,8 @@ protected:
       return S_OK;
     }
     if (m.Is(u"Delete")) {
-      for (auto& h : sheet->Hyperlinks) h->Kill();
+      for (auto& h : sheet->Hyperlinks)
+        h->Kill();
       sheet->Hyperlinks.clear();
       return S_OK;
     }
@@ -470,7 +481,8 @@ protected:
     }
     if (m.Is(u"Delete")) {
       auto sheet = Sheet();
-      std::erase_if(sheet->Hyperlinks, [&](const std::shared_ptr<HyperlinkNode>& h) { return h.get() == &Link(); });
+      std::erase_if(sheet->Hyperlinks,
+                    [&](const std::shared_ptr<HyperlinkNode>& h) { return h.get() == &Link(); });
       Link().Kill();
       return S_OK;
     }
@@ -482,13 +494,18 @@ protected:
 
 // ---- Nodes ---------------------------------------------------------------------------------------------
 
-ComPtr<IDispatch> WorkbookNode::MakeFace(ExcelServer& server) { return NewFace<WorkbookObject>(*this, server); }
+ComPtr<IDispatch> WorkbookNode::MakeFace(ExcelServer& server) {
+  return NewFace<WorkbookObject>(*this, server);
+}
 
 void WorkbookNode::Kill() {
   Node::Kill();
-  for (auto& s : Sheets) s->Kill();
-  for (auto& w : Windows) w->Kill();
-  for (auto& [k, c] : FCollections) c->Kill();
+  for (auto& s : Sheets)
+    s->Kill();
+  for (auto& w : Windows)
+    w->Kill();
+  for (auto& [k, c] : FCollections)
+    c->Kill();
 }
 
 namespace {
@@ -511,11 +528,15 @@ public:
   HyperlinksNode() : Node("Hyperlinks", u"Hyperlinks") {}
 
 protected:
-  ComPtr<IDispatch> MakeFace(ExcelServer& server) override { return NewFace<HyperlinksObject>(*this, server); }
+  ComPtr<IDispatch> MakeFace(ExcelServer& server) override {
+    return NewFace<HyperlinksObject>(*this, server);
+  }
 };
 } // namespace
 
-std::shared_ptr<Node> MakeWindowsCollection() { return std::make_shared<BookWindowsNode>(); }
+std::shared_ptr<Node> MakeWindowsCollection() {
+  return std::make_shared<BookWindowsNode>();
+}
 
 std::shared_ptr<Node> WorkbookNode::Collection(const std::string& which) {
   auto& slot = FCollections[which];
@@ -551,11 +572,14 @@ ComPtr<IDispatch> SheetNode::MakeFace(ExcelServer& server) {
 
 void SheetNode::Kill() {
   Node::Kill();
-  for (auto& h : Hyperlinks) h->Kill();
+  for (auto& h : Hyperlinks)
+    h->Kill();
   if (FHyperlinks) FHyperlinks->Kill();
 }
 
-std::shared_ptr<WorkbookNode> SheetNode::Book() const { return OwnerOf<WorkbookNode>(*this); }
+std::shared_ptr<WorkbookNode> SheetNode::Book() const {
+  return OwnerOf<WorkbookNode>(*this);
+}
 
 std::shared_ptr<Node> SheetNode::HyperlinksCollection() {
   if (!FHyperlinks) {
@@ -565,9 +589,13 @@ std::shared_ptr<Node> SheetNode::HyperlinksCollection() {
   return FHyperlinks;
 }
 
-ComPtr<IDispatch> WindowNode::MakeFace(ExcelServer& server) { return NewFace<WindowObject>(*this, server); }
+ComPtr<IDispatch> WindowNode::MakeFace(ExcelServer& server) {
+  return NewFace<WindowObject>(*this, server);
+}
 
-ComPtr<IDispatch> HyperlinkNode::MakeFace(ExcelServer& server) { return NewFace<HyperlinkObject>(*this, server); }
+ComPtr<IDispatch> HyperlinkNode::MakeFace(ExcelServer& server) {
+  return NewFace<HyperlinkObject>(*this, server);
+}
 
 // ---- Operations ----------------------------------------------------------------------------------------
 
@@ -609,7 +637,9 @@ std::shared_ptr<SheetNode> MakeSheet(WorkbookNode& book, bool chart, std::u16str
   return sheet;
 }
 
-std::u16string Numbered(const char16_t* stem, int n) { return stem + StringToWide(std::to_string(n)); }
+std::u16string Numbered(const char16_t* stem, int n) {
+  return stem + StringToWide(std::to_string(n));
+}
 
 } // namespace
 
@@ -621,10 +651,12 @@ std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent
     MakeSheet(*book, true, Numbered(u"Chart", book->NextChart++), 0);
   } else {
     const int sheets = templateKind == xlWorksheet ? 1 : count;
-    for (int i = 0; i < sheets; ++i) MakeSheet(*book, false, Numbered(u"Sheet", book->NextSheet++), book->Sheets.size());
+    for (int i = 0; i < sheets; ++i)
+      MakeSheet(*book, false, Numbered(u"Sheet", book->NextSheet++), book->Sheets.size());
   }
   book->ActiveSheet = book->Sheets.front();
-  if (newWorkbookEvent && EventsEnabled(server)) FireOn(server, app, u"NewWorkbook", {OleVariant(book->Face(server))});
+  if (newWorkbookEvent && EventsEnabled(server))
+    FireOn(server, app, u"NewWorkbook", {OleVariant(book->Face(server))});
   return book;
 }
 
@@ -647,8 +679,9 @@ HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_pt
   try {
     data = model::LoadWorkbookFile(path, server.MajorVersion() < 12 ? model::SmallGrid : model::LargeGrid);
   } catch (const model::EWorkbookFileError&) {
-    return ObjectCore::Fail(XL_E_OBJECTDEFINED, "Excel cannot open the file '" + path.filename().string() +
-                                                    "' because the file format or file extension is not valid.");
+    return ObjectCore::Fail(XL_E_OBJECTDEFINED,
+                            "Excel cannot open the file '" + path.filename().string() +
+                                "' because the file format or file extension is not valid.");
   }
   auto book = MakeBook(server, path.filename().u16string());
   book->FullName = full.u16string();
@@ -710,8 +743,8 @@ HRESULT SaveBook(ExcelServer&, WorkbookNode& book, const std::u16string& file, b
   try {
     model::SaveWorkbookFile(path, data);
   } catch (const model::EWorkbookFileError& e) {
-    return ObjectCore::Fail(XL_E_OBJECTDEFINED, std::string("Microsoft Excel cannot access the file '") + path.string() +
-                                                    "'. " + e.what());
+    return ObjectCore::Fail(XL_E_OBJECTDEFINED, std::string("Microsoft Excel cannot access the file '") +
+                                                    path.string() + "'. " + e.what());
   }
   if (!copy) {
     std::error_code ec;
@@ -744,7 +777,8 @@ std::shared_ptr<SheetNode> AddSheetTo(ExcelServer& server, WorkbookNode& book, b
                                       SheetNode* after) {
   auto position = [&](SheetNode* s) {
     std::size_t i = 0;
-    while (i < book.Sheets.size() && book.Sheets[i].get() != s) ++i;
+    while (i < book.Sheets.size() && book.Sheets[i].get() != s)
+      ++i;
     return i;
   };
   std::size_t at;
@@ -757,7 +791,8 @@ std::shared_ptr<SheetNode> AddSheetTo(ExcelServer& server, WorkbookNode& book, b
     at = active ? position(active.get()) : 0;
   }
   at = std::min(at, book.Sheets.size());
-  auto sheet = MakeSheet(book, chart, chart ? Numbered(u"Chart", book.NextChart++) : Numbered(u"Sheet", book.NextSheet++), at);
+  auto sheet = MakeSheet(
+      book, chart, chart ? Numbered(u"Chart", book.NextChart++) : Numbered(u"Sheet", book.NextSheet++), at);
   book.Saved = false;
   BookChain(server, book, u"NewSheet", u"WorkbookNewSheet", {OleVariant(sheet->Face(server))});
   ActivateSheetNode(server, *sheet);
@@ -770,14 +805,16 @@ HRESULT DeleteSheet(ExcelServer& server, SheetNode& sheet) {
     return ObjectCore::Fail(XL_E_OBJECTDEFINED, "A workbook must contain at least one visible worksheet.");
   const bool wasActive = book->ActiveSheet.lock().get() == &sheet;
   std::size_t at = 0;
-  while (at < book->Sheets.size() && book->Sheets[at].get() != &sheet) ++at;
+  while (at < book->Sheets.size() && book->Sheets[at].get() != &sheet)
+    ++at;
   auto keep = book->Sheets[at];
   book->Sheets.erase(book->Sheets.begin() + static_cast<std::ptrdiff_t>(at));
   sheet.Kill();
   book->Saved = false;
   if (wasActive) {
     book->ActiveSheet = book->Sheets[std::min(at, book->Sheets.size() - 1)];
-    if (auto next = book->ActiveSheet.lock()) SheetChain(server, *next, u"Activate", u"SheetActivate", u"SheetActivate", {});
+    if (auto next = book->ActiveSheet.lock())
+      SheetChain(server, *next, u"Activate", u"SheetActivate", u"SheetActivate", {});
   }
   return S_OK;
 }
@@ -786,7 +823,8 @@ HRESULT RenameSheet(SheetNode& sheet, const std::u16string& name) {
   if (model::CheckSheetName(name) != model::SheetNameError::None)
     return ObjectCore::Fail(XL_E_OBJECTDEFINED, "You typed an invalid name for a sheet or chart.");
   auto other = sheet.Book()->FindSheet(name);
-  if (other && other.get() != &sheet) return ObjectCore::Fail(XL_E_OBJECTDEFINED, "That name is already taken. Try a different one.");
+  if (other && other.get() != &sheet)
+    return ObjectCore::Fail(XL_E_OBJECTDEFINED, "That name is already taken. Try a different one.");
   sheet.Name = name;
   sheet.Book()->Saved = false;
   return S_OK;

@@ -44,7 +44,8 @@ private:
 
 class SheetNode : public Node {
 public:
-  SheetNode(bool chart, std::u16string name) : Node(chart ? "Chart" : "Worksheet", std::move(name)), IsChart(chart) {}
+  SheetNode(bool chart, std::u16string name)
+      : Node(chart ? "Chart" : "Worksheet", std::move(name)), IsChart(chart) {}
   void Kill() override;
 
   const bool IsChart;
@@ -107,7 +108,8 @@ std::optional<std::size_t> ItemIndex(const OleVariant& index, const std::vector<
 // A new workbook "BookN", active: with SheetsInNewWorkbook worksheets, or for the template kinds
 // xlWBATWorksheet (-4167) one worksheet and xlWBATChart (-4109) one chart sheet; newWorkbookEvent
 // raises NewWorkbook.
-std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent, std::int32_t templateKind = 0);
+std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent,
+                                      std::int32_t templateKind = 0);
 // Opens a file of the double's format (the open workbook of that name when it is open already); Excel's
 // failure code with error info for a missing or unreadable file. Raises Open / WorkbookOpen.
 HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_ptr<WorkbookNode>& out);
@@ -130,7 +132,8 @@ void ActivateSheetNode(ExcelServer& server, SheetNode& sheet);
 void ActivateBookNode(ExcelServer& server, WorkbookNode& book);
 void ActivateWindowNode(ExcelServer& server, WindowNode& window);
 // A new range object on a sheet.
-ComPtr<IDispatch> RangeFace(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet, model::Address address);
+ComPtr<IDispatch> RangeFace(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet,
+                            model::Address address);
 // The address of a Range(Cell1, Cell2) argument pair on a sheet; Excel's failure code for what it rejects.
 HRESULT ResolveRange(SheetNode& sheet, const OleVariant& cell1, const OleVariant& cell2, model::Address& out);
 

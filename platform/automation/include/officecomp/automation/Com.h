@@ -23,11 +23,19 @@ using TOleEnum = std::uint32_t;
 
 inline constexpr WordBool WordTrue = -1;
 inline constexpr WordBool WordFalse = 0;
-constexpr WordBool ToWordBool(bool b) noexcept { return b ? WordTrue : WordFalse; }
-constexpr bool FromWordBool(WordBool w) noexcept { return w != 0; }
+constexpr WordBool ToWordBool(bool b) noexcept {
+  return b ? WordTrue : WordFalse;
+}
+constexpr bool FromWordBool(WordBool w) noexcept {
+  return w != 0;
+}
 
-constexpr bool SUCCEEDED(HRESULT hr) noexcept { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) noexcept { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) noexcept {
+  return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) noexcept {
+  return hr < 0;
+}
 
 // Standard result codes with their usual values.
 inline constexpr HRESULT S_OK = 0;
@@ -76,7 +84,9 @@ using IID = GUID;
 using CLSID = GUID;
 
 // True when all 16 bytes are equal.
-constexpr bool IsEqualGUID(const GUID& a, const GUID& b) noexcept { return a == b; }
+constexpr bool IsEqualGUID(const GUID& a, const GUID& b) noexcept {
+  return a == b;
+}
 
 namespace detail {
 constexpr int HexDigit(char c) {
@@ -134,7 +144,9 @@ inline constexpr GUID GUID_NULL{};
 // ---- IUnknown and IDispatch --------------------------------------------------------------------
 
 // Every interface type carries its identifier as `static constexpr const GUID& uuid`.
-template <class I> constexpr const GUID& uuidof() noexcept { return I::uuid; }
+template <class I> constexpr const GUID& uuidof() noexcept {
+  return I::uuid;
+}
 
 inline constexpr GUID IID_IUnknown = MakeGUID("{00000000-0000-0000-C000-000000000046}");
 inline constexpr GUID IID_IDispatch = MakeGUID("{00020400-0000-0000-C000-000000000046}");
@@ -183,8 +195,8 @@ public:
   ComPtr(const ComPtr& o) noexcept : ComPtr(o.FPtr) {}
   ComPtr(ComPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  ComPtr(const ComPtr<U>& o) noexcept : ComPtr(static_cast<T*>(o.Get())) {}
+  requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& o)
+  noexcept : ComPtr(static_cast<T*>(o.Get())) {}
   ~ComPtr() { Reset(); }
 
   ComPtr& operator=(const ComPtr& o) noexcept {

@@ -14,7 +14,9 @@ namespace officecomp {
 
 namespace detail {
 template <class I>
-concept HasInterfaceBase = requires { typename I::InterfaceBase; };
+concept HasInterfaceBase = requires {
+  typename I::InterfaceBase;
+};
 
 // The pointer to the object as interface I, or null when riid is neither I nor one of its bases.
 template <class Self, class I> void* FindInterface(Self* self, const IID& riid) noexcept {
@@ -32,9 +34,7 @@ template <class Self, class I> void* FindInterface(Self* self, const IID& riid) 
   return nullptr;
 }
 
-template <class First, class...> struct FirstOf {
-  using type = First;
-};
+template <class First, class...> struct FirstOf { using type = First; };
 } // namespace detail
 
 template <class... Interfaces> class TComObject : public TInterfacedObject, public Interfaces... {

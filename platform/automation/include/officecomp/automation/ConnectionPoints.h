@@ -131,7 +131,8 @@ public:
   // Release) for the duration, so a sink may release the source during its call; call Fire only on a
   // source that is referenced.
   HRESULT Fire(DISPID id, std::span<const OleVariant> args, std::vector<HRESULT>* results = nullptr);
-  HRESULT Fire(DISPID id, std::initializer_list<OleVariant> args = {}, std::vector<HRESULT>* results = nullptr) {
+  HRESULT Fire(DISPID id, std::initializer_list<OleVariant> args = {},
+               std::vector<HRESULT>* results = nullptr) {
     return Fire(id, std::span<const OleVariant>(args.begin(), args.size()), results);
   }
 

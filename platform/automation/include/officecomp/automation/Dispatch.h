@@ -74,12 +74,12 @@ OleVariant DispCall(IDispatch* disp, DISPID id, std::initializer_list<OleVariant
 // The DISPID of a member name (GetIDsOfNames); DISP_E_UNKNOWNNAME and other failures raise.
 DISPID DispGetIDOfName(IDispatch* disp, std::u16string_view name, LCID lcid = 0);
 // Reads by name as a method-or-property read (DISPATCH_METHOD | DISPATCH_PROPERTYGET).
-OleVariant DispGetByName(IDispatch* disp, std::u16string_view name, std::initializer_list<OleVariant> args = {},
-                         LCID lcid = 0);
+OleVariant DispGetByName(IDispatch* disp, std::u16string_view name,
+                         std::initializer_list<OleVariant> args = {}, LCID lcid = 0);
 void DispPutByName(IDispatch* disp, std::u16string_view name, const OleVariant& value,
                    std::initializer_list<OleVariant> args = {}, LCID lcid = 0);
-OleVariant DispCallByName(IDispatch* disp, std::u16string_view name, std::initializer_list<OleVariant> args = {},
-                          LCID lcid = 0);
+OleVariant DispCallByName(IDispatch* disp, std::u16string_view name,
+                          std::initializer_list<OleVariant> args = {}, LCID lcid = 0);
 
 // Raises the exception for a failed Invoke: DISP_E_EXCEPTION with a description in `info` gives
 // EOleException(description, info.scode (or DISP_E_EXCEPTION when 0), source); anything else is
@@ -110,7 +110,8 @@ public:
   // IDispatch::GetIDsOfNames: rgszNames[0] is the member, any further names are its parameters, which
   // this table does not resolve. Unknown names get DISPID_UNKNOWN and the result DISP_E_UNKNOWNNAME;
   // null arrays give E_INVALIDARG.
-  HRESULT GetIDsOfNames(const char16_t* const* rgszNames, std::uint32_t cNames, DISPID* rgDispId) const noexcept;
+  HRESULT GetIDsOfNames(const char16_t* const* rgszNames, std::uint32_t cNames,
+                        DISPID* rgDispId) const noexcept;
 
 private:
   struct Entry {
@@ -125,7 +126,8 @@ private:
 // gives 0, GetTypeInfo DISP_E_BADINDEX) and names resolved through the table DispatchTable returns
 // (none by default: every name is unknown). At least one listed interface must derive IDispatch.
 template <class... Interfaces> class TDispatchObject : public TComObject<Interfaces...> {
-  static_assert((std::is_base_of_v<IDispatch, Interfaces> || ...), "TDispatchObject needs a dispatch interface");
+  static_assert((std::is_base_of_v<IDispatch, Interfaces> || ...),
+                "TDispatchObject needs a dispatch interface");
 
 public:
   HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {

@@ -50,7 +50,9 @@ void SetErrorInfo(const WideString& description, const WideString& source = {}) 
 // Takes the thread's pending error info and clears it; null when none is pending.
 ComPtr<IErrorInfo> GetErrorInfo() noexcept;
 // Drops the pending error info.
-inline void ClearErrorInfo() noexcept { SetErrorInfo(static_cast<IErrorInfo*>(nullptr)); }
+inline void ClearErrorInfo() noexcept {
+  SetErrorInfo(static_cast<IErrorInfo*>(nullptr));
+}
 
 // ---- Exceptions -------------------------------------------------------------------------------
 
@@ -72,8 +74,8 @@ private:
 // A failure for which the object supplied a description: the message is that description.
 class EOleException : public EOleSysError {
 public:
-  EOleException(std::string description, HRESULT code, std::string source = {},
-                std::string helpFile = {}, std::uint32_t helpContext = 0)
+  EOleException(std::string description, HRESULT code, std::string source = {}, std::string helpFile = {},
+                std::uint32_t helpContext = 0)
       : EOleSysError(std::move(description), code), FSource(std::move(source)),
         FHelpFile(std::move(helpFile)), FHelpContext(helpContext) {}
   const std::string& Source() const noexcept { return FSource; }
@@ -108,7 +110,9 @@ private:
 // Success: drops any pending error info and returns. Failure: takes the pending error info; when it
 // carries a non-empty description raises EOleException(description, code, source), else EOleSysError.
 void CheckAutoResult(HRESULT hr);
-inline void OleCheck(HRESULT hr) { CheckAutoResult(hr); }
+inline void OleCheck(HRESULT hr) {
+  CheckAutoResult(hr);
+}
 
 // Raises the exception CheckAutoResult raises for a failure code (hr must be a failure).
 [[noreturn]] void OleError(HRESULT hr);

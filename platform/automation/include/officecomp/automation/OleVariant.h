@@ -109,25 +109,28 @@ public:
   OleVariant(float v) noexcept : FType(VT_R4), FI8(0) { FR4 = v; }
   OleVariant(double v) noexcept : FType(VT_R8), FR8(v) {}
   OleVariant(bool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v ? WordTrue : WordFalse; }
-  OleVariant(const char16_t* s);            // VT_BSTR; null gives the empty string
-  OleVariant(std::u16string_view s);        // VT_BSTR
-  OleVariant(const WideString& s);          // VT_BSTR
-  OleVariant(WideString&& s);               // VT_BSTR
-  OleVariant(const char* utf8);             // VT_BSTR from UTF-8; null gives the empty string
-  OleVariant(std::string_view utf8);        // VT_BSTR from UTF-8
+  OleVariant(const char16_t* s);     // VT_BSTR; null gives the empty string
+  OleVariant(std::u16string_view s); // VT_BSTR
+  OleVariant(const WideString& s);   // VT_BSTR
+  OleVariant(WideString&& s);        // VT_BSTR
+  OleVariant(const char* utf8);      // VT_BSTR from UTF-8; null gives the empty string
+  OleVariant(std::string_view utf8); // VT_BSTR from UTF-8
   OleVariant(const std::string& utf8) : OleVariant(std::string_view(utf8)) {}
-  OleVariant(IDispatch* p) noexcept;        // VT_DISPATCH, AddRef (null allowed)
-  OleVariant(IUnknown* p) noexcept;         // VT_UNKNOWN, AddRef (null allowed)
+  OleVariant(IDispatch* p) noexcept; // VT_DISPATCH, AddRef (null allowed)
+  OleVariant(IUnknown* p) noexcept;  // VT_UNKNOWN, AddRef (null allowed)
   template <class I>
-    requires std::is_base_of_v<IUnknown, I>
-  OleVariant(const ComPtr<I>& p) noexcept : OleVariant(ToInterfaceArg(p.Get())) {}
-  OleVariant(const SafeArray& a);           // VT_ARRAY | element type, a copy
-  OleVariant(SafeArray&& a);                // VT_ARRAY | element type
+  requires std::is_base_of_v<IUnknown, I> OleVariant(const ComPtr<I>& p)
+  noexcept : OleVariant(ToInterfaceArg(p.Get())) {}
+  OleVariant(const SafeArray& a); // VT_ARRAY | element type, a copy
+  OleVariant(SafeArray&& a);      // VT_ARRAY | element type
 
   OleVariant(const OleVariant& o) : FType(o.FType), FUI8(o.FUI8) {
     if (OwnsSomething()) CopyOwned(o);
   }
-  OleVariant(OleVariant&& o) noexcept : FType(o.FType), FI8(o.FI8) { o.FType = VT_EMPTY; o.FI8 = 0; }
+  OleVariant(OleVariant&& o) noexcept : FType(o.FType), FI8(o.FI8) {
+    o.FType = VT_EMPTY;
+    o.FI8 = 0;
+  }
   OleVariant& operator=(const OleVariant& o);
   OleVariant& operator=(OleVariant&& o) noexcept;
   constexpr ~OleVariant() {
@@ -137,14 +140,14 @@ public:
   // ---- Named makers ----
   static OleVariant Null() noexcept;
   static constexpr OleVariant Error(HRESULT code) noexcept { return OleVariant(VT_ERROR, code); }
-  static OleVariant FromBool(WordBool w) noexcept;     // VT_BOOL holding w as it is
-  static OleVariant FromCurrency(Currency c) noexcept; // VT_CY
-  static OleVariant FromDate(double serial) noexcept;  // VT_DATE, days since 1899-12-30
-  static OleVariant FromUInt32(std::uint32_t v) noexcept;  // VT_UI4
-  static OleVariant FromUInt8(std::uint8_t v) noexcept;    // VT_UI1
-  static OleVariant FromInt8(std::int8_t v) noexcept;      // VT_I1
-  static OleVariant FromUInt16(std::uint16_t v) noexcept;  // VT_UI2
-  static OleVariant FromUInt64(std::uint64_t v) noexcept;  // VT_UI8
+  static OleVariant FromBool(WordBool w) noexcept;        // VT_BOOL holding w as it is
+  static OleVariant FromCurrency(Currency c) noexcept;    // VT_CY
+  static OleVariant FromDate(double serial) noexcept;     // VT_DATE, days since 1899-12-30
+  static OleVariant FromUInt32(std::uint32_t v) noexcept; // VT_UI4
+  static OleVariant FromUInt8(std::uint8_t v) noexcept;   // VT_UI1
+  static OleVariant FromInt8(std::int8_t v) noexcept;     // VT_I1
+  static OleVariant FromUInt16(std::uint16_t v) noexcept; // VT_UI2
+  static OleVariant FromUInt64(std::uint64_t v) noexcept; // VT_UI8
   // A by-reference value: `type` is the base type (VT_BYREF is added), `ref` the caller's storage.
   static OleVariant ByRef(VARTYPE type, void* ref) noexcept;
 
@@ -159,7 +162,7 @@ public:
 
   // ---- Raw accessors (no coercion, no dereference; wrong type raises EVariantTypeCastError) ----
   std::int16_t AsI2() const;
-  std::int32_t AsI4() const;  // VT_I4 and VT_INT
+  std::int32_t AsI4() const; // VT_I4 and VT_INT
   std::int64_t AsI8() const;
   float AsR4() const;
   double AsR8() const;
@@ -168,11 +171,11 @@ public:
   WordBool AsBool() const;
   HRESULT AsError() const;
   const WideString& AsBstr() const;
-  IDispatch* AsDispatch() const;  // no AddRef
-  IUnknown* AsUnknown() const;    // no AddRef
+  IDispatch* AsDispatch() const; // no AddRef
+  IUnknown* AsUnknown() const;   // no AddRef
   const SafeArray& AsArray() const;
   SafeArray& AsArray();
-  void* RefPtr() const;           // the caller's storage of a by-reference value
+  void* RefPtr() const; // the caller's storage of a by-reference value
 
   // A copy with any by-reference value resolved to the value it points to.
   OleVariant Deref() const;
@@ -196,7 +199,7 @@ public:
   bool ToBool() const;
   WordBool ToWordBool() const { return ToBool() ? WordTrue : WordFalse; }
   WideString ToWideString() const;
-  std::string ToString() const;  // UTF-8
+  std::string ToString() const; // UTF-8
   // Empty gives null; dispatch as is; unknown through QueryInterface (not answering raises).
   ComPtr<IDispatch> ToDispatch() const;
   // Empty gives null; dispatch and unknown as they are.

@@ -35,8 +35,8 @@ public:
   using TWriterProc = std::function<void(TWriter& Writer)>;
 
   virtual ~TFiler() = default;
-  virtual void DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
-                              bool HasData) = 0;
+  virtual void DefineProperty(std::string_view Name, const TReaderProc& ReadData,
+                              const TWriterProc& WriteData, bool HasData) = 0;
   // The root being read or written (the owner of the components' method table and the base of
   // component references).
   TComponent* GetRoot() const noexcept { return FRoot; }
@@ -61,7 +61,7 @@ public:
 
   void WriteInteger(std::int64_t Value);
   void WriteBoolean(bool Value);
-  void WriteFloat(double Value);       // the 80-bit float of form files
+  void WriteFloat(double Value);           // the 80-bit float of form files
   void WriteString(std::string_view Utf8); // ASCII as an 8-bit string, anything else as UTF-16
   void WriteWideString(std::u16string_view Value);
   void WriteIdent(std::string Ident);
@@ -93,8 +93,8 @@ public:
   std::int64_t ReadInteger();
   bool ReadBoolean();
   double ReadFloat();
-  std::string ReadString();        // any string kind, as UTF-8
-  WideString ReadWideString();     // any string kind
+  std::string ReadString();    // any string kind, as UTF-8
+  WideString ReadWideString(); // any string kind
   std::string ReadIdent();
   OleVariant ReadVariant();
   const TFormValue& ReadValue();
@@ -125,8 +125,8 @@ private:
   int FLine = 0;
   bool FEntryDone = false;
   bool FValueTaken = false;
-  std::vector<TComponent*> FLoaded;         // every component read, in creation order
-  std::vector<TComponent*> FCreated;        // the ones this reader created
+  std::vector<TComponent*> FLoaded;  // every component read, in creation order
+  std::vector<TComponent*> FCreated; // the ones this reader created
   std::vector<TFixup> FFixups;
 };
 

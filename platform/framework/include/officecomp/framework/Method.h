@@ -30,15 +30,13 @@ struct TMethod {
 };
 
 namespace detail {
-template <class Sig> struct TSignatureTag {
-  static constexpr char Tag = 0;
-};
-template <class Sig> constexpr const void* SignatureOf() noexcept { return &TSignatureTag<Sig>::Tag; }
+template <class Sig> struct TSignatureTag { static constexpr char Tag = 0; };
+template <class Sig> constexpr const void* SignatureOf() noexcept {
+  return &TSignatureTag<Sig>::Tag;
+}
 
 template <class M> struct TMemberSignature;
-template <class C, class R, class... A> struct TMemberSignature<R (C::*)(A...)> {
-  using Type = R(A...);
-};
+template <class C, class R, class... A> struct TMemberSignature<R (C::*)(A...)> { using Type = R(A...); };
 template <class C, class R, class... A> struct TMemberSignature<R (C::*)(A...) const> {
   using Type = R(A...);
 };
@@ -65,9 +63,8 @@ public:
   // Any callable of the signature; the reference (and its copies) keep it alive. Not streamable unless
   // the same reference is registered in a root's method table.
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, TMethodRef> && !std::is_same_v<std::decay_t<F>, TMethod> &&
-             std::is_invocable_r_v<R, std::decay_t<F>&, A...>)
-  TMethodRef(F&& f) {
+  requires(!std::is_same_v<std::decay_t<F>, TMethodRef> && !std::is_same_v<std::decay_t<F>, TMethod> &&
+           std::is_invocable_r_v<R, std::decay_t<F>&, A...>) TMethodRef(F&& f) {
     using Fn = std::decay_t<F>;
     auto holder = std::make_shared<Fn>(std::forward<F>(f));
     FCode = &CallFunctor<Fn>;
@@ -88,8 +85,7 @@ public:
   static TMethodRef FromMethod(const TMethod& m) {
     TMethodRef r;
     if (!m.Assigned()) return r;
-    if (m.Signature != detail::SignatureOf<R(A...)>())
-      throw EPropertyError("Incompatible handler type");
+    if (m.Signature != detail::SignatureOf<R(A...)>()) throw EPropertyError("Incompatible handler type");
     r.FCode = reinterpret_cast<TCode>(m.Code);
     r.FData = m.Data;
     r.FKeep = m.Keep;

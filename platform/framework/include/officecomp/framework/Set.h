@@ -12,7 +12,8 @@ template <class E> class TSet {
 public:
   constexpr TSet() noexcept = default;
   constexpr TSet(std::initializer_list<E> items) noexcept {
-    for (E e : items) FBits |= Bit(e);
+    for (E e : items)
+      FBits |= Bit(e);
   }
 
   constexpr bool Contains(E e) const noexcept { return (FBits & Bit(e)) != 0; }

@@ -48,10 +48,12 @@ enum TTypeKind : std::uint8_t {
   tkMethod,     // TMethod (a TMethodRef<Sig> in the class)
 };
 
-using TPropValue = std::variant<std::int32_t, std::uint32_t, std::uint8_t, bool, WordBool, double, std::string,
-                                WideString, OleVariant, TComponent*, TMethod>;
+using TPropValue = std::variant<std::int32_t, std::uint32_t, std::uint8_t, bool, WordBool, double,
+                                std::string, WideString, OleVariant, TComponent*, TMethod>;
 
-constexpr TTypeKind KindOf(const TPropValue& v) noexcept { return static_cast<TTypeKind>(v.index()); }
+constexpr TTypeKind KindOf(const TPropValue& v) noexcept {
+  return static_cast<TTypeKind>(v.index());
+}
 // "Integer", "Cardinal", ... for messages and the designer.
 std::string_view TypeKindName(TTypeKind kind) noexcept;
 
@@ -61,13 +63,13 @@ struct TClassInfo;
 struct TPropInfo {
   std::string_view Name;
   TTypeKind Kind = tkInteger;
-  const TClassInfo& (*RefClass)() = nullptr;  // Component kind: the class a value must descend from
-  const void* Signature = nullptr;             // Method kind: the handler type
+  const TClassInfo& (*RefClass)() = nullptr; // Component kind: the class a value must descend from
+  const void* Signature = nullptr;           // Method kind: the handler type
   TPropValue (*Get)(TComponent&) = nullptr;
   void (*Set)(const TPropInfo&, TComponent&, const TPropValue&) = nullptr; // null: read-only
-  std::optional<TPropValue> Default;           // none: always stored (when stored at all)
+  std::optional<TPropValue> Default; // none: always stored (when stored at all)
   bool Stored = true;
-  bool (*StoredFn)(TComponent&) = nullptr;     // when set, decides instead of Stored
+  bool (*StoredFn)(TComponent&) = nullptr; // when set, decides instead of Stored
 
   TPropValue GetValue(TComponent& c) const { return Get(c); }
   // Raises EPropertyError for a read-only property, a value of another kind, a component that is not
@@ -129,11 +131,11 @@ const TClassInfo& FindClass(std::string_view name);
 
 // ---- Building property rows ---------------------------------------------------------------------
 
-template <class V> struct TDefaultOption {
-  V Value;
-};
+template <class V> struct TDefaultOption { V Value; };
 // The value a property is not stored with.
-template <class V> constexpr TDefaultOption<V> Default(V v) { return {v}; }
+template <class V> constexpr TDefaultOption<V> Default(V v) {
+  return {v};
+}
 
 struct TStoredOption {
   bool Value;
@@ -155,19 +157,14 @@ template <class C, class R> struct TGetterTraits<R (C::*)()> {
   using Class = C;
   using Value = std::remove_cvref_t<R>;
 };
-template <class C, class R> struct TGetterTraits<R (C::*)() const noexcept> : TGetterTraits<R (C::*)() const> {};
+template <class C, class R>
+struct TGetterTraits<R (C::*)() const noexcept> : TGetterTraits<R (C::*)() const> {};
 template <class C, class R> struct TGetterTraits<R (C::*)() noexcept> : TGetterTraits<R (C::*)()> {};
 
 template <class M> struct TMemberClass;
-template <class C, class R, class... A> struct TMemberClass<R (C::*)(A...)> {
-  using Class = C;
-};
-template <class C, class R, class... A> struct TMemberClass<R (C::*)(A...) const> {
-  using Class = C;
-};
-template <class C, class R, class... A> struct TMemberClass<R (C::*)(A...) noexcept> {
-  using Class = C;
-};
+template <class C, class R, class... A> struct TMemberClass<R (C::*)(A...)> { using Class = C; };
+template <class C, class R, class... A> struct TMemberClass<R (C::*)(A...) const> { using Class = C; };
+template <class C, class R, class... A> struct TMemberClass<R (C::*)(A...) noexcept> { using Class = C; };
 template <class C, class R, class... A> struct TMemberClass<R (C::*)(A...) const noexcept> {
   using Class = C;
 };
@@ -176,19 +173,30 @@ template <class T> struct TIsMethodRef : std::false_type {};
 template <class S> struct TIsMethodRef<TMethodRef<S>> : std::true_type {};
 
 template <class V> consteval TTypeKind KindFor() {
-  if constexpr (std::is_same_v<V, std::int32_t>) return tkInteger;
-  else if constexpr (std::is_same_v<V, std::uint32_t>) return tkCardinal;
-  else if constexpr (std::is_same_v<V, std::uint8_t>) return tkByte;
-  else if constexpr (std::is_same_v<V, bool>) return tkBoolean;
-  else if constexpr (std::is_same_v<V, WordBool>) return tkWordBool;
-  else if constexpr (std::is_same_v<V, double>) return tkDouble;
-  else if constexpr (std::is_same_v<V, std::string>) return tkString;
-  else if constexpr (std::is_same_v<V, WideString>) return tkWideString;
-  else if constexpr (std::is_same_v<V, OleVariant>) return tkVariant;
+  if constexpr (std::is_same_v<V, std::int32_t>)
+    return tkInteger;
+  else if constexpr (std::is_same_v<V, std::uint32_t>)
+    return tkCardinal;
+  else if constexpr (std::is_same_v<V, std::uint8_t>)
+    return tkByte;
+  else if constexpr (std::is_same_v<V, bool>)
+    return tkBoolean;
+  else if constexpr (std::is_same_v<V, WordBool>)
+    return tkWordBool;
+  else if constexpr (std::is_same_v<V, double>)
+    return tkDouble;
+  else if constexpr (std::is_same_v<V, std::string>)
+    return tkString;
+  else if constexpr (std::is_same_v<V, WideString>)
+    return tkWideString;
+  else if constexpr (std::is_same_v<V, OleVariant>)
+    return tkVariant;
   else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TComponent, std::remove_pointer_t<V>>)
     return tkComponent;
-  else if constexpr (TIsMethodRef<V>::value) return tkMethod;
-  else static_assert(sizeof(V) == 0, "not a published property type");
+  else if constexpr (TIsMethodRef<V>::value)
+    return tkMethod;
+  else
+    static_assert(sizeof(V) == 0, "not a published property type");
 }
 
 [[noreturn]] void RaiseBadValue(const TPropInfo& p, const TPropValue& v);
@@ -197,9 +205,12 @@ template <class V> consteval TTypeKind KindFor() {
 template <class V> TPropValue ToPropValue(V&& v) {
   using D = std::remove_cvref_t<V>;
   constexpr auto K = KindFor<D>();
-  if constexpr (K == tkComponent) return TPropValue(static_cast<TComponent*>(v));
-  else if constexpr (K == tkMethod) return TPropValue(v.GetMethod());
-  else return TPropValue(std::in_place_index<static_cast<std::size_t>(K)>, std::forward<V>(v));
+  if constexpr (K == tkComponent)
+    return TPropValue(static_cast<TComponent*>(v));
+  else if constexpr (K == tkMethod)
+    return TPropValue(v.GetMethod());
+  else
+    return TPropValue(std::in_place_index<static_cast<std::size_t>(K)>, std::forward<V>(v));
 }
 
 template <class V> V FromPropValue(const TPropInfo& p, const TPropValue& v) {
@@ -229,20 +240,19 @@ template <class V, class D> TPropValue DefaultValue(const D& d) {
 
 template <class V> void Apply(TPropInfo& p, const TDefaultOption<V>& o, auto kindTag) {
   using PV = typename decltype(kindTag)::type;
-  static_assert(KindFor<PV>() != tkVariant && KindFor<PV>() != tkComponent &&
-                    KindFor<PV>() != tkMethod,
+  static_assert(KindFor<PV>() != tkVariant && KindFor<PV>() != tkComponent && KindFor<PV>() != tkMethod,
                 "variant, reference and handler properties have no explicit default");
   p.Default = DefaultValue<PV>(o.Value);
 }
-inline void Apply(TPropInfo& p, TStoredOption o, auto) { p.Stored = o.Value; }
+inline void Apply(TPropInfo& p, TStoredOption o, auto) {
+  p.Stored = o.Value;
+}
 template <auto Fn> void Apply(TPropInfo& p, TStoredByOption<Fn>, auto) {
   using C = typename TMemberClass<decltype(Fn)>::Class;
   p.StoredFn = [](TComponent& c) -> bool { return (static_cast<C&>(c).*Fn)(); };
 }
 
-template <class T> struct TTypeTag {
-  using type = T;
-};
+template <class T> struct TTypeTag { using type = T; };
 
 } // namespace detail
 

@@ -10,8 +10,12 @@ namespace officecomp::office::excel::model {
 
 namespace {
 
-bool IsLetter(char16_t c) noexcept { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+bool IsLetter(char16_t c) noexcept {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+bool IsDigit(char16_t c) noexcept {
+  return c >= u'0' && c <= u'9';
+}
 bool IsPlainNameChar(char16_t c) noexcept {
   return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c >= 0x80;
 }
@@ -78,7 +82,8 @@ private:
     if (FText[FPos] == u'\'') {
       std::size_t i = FPos + 1;
       while (true) {
-        if (i >= FText.size()) return FailPart(A1Error::BadSheetName, "the sheet name has no closing apostrophe");
+        if (i >= FText.size())
+          return FailPart(A1Error::BadSheetName, "the sheet name has no closing apostrophe");
         if (FText[i] == u'\'') {
           if (i + 1 < FText.size() && FText[i + 1] == u'\'') {
             sheet += u'\'';
@@ -97,7 +102,8 @@ private:
       return true;
     }
     std::size_t i = FPos;
-    while (i < FText.size() && IsPlainNameChar(FText[i])) ++i;
+    while (i < FText.size() && IsPlainNameChar(FText[i]))
+      ++i;
     if (i < FText.size() && FText[i] == u'!') {
       std::u16string_view name = FText.substr(FPos, i - FPos);
       if (name.empty()) return FailPart(A1Error::BadSheetName, "the sheet name is empty");
@@ -122,7 +128,8 @@ private:
     }
     if (ref.HasColumn && FPos < FText.size() && FText[FPos] == u'$') {
       ++FPos;
-      if (FPos >= FText.size() || !IsDigit(FText[FPos])) return FailPart(A1Error::Syntax, "'$' must be followed by a row");
+      if (FPos >= FText.size() || !IsDigit(FText[FPos]))
+        return FailPart(A1Error::Syntax, "'$' must be followed by a row");
     }
     while (FPos < FText.size() && IsDigit(FText[FPos])) {
       ref.Row = std::min(ref.Row * 10 + (FText[FPos++] - u'0'), Beyond);
@@ -153,7 +160,8 @@ private:
       ++FPos;
       b = Ref{};
       std::size_t i = FPos;
-      while (i < FText.size() && IsPlainNameChar(FText[i])) ++i;
+      while (i < FText.size() && IsPlainNameChar(FText[i]))
+        ++i;
       if ((FPos < FText.size() && FText[FPos] == u'\'') || (i < FText.size() && FText[i] == u'!'))
         return FailPart(A1Error::Syntax, "only the first half of an area may name a sheet");
       if (!ParseRef(b)) return false;
@@ -178,13 +186,16 @@ private:
 
 std::u16string RowText(std::int32_t row, bool absolute) {
   std::u16string out = absolute ? u"$" : u"";
-  for (char c : std::to_string(row)) out += static_cast<char16_t>(c);
+  for (char c : std::to_string(row))
+    out += static_cast<char16_t>(c);
   return out;
 }
 
 } // namespace
 
-A1Result ParseA1(std::u16string_view text, const SheetLimits& limits) { return Parser(text, limits).Run(); }
+A1Result ParseA1(std::u16string_view text, const SheetLimits& limits) {
+  return Parser(text, limits).Run();
+}
 
 A1Result ParseA1(std::string_view utf8, const SheetLimits& limits) {
   std::u16string text = Utf8ToUtf16(utf8);
@@ -201,7 +212,8 @@ std::u16string ColumnName(std::int32_t column) {
   return out;
 }
 
-std::u16string FormatArea(const Area& area, bool rowAbsolute, bool columnAbsolute, const SheetLimits& limits) {
+std::u16string FormatArea(const Area& area, bool rowAbsolute, bool columnAbsolute,
+                          const SheetLimits& limits) {
   const std::u16string cd = columnAbsolute ? u"$" : u"";
   if (area.Left == 1 && area.Right == limits.Columns)
     return RowText(area.Top, rowAbsolute) + u":" + RowText(area.Bottom, rowAbsolute);
@@ -230,11 +242,14 @@ std::optional<Area> CellArea(std::int64_t row, std::int64_t column, const SheetL
   return Area{r, c, r, c};
 }
 
-std::optional<Area> CellOfArea(const Area& area, std::int64_t row, std::int64_t column, const SheetLimits& limits) {
+std::optional<Area> CellOfArea(const Area& area, std::int64_t row, std::int64_t column,
+                               const SheetLimits& limits) {
   return CellArea(std::int64_t{area.Top} + row - 1, std::int64_t{area.Left} + column - 1, limits);
 }
 
-Area WholeSheet(const SheetLimits& limits) { return Area{1, 1, limits.Rows, limits.Columns}; }
+Area WholeSheet(const SheetLimits& limits) {
+  return Area{1, 1, limits.Rows, limits.Columns};
+}
 
 Area BoundingArea(const Area& a, const Area& b) noexcept {
   return Area{std::min(a.Top, b.Top), std::min(a.Left, b.Left), std::max(a.Bottom, b.Bottom),

@@ -21,21 +21,30 @@ struct ErrorName {
   const char16_t* Text;
 };
 constexpr ErrorName ErrorNames[] = {
-    {CellErrorValue::Null, u"#NULL!"}, {CellErrorValue::Div0, u"#DIV/0!"}, {CellErrorValue::Value, u"#VALUE!"},
-    {CellErrorValue::Ref, u"#REF!"},   {CellErrorValue::Name, u"#NAME?"},  {CellErrorValue::Num, u"#NUM!"},
+    {CellErrorValue::Null, u"#NULL!"},   {CellErrorValue::Div0, u"#DIV/0!"},
+    {CellErrorValue::Value, u"#VALUE!"}, {CellErrorValue::Ref, u"#REF!"},
+    {CellErrorValue::Name, u"#NAME?"},   {CellErrorValue::Num, u"#NUM!"},
     {CellErrorValue::NA, u"#N/A"},
 };
 
-char16_t Upper(char16_t c) noexcept { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t Upper(char16_t c) noexcept {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 bool SameAscii(std::u16string_view a, std::u16string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
 }
-bool IsLetter(char16_t c) noexcept { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
-bool IsNameChar(char16_t c) noexcept { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.'; }
+bool IsLetter(char16_t c) noexcept {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+bool IsDigit(char16_t c) noexcept {
+  return c >= u'0' && c <= u'9';
+}
+bool IsNameChar(char16_t c) noexcept {
+  return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.';
+}
 
 // A decimal number over the whole text (blanks around allowed), finite.
 bool ParseNumber(std::u16string_view text, double& out) {
@@ -62,8 +71,7 @@ bool ToCell(const OleVariant& given, Cell& out) {
   if (v.IsArray()) return false;
   switch (v.VType()) {
   case VT_EMPTY:
-  case VT_NULL:
-    return true;
+  case VT_NULL: return true;
   case VT_I1:
   case VT_UI1:
   case VT_I2:
@@ -75,49 +83,37 @@ bool ToCell(const OleVariant& given, Cell& out) {
   case VT_I8:
   case VT_UI8:
   case VT_R4:
-  case VT_R8:
-    out.Value = OleVariant(v.ToDouble());
-    return true;
+  case VT_R8: out.Value = OleVariant(v.ToDouble()); return true;
   case VT_CY:
   case VT_DATE:
-  case VT_BOOL:
-    out.Value = v;
-    return true;
+  case VT_BOOL: out.Value = v; return true;
   case VT_ERROR:
     if (!IsErrorValue(v)) return false;
     out.Value = v;
     return true;
-  case VT_BSTR:
-    out = ParseTypedInput(v.AsBstr());
-    return true;
-  default:
-    return false;
+  case VT_BSTR: out = ParseTypedInput(v.AsBstr()); return true;
+  default: return false;
   }
 }
 
-bool IsEmptyCell(const Cell& c) noexcept { return c.Value.IsEmpty() && c.Formula.empty() && !c.TextPrefix; }
+bool IsEmptyCell(const Cell& c) noexcept {
+  return c.Value.IsEmpty() && c.Formula.empty() && !c.TextPrefix;
+}
 
 std::u16string ConstantText(const OleVariant& v) {
   switch (v.VType()) {
-  case VT_EMPTY:
-    return u"";
-  case VT_R8:
-    return Utf8ToUtf16(FloatToStr(v.AsR8()));
-  case VT_CY:
-    return Utf8ToUtf16(FloatToStr(v.AsCurrency().ToDouble()));
-  case VT_DATE:
-    return DateText(v.AsDate());
-  case VT_BOOL:
-    return v.AsBool() ? u"TRUE" : u"FALSE";
-  case VT_BSTR:
-    return v.AsBstr();
+  case VT_EMPTY: return u"";
+  case VT_R8: return Utf8ToUtf16(FloatToStr(v.AsR8()));
+  case VT_CY: return Utf8ToUtf16(FloatToStr(v.AsCurrency().ToDouble()));
+  case VT_DATE: return DateText(v.AsDate());
+  case VT_BOOL: return v.AsBool() ? u"TRUE" : u"FALSE";
+  case VT_BSTR: return v.AsBstr();
   case VT_ERROR: {
     CellErrorValue e{};
     if (IsErrorValue(v, &e)) return ErrorText(e);
     return u"#N/A";
   }
-  default:
-    return Utf8ToUtf16(v.ToString());
+  default: return Utf8ToUtf16(v.ToString());
   }
 }
 
@@ -125,7 +121,9 @@ std::u16string ConstantText(const OleVariant& v) {
 
 // ---- Error values ------------------------------------------------------------------------------
 
-OleVariant ErrorVariant(CellErrorValue e) { return OleVariant::Error(ExcelErrorBase + static_cast<HRESULT>(e)); }
+OleVariant ErrorVariant(CellErrorValue e) {
+  return OleVariant::Error(ExcelErrorBase + static_cast<HRESULT>(e));
+}
 
 bool IsErrorValue(const OleVariant& v, CellErrorValue* which) {
   if (v.VType() != VT_ERROR) return false;
@@ -186,7 +184,7 @@ namespace {
 class FormulaEvaluator {
 public:
   static constexpr int MaxDepth = 256;
-  static constexpr int MaxLevels = 1024;        // signs, parentheses and references nested, in all
+  static constexpr int MaxLevels = 1024;         // signs, parentheses and references nested, in all
   static constexpr std::size_t MaxLength = 8192; // Excel's longest formula
 
   explicit FormulaEvaluator(const CellStore& store) : FStore(store) {}
@@ -208,7 +206,8 @@ private:
       FCircular = true;
       return OleVariant(0.0);
     }
-    if (static_cast<int>(FVisiting.size()) >= MaxDepth || cell->Formula.size() > MaxLength) return std::nullopt;
+    if (static_cast<int>(FVisiting.size()) >= MaxDepth || cell->Formula.size() > MaxLength)
+      return std::nullopt;
     FVisiting.insert(key);
     Parse p{std::u16string_view(cell->Formula).substr(1)};
     std::optional<Operand> r = Expr(p);
@@ -234,7 +233,8 @@ private:
   bool FCircular = false;
 
   static void Skip(Parse& p) {
-    while (!p.Text.empty() && p.Text.front() == u' ') p.Text.remove_prefix(1);
+    while (!p.Text.empty() && p.Text.front() == u' ')
+      p.Text.remove_prefix(1);
   }
   static bool Eat(Parse& p, char16_t c) {
     Skip(p);
@@ -252,8 +252,10 @@ private:
     case u'-': r.Number = a.Number - b.Number; break;
     case u'*': r.Number = a.Number * b.Number; break;
     default:
-      if (b.Number == 0) r.Error = CellErrorValue::Div0;
-      else r.Number = a.Number / b.Number;
+      if (b.Number == 0)
+        r.Error = CellErrorValue::Div0;
+      else
+        r.Number = a.Number / b.Number;
     }
     return r;
   }
@@ -312,7 +314,8 @@ private:
     std::string digits;
     std::size_t i = 0;
     auto take = [&](auto pred) {
-      while (i < p.Text.size() && pred(p.Text[i])) digits += static_cast<char>(p.Text[i++]);
+      while (i < p.Text.size() && pred(p.Text[i]))
+        digits += static_cast<char>(p.Text[i++]);
     };
     take(IsDigit);
     if (i < p.Text.size() && p.Text[i] == u'.') {
@@ -323,7 +326,8 @@ private:
     if (i < p.Text.size() && (p.Text[i] == u'e' || p.Text[i] == u'E')) {
       digits += 'e';
       ++i;
-      if (i < p.Text.size() && (p.Text[i] == u'+' || p.Text[i] == u'-')) digits += static_cast<char>(p.Text[i++]);
+      if (i < p.Text.size() && (p.Text[i] == u'+' || p.Text[i] == u'-'))
+        digits += static_cast<char>(p.Text[i++]);
       take(IsDigit);
     }
     Operand r;
@@ -337,16 +341,19 @@ private:
     std::size_t i = 0;
     if (p.Text[i] == u'$') ++i;
     std::size_t lettersAt = i;
-    while (i < p.Text.size() && IsLetter(p.Text[i])) ++i;
+    while (i < p.Text.size() && IsLetter(p.Text[i]))
+      ++i;
     if (i == lettersAt) return std::nullopt;
     std::u16string cell(p.Text.substr(lettersAt, i - lettersAt));
     if (i < p.Text.size() && p.Text[i] == u'$') ++i;
     std::size_t digitsAt = i;
-    while (i < p.Text.size() && IsDigit(p.Text[i])) ++i;
+    while (i < p.Text.size() && IsDigit(p.Text[i]))
+      ++i;
     if (i == digitsAt) return std::nullopt;
     cell.append(p.Text.substr(digitsAt, i - digitsAt));
     // A longer name, a function call, a range or a sheet prefix is not plain arithmetic.
-    if (i < p.Text.size() && (IsNameChar(p.Text[i]) || p.Text[i] == u'(' || p.Text[i] == u':' || p.Text[i] == u'!'))
+    if (i < p.Text.size() &&
+        (IsNameChar(p.Text[i]) || p.Text[i] == u'(' || p.Text[i] == u':' || p.Text[i] == u'!'))
       return std::nullopt;
     A1Result a = ParseA1(std::u16string_view(cell), FStore.Limits());
     if (!a) return std::nullopt;
@@ -406,7 +413,9 @@ OleVariant CellStore::Formula(std::int32_t row, std::int32_t col) const {
   return OleVariant(ConstantText(cell->Value));
 }
 
-std::u16string CellStore::Text(std::int32_t row, std::int32_t col) const { return ConstantText(Value(row, col)); }
+std::u16string CellStore::Text(std::int32_t row, std::int32_t col) const {
+  return ConstantText(Value(row, col));
+}
 
 bool CellStore::HasFormula(std::int32_t row, std::int32_t col) const {
   const Cell* cell = Find(row, col);
@@ -420,8 +429,10 @@ const Cell* CellStore::Find(std::int32_t row, std::int32_t col) const {
 
 CellError CellStore::SetCell(std::int32_t row, std::int32_t col, Cell cell) {
   if (!InGrid(row, col)) return CellError::OutOfRange;
-  if (IsEmptyCell(cell)) FCells.erase(Key{row, col});
-  else FCells[Key{row, col}] = std::move(cell);
+  if (IsEmptyCell(cell))
+    FCells.erase(Key{row, col});
+  else
+    FCells[Key{row, col}] = std::move(cell);
   return CellError::None;
 }
 
@@ -461,8 +472,8 @@ CellError CellStore::GetValues(const Area& area, OleVariant& out) const {
     return AreaArray(area, out, [&](std::int32_t r, std::int32_t c) { return Value(r, c); });
   SafeArray a(VT_VARIANT, {SafeArrayBound{1, static_cast<std::uint32_t>(area.RowCount())},
                            SafeArrayBound{1, static_cast<std::uint32_t>(area.ColumnCount())}});
-  for (auto it = FCells.lower_bound(Key{area.Top, area.Left}); it != FCells.end() && it->first.first <= area.Bottom;
-       ++it) {
+  for (auto it = FCells.lower_bound(Key{area.Top, area.Left});
+       it != FCells.end() && it->first.first <= area.Bottom; ++it) {
     auto [r, c] = it->first;
     if (c < area.Left || c > area.Right) continue;
     a.Put({r - area.Top + 1, c - area.Left + 1}, Value(r, c));
@@ -477,8 +488,8 @@ CellError CellStore::GetFormulas(const Area& area, OleVariant& out) const {
 
 OleVariant CellStore::HasFormulas(const Area& area) const {
   std::int64_t count = 0;
-  for (auto it = FCells.lower_bound(Key{area.Top, area.Left}); it != FCells.end() && it->first.first <= area.Bottom;
-       ++it)
+  for (auto it = FCells.lower_bound(Key{area.Top, area.Left});
+       it != FCells.end() && it->first.first <= area.Bottom; ++it)
     if (it->first.second >= area.Left && it->first.second <= area.Right && it->second.HasFormula()) ++count;
   if (count == 0) return OleVariant(false);
   if (count == area.CellCount()) return OleVariant(true);
@@ -523,24 +534,27 @@ CellError CellStore::PutValues(const Area& area, const OleVariant& given) {
       if (ar >= rows || ac >= cols) {
         cell.Value = ErrorVariant(CellErrorValue::NA);
       } else {
-        const OleVariant& e =
-            twoD ? a.Get({static_cast<std::int32_t>(a.Bounds()[0].LowerBound + ar),
-                          static_cast<std::int32_t>(a.Bounds()[1].LowerBound + ac)})
-                 : a.Get({static_cast<std::int32_t>(a.Bounds()[0].LowerBound + ac)});
+        const OleVariant& e = twoD ? a.Get({static_cast<std::int32_t>(a.Bounds()[0].LowerBound + ar),
+                                            static_cast<std::int32_t>(a.Bounds()[1].LowerBound + ac)})
+                                   : a.Get({static_cast<std::int32_t>(a.Bounds()[0].LowerBound + ac)});
         if (!ToCell(e, cell)) return CellError::TypeMismatch;
       }
       cells.push_back(std::move(cell));
     }
   std::size_t i = 0;
   for (std::int32_t r = area.Top; r <= area.Bottom; ++r)
-    for (std::int32_t c = area.Left; c <= area.Right; ++c) SetCell(r, c, std::move(cells[i++]));
+    for (std::int32_t c = area.Left; c <= area.Right; ++c)
+      SetCell(r, c, std::move(cells[i++]));
   return CellError::None;
 }
 
 void CellStore::ClearContents(const Area& area) {
-  for (auto it = FCells.lower_bound(Key{area.Top, area.Left}); it != FCells.end() && it->first.first <= area.Bottom;) {
-    if (it->first.second >= area.Left && it->first.second <= area.Right) it = FCells.erase(it);
-    else ++it;
+  for (auto it = FCells.lower_bound(Key{area.Top, area.Left});
+       it != FCells.end() && it->first.first <= area.Bottom;) {
+    if (it->first.second >= area.Left && it->first.second <= area.Right)
+      it = FCells.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -566,14 +580,16 @@ std::u16string ShiftFormula(std::u16string_view formula, std::int32_t rows, std:
     char16_t ch = formula[i];
     if (ch == u'"') { // a text constant is copied as it is ("" inside is an escaped quote)
       std::size_t j = i + 1;
-      while (j < formula.size() && formula[j] != u'"') ++j;
+      while (j < formula.size() && formula[j] != u'"')
+        ++j;
       out.append(formula.substr(i, std::min(j + 1, formula.size()) - i));
       i = j + 1;
       continue;
     }
     if (ch == u'\'') { // a quoted sheet name, likewise
       std::size_t j = i + 1;
-      while (j < formula.size() && formula[j] != u'\'') ++j;
+      while (j < formula.size() && formula[j] != u'\'')
+        ++j;
       out.append(formula.substr(i, std::min(j + 1, formula.size()) - i));
       i = j + 1;
       continue;
@@ -585,12 +601,14 @@ std::u16string ShiftFormula(std::u16string_view formula, std::int32_t rows, std:
       bool colAbs = formula[j] == u'$';
       if (colAbs) ++j;
       std::size_t lettersAt = j;
-      while (j < formula.size() && IsLetter(formula[j])) ++j;
+      while (j < formula.size() && IsLetter(formula[j]))
+        ++j;
       std::size_t lettersEnd = j;
       bool rowAbs = j < formula.size() && formula[j] == u'$';
       if (rowAbs) ++j;
       std::size_t digitsAt = j;
-      while (j < formula.size() && IsDigit(formula[j])) ++j;
+      while (j < formula.size() && IsDigit(formula[j]))
+        ++j;
       bool isRef = lettersEnd > lettersAt && j > digitsAt &&
                    !(j < formula.size() && (IsNameChar(formula[j]) || formula[j] == u'('));
       if (isRef) {
@@ -615,7 +633,8 @@ std::u16string ShiftFormula(std::u16string_view formula, std::int32_t rows, std:
       }
       // Not a reference: copy the whole name so that its tail is not taken for one.
       std::size_t k = i + (colAbs ? 1 : 0);
-      while (k < formula.size() && IsNameChar(formula[k])) ++k;
+      while (k < formula.size() && IsNameChar(formula[k]))
+        ++k;
       out.append(formula.substr(i, std::max(k, i + 1) - i));
       i = std::max(k, i + 1);
       continue;

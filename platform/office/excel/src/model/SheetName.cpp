@@ -49,16 +49,19 @@ bool SheetNameNeedsQuotes(std::u16string_view name) {
   std::u16string_view rest = name;
   if (!rest.empty() && Fold(rest.front()) == u'R') {
     rest.remove_prefix(1);
-    while (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9') rest.remove_prefix(1);
+    while (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9')
+      rest.remove_prefix(1);
     if (rest.empty()) return true;
     if (Fold(rest.front()) == u'C') {
       rest.remove_prefix(1);
-      while (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9') rest.remove_prefix(1);
+      while (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9')
+        rest.remove_prefix(1);
       if (rest.empty()) return true;
     }
   } else if (!rest.empty() && Fold(rest.front()) == u'C') {
     rest.remove_prefix(1);
-    while (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9') rest.remove_prefix(1);
+    while (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9')
+      rest.remove_prefix(1);
     if (rest.empty()) return true;
   }
   return false;

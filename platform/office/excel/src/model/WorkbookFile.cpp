@@ -19,7 +19,8 @@ using Kind = EWorkbookFileError::Kind;
 bool IsIdentifier(std::string_view s) noexcept {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
   return true;
 }
 
@@ -44,8 +45,10 @@ void PutString(std::string& out, std::u16string_view s) {
     case u'\r': out += "\\r"; break;
     case u'\t': out += "\\t"; break;
     default:
-      if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) hex4(c);
-      else out += Utf16ToUtf8(std::u16string_view(&c, 1));
+      if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF))
+        hex4(c);
+      else
+        out += Utf16ToUtf8(std::u16string_view(&c, 1));
     }
   }
   out += '"';
@@ -63,7 +66,10 @@ bool PutValue(std::string& out, const OleVariant& given, bool cell) {
   switch (v.VType()) {
   case VT_EMPTY: out += " e"; return true;
   case VT_BOOL: out += v.AsBool() ? " b 1" : " b 0"; return true;
-  case VT_BSTR: out += " s "; PutString(out, v.AsBstr()); return true;
+  case VT_BSTR:
+    out += " s ";
+    PutString(out, v.AsBstr());
+    return true;
   case VT_CY: out += " c " + IntToStr(v.AsCurrency().Value); return true;
   case VT_DATE:
     if (!std::isfinite(v.AsDate())) return false;
@@ -80,8 +86,16 @@ bool PutValue(std::string& out, const OleVariant& given, bool cell) {
     if (!std::isfinite(v.ToDouble())) return false;
     out += " n " + NumberText(v.ToDouble());
     return true;
-  case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_INT:
-  case VT_UI4: case VT_UINT: case VT_I8: case VT_UI8: {
+  case VT_I1:
+  case VT_UI1:
+  case VT_I2:
+  case VT_UI2:
+  case VT_I4:
+  case VT_INT:
+  case VT_UI4:
+  case VT_UINT:
+  case VT_I8:
+  case VT_UI8: {
     if (!cell) {
       std::int32_t i = 0;
       OleVariant as;
@@ -94,8 +108,7 @@ bool PutValue(std::string& out, const OleVariant& given, bool cell) {
     out += " n " + NumberText(v.ToDouble());
     return true;
   }
-  default:
-    return false;
+  default: return false;
   }
 }
 
@@ -127,11 +140,12 @@ public:
     std::string_view version = line.substr(std::min(line.size(), WorkbookFileMagic.size() + 1));
     int v = 0;
     auto [end, ec] = std::from_chars(version.data(), version.data() + version.size(), v);
-    if (ec != std::errc() || end != version.data() + version.size() || v < 1) Fail("the format version is not valid");
+    if (ec != std::errc() || end != version.data() + version.size() || v < 1)
+      Fail("the format version is not valid");
     if (v > WorkbookFileVersion)
-      throw EWorkbookFileError(Kind::NewerVersion, "the workbook file has format version " + std::to_string(v) +
-                                                       "; this Excel double reads version " +
-                                                       std::to_string(WorkbookFileVersion));
+      throw EWorkbookFileError(
+          Kind::NewerVersion, "the workbook file has format version " + std::to_string(v) +
+                                  "; this Excel double reads version " + std::to_string(WorkbookFileVersion));
     bool ended = false;
     while (NextLine(line)) {
       FPos = 0;
@@ -152,9 +166,12 @@ public:
       } else if (keyword == "sheet") {
         SheetData sheet;
         std::string kind = Word();
-        if (kind == "worksheet") sheet.Kind = SheetKind::Worksheet;
-        else if (kind == "chart") sheet.Kind = SheetKind::Chart;
-        else Fail("a sheet is a worksheet or a chart");
+        if (kind == "worksheet")
+          sheet.Kind = SheetKind::Worksheet;
+        else if (kind == "chart")
+          sheet.Kind = SheetKind::Chart;
+        else
+          Fail("a sheet is a worksheet or a chart");
         sheet.Name = Quoted();
         if (!IsValidSheetName(sheet.Name)) Fail("the sheet name is not valid");
         for (const SheetData& other : book.Sheets)
@@ -201,7 +218,8 @@ private:
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++FLineNo;
     if (line.find('\0') != std::string_view::npos) {
-      if (FLineNo == 1) throw EWorkbookFileError(Kind::NotAWorkbook, "the file is not a workbook file of the Excel double");
+      if (FLineNo == 1)
+        throw EWorkbookFileError(Kind::NotAWorkbook, "the file is not a workbook file of the Excel double");
       Fail("the line holds a NUL byte");
     }
     return true;
@@ -213,14 +231,16 @@ private:
   }
 
   void SkipBlanks() {
-    while (FPos < FLineText.size() && (FLineText[FPos] == ' ' || FLineText[FPos] == '\t')) ++FPos;
+    while (FPos < FLineText.size() && (FLineText[FPos] == ' ' || FLineText[FPos] == '\t'))
+      ++FPos;
   }
 
   // The next unquoted token; empty at the end of the line.
   std::string Word() {
     SkipBlanks();
     std::size_t start = FPos;
-    while (FPos < FLineText.size() && FLineText[FPos] != ' ' && FLineText[FPos] != '\t') ++FPos;
+    while (FPos < FLineText.size() && FLineText[FPos] != ' ' && FLineText[FPos] != '\t')
+      ++FPos;
     return std::string(FLineText.substr(start, FPos - start));
   }
 
@@ -262,7 +282,8 @@ private:
         if (FPos + 4 > FLineText.size()) Fail("a \\u escape needs four hex digits");
         unsigned code = 0;
         auto [end, ec] = std::from_chars(FLineText.data() + FPos, FLineText.data() + FPos + 4, code, 16);
-        if (ec != std::errc() || end != FLineText.data() + FPos + 4) Fail("a \\u escape needs four hex digits");
+        if (ec != std::errc() || end != FLineText.data() + FPos + 4)
+          Fail("a \\u escape needs four hex digits");
         FPos += 4;
         flush();
         out += static_cast<char16_t>(code);
@@ -279,7 +300,8 @@ private:
     std::string w = Word();
     double d = 0;
     auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), d);
-    if (w.empty() || ec != std::errc() || end != w.data() + w.size() || !std::isfinite(d)) Fail("a number is expected");
+    if (w.empty() || ec != std::errc() || end != w.data() + w.size() || !std::isfinite(d))
+      Fail("a number is expected");
     return d;
   }
 
@@ -333,8 +355,10 @@ private:
       mark = FPos;
       w = Word();
     }
-    if (w == "p") cell.TextPrefix = true;
-    else FPos = mark;
+    if (w == "p")
+      cell.TextPrefix = true;
+    else
+      FPos = mark;
     cell.Value = Value(true);
     ExpectEndOfLine();
     if (cell.TextPrefix && cell.Value.VType() != VT_BSTR) Fail("only a text has an apostrophe prefix");
@@ -351,7 +375,8 @@ std::string WriteWorkbookText(const WorkbookData& book) {
   for (std::size_t i = 0; i < book.Sheets.size(); ++i) {
     const SheetData& sheet = book.Sheets[i];
     if (!IsValidSheetName(sheet.Name))
-      throw EWorkbookFileError(Kind::Unstorable, "'" + Utf16ToUtf8(sheet.Name) + "' is not a valid sheet name");
+      throw EWorkbookFileError(Kind::Unstorable,
+                               "'" + Utf16ToUtf8(sheet.Name) + "' is not a valid sheet name");
     for (std::size_t j = 0; j < i; ++j)
       if (SameSheetName(book.Sheets[j].Name, sheet.Name))
         throw EWorkbookFileError(Kind::Unstorable, "two sheets are named '" + Utf16ToUtf8(sheet.Name) + "'");
@@ -369,7 +394,8 @@ std::string WriteWorkbookText(const WorkbookData& book) {
       }
       if (cell.TextPrefix) out += " p";
       if (!PutValue(out, cell.Value, true))
-        throw EWorkbookFileError(Kind::Unstorable, "a cell value of type " + VarTypeAsText(cell.Value.VType()) +
+        throw EWorkbookFileError(Kind::Unstorable, "a cell value of type " +
+                                                       VarTypeAsText(cell.Value.VType()) +
                                                        " cannot be stored");
       out += '\n';
     }
@@ -414,7 +440,8 @@ WorkbookData LoadWorkbookFile(const std::filesystem::path& path, const SheetLimi
   if (!in) throw EWorkbookFileError(Kind::Io, "cannot read '" + path.string() + "'");
   std::string text;
   char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw EWorkbookFileError(Kind::Io, "cannot read '" + path.string() + "'");
   return ReadWorkbookText(text, limits);
 }

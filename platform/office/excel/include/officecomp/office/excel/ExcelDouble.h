@@ -45,11 +45,11 @@ inline constexpr HRESULT XL_E_OBJECTDEFINED = static_cast<HRESULT>(0x800A03EC);
 // counted per plan; the FromCall-th one fails, and with Once false every later one too. Member
 // "FindConnectionPoint" (a method, never journalled) makes connecting or disconnecting a sink fail.
 struct PlannedFault {
-  std::string Object;             // a journal path ("Application", "Book1!Sheet1"), or "*" for any
-  std::string Member;             // "Visible", "Add", ...
-  std::optional<CallKind> Kind;   // only gets, puts or method calls; any when absent
+  std::string Object;           // a journal path ("Application", "Book1!Sheet1"), or "*" for any
+  std::string Member;           // "Visible", "Add", ...
+  std::optional<CallKind> Kind; // only gets, puts or method calls; any when absent
   HRESULT Code = E_FAIL;
-  std::string Description;        // reaches CheckAutoResult through the error info ("" sets none)
+  std::string Description; // reaches CheckAutoResult through the error info ("" sets none)
   int FromCall = 1;
   bool Once = true;
 };
@@ -83,8 +83,10 @@ public:
   const CallJournal& Journal() const noexcept { return FJournal; }
   void PlanFault(PlannedFault fault);
   // Shorthands: fail the nth call only, or the nth and every later one.
-  void FailOnce(std::string object, std::string member, HRESULT code, std::string description = {}, int nth = 1);
-  void FailFrom(std::string object, std::string member, HRESULT code, std::string description = {}, int nth = 1);
+  void FailOnce(std::string object, std::string member, HRESULT code, std::string description = {},
+                int nth = 1);
+  void FailFrom(std::string object, std::string member, HRESULT code, std::string description = {},
+                int nth = 1);
   void ClearFaults() noexcept;
 
   // ---- Version ----
@@ -111,11 +113,13 @@ public:
   // A cell's value and formula text, read and written without journal or events.
   OleVariant CellValue(std::string_view workbook, std::string_view sheet, std::string_view cell) const;
   std::u16string CellFormula(std::string_view workbook, std::string_view sheet, std::string_view cell) const;
-  void SetCell(std::string_view workbook, std::string_view sheet, std::string_view cell, const OleVariant& value);
+  void SetCell(std::string_view workbook, std::string_view sheet, std::string_view cell,
+               const OleVariant& value);
 
   // ---- The user (events raised synchronously: sheet, then workbook, then application) ----
   // Each returns the Cancel value the sinks left where the event has one (true: cancelled).
-  void EditCell(std::string_view workbook, std::string_view sheet, std::string_view range, const OleVariant& value);
+  void EditCell(std::string_view workbook, std::string_view sheet, std::string_view range,
+                const OleVariant& value);
   void Select(std::string_view workbook, std::string_view sheet, std::string_view range);
   bool DoubleClick(std::string_view workbook, std::string_view sheet, std::string_view range);
   bool RightClick(std::string_view workbook, std::string_view sheet, std::string_view range);
@@ -127,8 +131,8 @@ public:
   // Adds a hyperlink to a worksheet (no events); returns its index.
   int AddHyperlink(std::string_view workbook, std::string_view sheet, std::string_view range,
                    std::u16string_view address);
-  std::string NewWorkbook();                        // as File > New: returns the new workbook's name
-  std::string AddSheet(std::string_view workbook);  // a new worksheet: returns its name
+  std::string NewWorkbook();                           // as File > New: returns the new workbook's name
+  std::string AddSheet(std::string_view workbook);     // a new worksheet: returns its name
   std::string OpenWorkbook(std::string_view fileName); // as File > Open: returns the workbook's name
   bool SaveWorkbook(std::string_view workbook, bool saveAsUI = false);
   bool PrintWorkbook(std::string_view workbook);

@@ -18,8 +18,8 @@
 
 namespace officecomp::office::excel::testing {
 
-inline ::testing::AssertionResult JournalIs(const CallJournal& journal, const std::vector<std::string>& expected,
-                                            bool callsOnly = false) {
+inline ::testing::AssertionResult
+JournalIs(const CallJournal& journal, const std::vector<std::string>& expected, bool callsOnly = false) {
   std::string diff = journal.Diff(expected, callsOnly);
   if (diff.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << diff;

@@ -60,9 +60,9 @@ enum class A1Error : std::uint8_t {
 };
 
 struct A1Result {
-  Address Value;                 // valid only when Error is None
+  Address Value; // valid only when Error is None
   A1Error Error = A1Error::None;
-  std::string Message;           // empty on success; else e.g. "'A0' is not a valid reference: row 0 ..."
+  std::string Message; // empty on success; else e.g. "'A0' is not a valid reference: row 0 ..."
   explicit operator bool() const noexcept { return Error == A1Error::None; }
 };
 

@@ -46,8 +46,8 @@ enum class CellError : std::uint8_t {
 
 // One stored cell. A cell with neither value nor formula is not kept.
 struct Cell {
-  OleVariant Value;     // the constant, or the last value stored for a formula
-  std::u16string Formula; // "=..." when the cell holds a formula, else empty
+  OleVariant Value;        // the constant, or the last value stored for a formula
+  std::u16string Formula;  // "=..." when the cell holds a formula, else empty
   bool TextPrefix = false; // entered with a leading apostrophe ("'12" keeps the text "12")
   bool HasFormula() const noexcept { return !Formula.empty(); }
   friend bool operator==(const Cell&, const Cell&) = default;

@@ -57,11 +57,11 @@ struct WorkbookData {
 class EWorkbookFileError : public Exception {
 public:
   enum class Kind : unsigned char {
-    NotAWorkbook,  // no header: another program's file, or not a file of ours at all
-    NewerVersion,  // a format this code does not know yet
-    Damaged,       // a malformed, unknown, duplicate or misplaced line, or a truncated file
-    Unstorable,    // writing: a name or value the format cannot hold
-    Io,            // the file cannot be opened, read or written
+    NotAWorkbook, // no header: another program's file, or not a file of ours at all
+    NewerVersion, // a format this code does not know yet
+    Damaged,      // a malformed, unknown, duplicate or misplaced line, or a truncated file
+    Unstorable,   // writing: a name or value the format cannot hold
+    Io,           // the file cannot be opened, read or written
   };
   EWorkbookFileError(Kind kind, std::string message, int line = 0)
       : Exception(std::move(message)), FKind(kind), FLine(line) {}
