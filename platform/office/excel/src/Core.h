@@ -263,9 +263,7 @@ protected:
   template <class Out, std::size_t N>
   HRESULT TypedGet(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid,
                    Out out) {
-    OleVariant r;
-    HRESULT hr = Call(m, CallKind::Get, args, lcid, &r);
-    return SUCCEEDED(hr) ? FromVariant(r, out) : hr;
+    return CallInto(m, CallKind::Get, args, lcid, out);
   }
   template <std::size_t N>
   HRESULT TypedPut(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid) {
@@ -278,12 +276,19 @@ protected:
   template <class Out, std::size_t N>
   HRESULT TypedCall(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid,
                     Out out) {
-    OleVariant r;
-    HRESULT hr = Call(m, CallKind::Method, args, lcid, &r);
-    return SUCCEEDED(hr) ? FromVariant(r, out) : hr;
+    return CallInto(m, CallKind::Method, args, lcid, out);
   }
 
 private:
+  // A call whose result goes to a typed out-parameter, written only after a success.
+  template <class Out, std::size_t N>
+  HRESULT CallInto(const MemberInfo& m, CallKind kind, const std::array<OleVariant, N>& args,
+                   std::optional<LCID> lcid, Out out) {
+    OleVariant r;
+    HRESULT hr = Call(m, kind, args, lcid, &r);
+    return SUCCEEDED(hr) ? FromVariant(r, out) : hr;
+  }
+
   TConnectionPointContainer FPoints;
 };
 
