@@ -2,6 +2,7 @@
 // and value, and the identifiers the components rely on, checked through the constants themselves.
 #include "officecomp/bindings/Bindings.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -64,10 +65,13 @@ TEST(Identifiers, CountsPerKindAreThoseOfThePublishedLibraries) {
 }
 
 // Row for row against the published tables (not the project's copy of them), so a stale copy or a
-// generator that drops, renames or garbles a row shows here.
+// generator that drops, renames or garbles a row shows here. Skipped where the tables are absent (a
+// clone of the repository alone).
 TEST(Identifiers, EveryPublishedRowIsExportedWithItsNameAndValue) {
+  const std::filesystem::path tables = std::filesystem::path(OFFICECOMP_SHARED_DIR) / "typelibs";
+  if (!std::filesystem::is_directory(tables)) GTEST_SKIP() << "no published tables at " << tables;
   for (const Library& lib : kLibraries) {
-    std::ifstream in(std::string(OFFICECOMP_SHARED_DIR) + "/typelibs/" + lib.Table);
+    std::ifstream in(tables / lib.Table);
     ASSERT_TRUE(in) << lib.Table;
     const auto entries = lib.Entries();
     std::size_t i = 0;
