@@ -1,0 +1,10 @@
+# Runs PROGRAM; fails unless it exits 0 and its output matches every regular expression in EXPECT.
+execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} exited with ${rc}:\n${out}\n${err}")
+endif()
+foreach(expected IN LISTS EXPECT)
+  if(NOT out MATCHES "${expected}")
+    message(FATAL_ERROR "${PROGRAM} did not print \"${expected}\":\n${out}")
+  endif()
+endforeach()
