@@ -105,6 +105,37 @@ TEST(DocumentText, WrittenTextIsCoveredByTheRangeAndTheFinalMarkStays) {
   }
 }
 
+TEST(DocumentText, InsertedTextJoinsTheRange) {
+  struct Case {
+    const char* Label;
+    bool After;
+    TextSpan Span;
+    std::u16string_view Text;
+    TextSpan Covered;
+  };
+  const Case cases[] = {
+      {"before a word", false, {6, 11}, u"Hello big world\r", {6, 15}},
+      {"after a word", true, {0, 5}, u"Hellobig  world\r", {0, 9}},
+      {"before the whole story", false, {0, 12}, u"big Hello world\r", {0, 16}},
+      {"after the whole story", true, {0, 12}, u"Hello worldbig \r", {0, 16}},
+      {"at an empty range", true, {5, 5}, u"Hellobig  world\r", {5, 9}},
+      {"after the final mark", false, {12, 12}, u"Hello worldbig \r", {11, 15}},
+  };
+  for (const Case& c : cases) {
+    DocumentText t = WithText(u"Hello world");
+    TextSpan s = c.Span;
+    ASSERT_TRUE((c.After ? t.InsertAfter(s, u"big ") : t.InsertBefore(s, u"big ")).Ok()) << c.Label;
+    EXPECT_EQ(t.Text(), c.Text) << c.Label;
+    EXPECT_EQ(s, c.Covered) << c.Label;
+  }
+  DocumentText t = WithText(u"Hello world");
+  WordStatus st;
+  auto tracked = t.Range(0, 5, st);
+  ASSERT_TRUE(t.InsertAfter(*tracked, u"!").Ok());
+  EXPECT_EQ(t.TextOf(*tracked), u"Hello!");
+  EXPECT_EQ(t.TrackedRanges(), 1u); // the helpers track nothing of their own
+}
+
 TEST(DocumentText, TrackedRangesFollowEditsAroundThem) {
   DocumentText t = WithText(u"Hello big world");
   WordStatus st;

@@ -234,6 +234,24 @@ WordStatus DocumentText::SetText(TextSpan& span, std::u16string_view text) {
   return {};
 }
 
+WordStatus DocumentText::InsertBefore(TextSpan& span, std::u16string_view text) {
+  const TextSpan c = Clamped(span);
+  const auto after = Track({c.End, c.End}); // where the span ends, moved by the insertion
+  TextSpan at{c.Start, c.Start};
+  if (WordStatus st = SetText(at, text); !st) return st;
+  span = {at.Start, std::max(at.End, c.End == c.Start ? at.End : after->End)};
+  return {};
+}
+
+WordStatus DocumentText::InsertAfter(TextSpan& span, std::u16string_view text) {
+  const TextSpan c = Clamped(span);
+  const auto after = Track({c.End, c.End}); // a span over the final mark keeps it
+  TextSpan at{c.End, c.End};
+  if (WordStatus st = SetText(at, text); !st) return st;
+  span = {std::min(c.Start, at.Start), c.End == c.Start ? at.End : std::max(at.End, after->End)};
+  return {};
+}
+
 // ---- Formatting -------------------------------------------------------------------------------
 
 OleVariant DocumentText::Format(const TextSpan& given, FormatAttr attr) const {

@@ -97,6 +97,10 @@ public:
   // replaces, or when it replaces nothing that of the character before it (of the first character at
   // the start of the story). "Value out of range" when the story would grow beyond MaxStoryLength.
   WordStatus SetText(TextSpan& span, std::u16string_view text);
+  // Range.InsertBefore and Range.InsertAfter: the text goes in at the start (the end) of the span,
+  // which then covers it as well; at the very end of the story it goes in before the final mark.
+  WordStatus InsertBefore(TextSpan& span, std::u16string_view text);
+  WordStatus InsertAfter(TextSpan& span, std::u16string_view text);
 
   // ---- Formatting ----
 
