@@ -63,9 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         TRewriteCase{"OtherFloats",
                      Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1.5e3\n  D = 0.0001\n  E = 1E15\n"),
                      Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1500.0\n  D = 0.0001\n  E = 1E15\n")},
-        TRewriteCase{"PointAtAnEnd",
-                     Form("  A = 2.\n  B = .5\n  C = -.25\n  D = 2.e1\n  E = 3.s\n  F = .5c\n  G = (\n    1.)\n"),
-                     Form("  A = 2.0\n  B = 0.5\n  C = -0.25\n  D = 20.0\n  E = 3s\n  F = 0.5c\n  G = (\n    1.0)\n")},
+        TRewriteCase{
+            "PointAtAnEnd",
+            Form("  A = 2.\n  B = .5\n  C = -.25\n  D = 2.e1\n  E = 3.s\n  F = .5c\n  G = (\n    1.)\n"),
+            Form("  A = 2.0\n  B = 0.5\n  C = -0.25\n  D = 20.0\n  E = 3s\n  F = 0.5c\n  G = (\n    1.0)\n")},
         TRewriteCase{"NonFinite", Form("  A = +INF\n  B = -INF\n  C = +NAN\n  D = -INFs\n  E = +NANd\n"), ""},
         TRewriteCase{"InfAndNanWordsStayIdents", Form("  A = INF\n  B = NAN\n  C = INFs\n"), ""},
         TRewriteCase{

@@ -116,7 +116,7 @@ constexpr auto kPow10 = [] {
   return t;
 }();
 
-constexpr std::uint64_t kDigits16Min = 1000000000000000ull;   // 10^15
+constexpr std::uint64_t kDigits16Min = 1000000000000000ull;    // 10^15
 constexpr std::uint64_t kDigits16Limit = 10000000000000000ull; // 10^16
 
 bool ShiftLeft(u128& x, int n) {
@@ -130,9 +130,9 @@ bool ShiftLeft(u128& x, int n) {
 bool ScaledRound(std::uint64_t m, int e2, int s, std::uint64_t& out) {
   u128 num = m, den = 1;
   if (s >= 0) {
-    if (s > 27) return false;    // 5^27 < 2^63: m * 5^s stays below 2^127
-    num *= kPow10[s] >> s;       // 5^s
-    e2 += s;                     // and 2^s
+    if (s > 27) return false; // 5^27 < 2^63: m * 5^s stays below 2^127
+    num *= kPow10[s] >> s;    // 5^s
+    e2 += s;                  // and 2^s
   } else {
     if (-s >= 39) return false;
     den = kPow10[-s];
@@ -192,7 +192,8 @@ bool ExtendedDigits(const TFormExtended& value, char (&digits)[16], int& exponen
     return negative;
   }
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value.ToLongDouble()), std::chars_format::scientific, 15);
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value.ToLongDouble()),
+                         std::chars_format::scientific, 15);
   // d.ddddddddddddddde[+-]x
   digits[0] = buf[0];
   std::copy(buf + 2, buf + 17, digits + 1);

@@ -230,7 +230,8 @@ private:
     case '<': return ParseCollection(depth);
     default: break;
     }
-    if (c == '-' || c == '+' || c == '$' || IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) return ParseNumber();
+    if (c == '-' || c == '+' || c == '$' || IsDigit(c) || (c == '.' && IsDigit(Peek(1))))
+      return ParseNumber();
     if (IsIdentStart(c)) {
       std::string_view name = ScanName(true);
       if (EqualsNoCase(name, "True")) return TFormValue::MakeBoolean(true);
