@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "officecomp/base/Exception.h"
 
@@ -32,6 +35,37 @@ TEST(SysUtils, IntegersRoundTripAndBadTextRaisesTheConversionError) {
     }
   }
   EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(StrToInt64("00000000000000000000000009223372036854775807"), INT64_MAX);
+  std::int64_t untouched = 7;
+  for (const char* bad : {"9223372036854775808", "-9223372036854775809", "18446744073709551616",
+                          "99999999999999999999", "0x", "$10000000000000000", "1 2"})
+    EXPECT_FALSE(TryStrToInt64(bad, untouched)) << bad;
+  EXPECT_EQ(untouched, 7);
+}
+
+// The digits against printf's %.*g over doubles of every magnitude, subnormals included: the same
+// rounded value, for the full 15 digits and for a Single's 7.
+TEST(SysUtils, FloatToStrDigitsMatchPrintf) {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = next();
+    if (i % 3 == 0) bits &= 0xFFFFFFFFFF000000ull; // short decimals are common
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) continue;
+    if (i % 2) v = static_cast<double>(next() % 100000) / std::pow(10.0, static_cast<double>(next() % 8));
+    for (int precision : {15, 7}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.*g", precision, v);
+      const std::string text = FloatToStrPrec(v, precision);
+      ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(expected, nullptr))
+          << text << " " << expected;
+    }
+  }
 }
 
 TEST(SysUtils, FloatToStrUsesTheShortestGeneralForm) {

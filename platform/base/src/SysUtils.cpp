@@ -25,7 +25,12 @@ bool IsBlank(char c) {
 // ---- Integers ---------------------------------------------------------------------------------
 
 std::string IntToStr(std::int64_t value) {
-  return std::to_string(value);
+  char buf[24];
+  // Most values fit 32 bits, whose digits come cheaper.
+  auto r = value == static_cast<std::int32_t>(value)
+               ? std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(value))
+               : std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
 }
 
 std::string IntToHex(std::uint64_t value, int digits) {
@@ -38,27 +43,37 @@ std::string IntToHex(std::uint64_t value, int digits) {
   return s;
 }
 
-bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
-  std::string_view s = text;
-  while (!s.empty() && IsBlank(s.front()))
-    s.remove_prefix(1);
+namespace {
+
+// The rules of TryStrToInt64, inlined into both public parsers.
+inline bool ParseInteger(std::string_view text, std::int64_t& out) noexcept {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && IsBlank(*p))
+    ++p;
   bool negative = false;
-  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  int base = 10;
-  if (!s.empty() && s.front() == '$') {
-    base = 16;
-    s.remove_prefix(1);
-  } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    s.remove_prefix(2);
-  }
-  if (s.empty()) return false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   std::uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  if (p < end && (*p == '$' || (end - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')))) {
+    p += *p == '$' ? 1 : 2;
+    if (p == end) return false;
+    auto [last, ec] = std::from_chars(p, end, magnitude, 16);
+    if (ec != std::errc() || last != end) return false;
+  } else {
+    // Decimal, the usual case: up to 19 digits cannot overflow, a 20th is checked.
+    if (p == end) return false;
+    const char* first = p;
+    for (; p < end && p - first < 19; ++p) {
+      unsigned d = static_cast<unsigned char>(*p) - '0';
+      if (d > 9) return false;
+      magnitude = magnitude * 10 + d;
+    }
+    for (; p < end; ++p) {
+      unsigned d = static_cast<unsigned char>(*p) - '0';
+      if (d > 9 || magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return false;
+      magnitude = magnitude * 10 + d;
+    }
+  }
   constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (negative) {
     if (magnitude > limit + 1) return false;
@@ -71,9 +86,15 @@ bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
   return true;
 }
 
+} // namespace
+
+bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
+  return ParseInteger(text, out);
+}
+
 bool TryStrToInt(std::string_view text, std::int32_t& out) noexcept {
   std::int64_t v = 0;
-  if (!TryStrToInt64(text, v) || v < std::numeric_limits<std::int32_t>::min() ||
+  if (!ParseInteger(text, v) || v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max())
     return false;
   out = static_cast<std::int32_t>(v);
@@ -100,48 +121,64 @@ std::string FloatToStrPrec(double value, int precision) {
   if (value == 0) return "0";
   if (precision < 1) precision = 1;
   if (precision > 15) precision = 15;
-  // d.ddd...e±x, rounded to `precision` significant digits
+  // d.ddd...e±x: the shortest digits that read back when there are at most `precision` of them (for a
+  // normal double they are then also the value rounded to `precision` digits), else the rounding.
   char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-  std::string_view s(buf, static_cast<std::size_t>(end - buf));
-  bool negative = s.front() == '-';
-  if (negative) s.remove_prefix(1);
-  std::size_t ePos = s.find('e');
-  std::string digits;
-  for (char c : s.substr(0, ePos))
-    if (c != '.') digits += c;
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const bool normal = std::fabs(value) >= std::numeric_limits<double>::min();
+  const char* p = buf + (buf[0] == '-');
+  const char* e = p;
+  while (*e != 'e')
+    ++e;
+  if (!normal || e - p - (e - p > 1) > precision)
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+  e = p;
+  while (*e != 'e')
+    ++e;
+  char digits[20];
+  int n = 0;
+  for (const char* q = p; q < e; ++q)
+    if (*q != '.') digits[n++] = *q;
+  while (n > 1 && digits[n - 1] == '0')
+    --n;
   int exponent = 0;
-  std::string_view e = s.substr(ePos + 1);
-  if (!e.empty() && e.front() == '+') e.remove_prefix(1);
-  std::from_chars(e.data(), e.data() + e.size(), exponent);
-  while (digits.size() > 1 && digits.back() == '0')
-    digits.pop_back();
+  bool negativeExponent = e[1] == '-';
+  for (const char* q = e + 2; q < r.ptr; ++q)
+    exponent = exponent * 10 + (*q - '0');
+  if (negativeExponent) exponent = -exponent;
 
-  std::string out = negative ? "-" : "";
-  const int n = static_cast<int>(digits.size());
+  char out[48];
+  char* o = out;
+  if (value < 0) *o++ = '-';
   if (exponent < precision && exponent >= -5) {
     if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
-    } else if (n <= exponent + 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(exponent + 1 - n), '0');
+      *o++ = '0';
+      *o++ = '.';
+      for (int i = 0; i < -exponent - 1; ++i)
+        *o++ = '0';
+      for (int i = 0; i < n; ++i)
+        *o++ = digits[i];
     } else {
-      out += digits.substr(0, static_cast<std::size_t>(exponent + 1));
-      out += '.';
-      out += digits.substr(static_cast<std::size_t>(exponent + 1));
+      int i = 0;
+      for (; i <= exponent; ++i)
+        *o++ = i < n ? digits[i] : '0';
+      if (n > exponent + 1) {
+        *o++ = '.';
+        for (; i < n; ++i)
+          *o++ = digits[i];
+      }
     }
   } else {
-    out += digits[0];
+    *o++ = digits[0];
     if (n > 1) {
-      out += '.';
-      out += digits.substr(1);
+      *o++ = '.';
+      for (int i = 1; i < n; ++i)
+        *o++ = digits[i];
     }
-    out += 'E';
-    out += std::to_string(exponent);
+    *o++ = 'E';
+    o = std::to_chars(o, out + sizeof out, exponent).ptr;
   }
-  return out;
+  return std::string(out, o);
 }
 
 std::string FloatToStr(double value) {

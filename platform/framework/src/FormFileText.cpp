@@ -638,43 +638,23 @@ public:
 
   std::string Write(const TFormObject& root) {
     FOut.reserve(4096);
-    if (HasNonAsciiName(root)) FOut += "\xEF\xBB\xBF";
     WriteObject(root, 0);
+    if (FNonAsciiName) FOut.insert(0, "\xEF\xBB\xBF");
     return std::move(FOut);
   }
 
 private:
   std::string_view FBreak;
   std::string FOut;
+  bool FNonAsciiName = false; // a name written so far holds non-ASCII bytes: the text gets a BOM
 
-  static bool NonAscii(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  }
-
-  static bool HasNonAsciiName(const TFormValue& v) {
-    switch (v.Kind) {
-    case TFormValueKind::Ident: return NonAscii(v.AsBytes());
-    case TFormValueKind::Set:
-      return std::any_of(v.AsSet().begin(), v.AsSet().end(),
-                         [](const std::string& s) { return NonAscii(s); });
-    case TFormValueKind::List:
-      return std::any_of(v.AsList().begin(), v.AsList().end(),
-                         [](const TFormValue& i) { return HasNonAsciiName(i); });
-    case TFormValueKind::Collection:
-      for (const auto& item : v.AsCollection())
-        for (const auto& p : item.Properties)
-          if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
-      return false;
-    default: return false;
-    }
-  }
-
-  static bool HasNonAsciiName(const TFormObject& o) {
-    if (NonAscii(o.ClassName) || NonAscii(o.Name)) return true;
-    for (const auto& p : o.Properties)
-      if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
-    return std::any_of(o.Children.begin(), o.Children.end(),
-                       [](const TFormObject& c) { return HasNonAsciiName(c); });
+  // Writes a name (class, object, property, identifier, set element), noting non-ASCII bytes.
+  void Name(std::string_view s) {
+    unsigned char any = 0;
+    for (char c : s)
+      any |= static_cast<unsigned char>(c);
+    if (any & 0x80) FNonAsciiName = true;
+    FOut += s;
   }
 
   void Indent(int n) { FOut.append(static_cast<std::size_t>(n), ' '); }
@@ -690,10 +670,10 @@ private:
     Indent(indent);
     FOut += (o.Flags & ffInherited) ? "inherited " : (o.Flags & ffInline) ? "inline " : "object ";
     if (!o.Name.empty()) {
-      FOut += o.Name;
+      Name(o.Name);
       FOut += ": ";
     }
-    FOut += o.ClassName;
+    Name(o.ClassName);
     if (o.Flags & ffChildPos) {
       FOut += " [";
       AppendInteger(o.Position);
@@ -711,7 +691,7 @@ private:
 
   void WriteProperty(const TFormProperty& p, int indent) {
     Indent(indent);
-    FOut += p.Name;
+    Name(p.Name);
     FOut += " = ";
     WriteValue(p.Value, indent);
     NewLine();
@@ -724,7 +704,7 @@ private:
     case TFormValueKind::Nil: FOut += "nil"; break;
     case TFormValueKind::False: FOut += "False"; break;
     case TFormValueKind::True: FOut += "True"; break;
-    case TFormValueKind::Ident: FOut += v.AsBytes(); break;
+    case TFormValueKind::Ident: Name(v.AsBytes()); break;
     case TFormValueKind::Integer: AppendInteger(v.AsInteger()); break;
     case TFormValueKind::Extended: WriteExtended(v.AsExtended()); break;
     case TFormValueKind::Double: WriteGeneral(std::get<double>(v.Payload), 0); break;
@@ -750,13 +730,12 @@ private:
   // --- floats ---
 
   // Infinities and NaN with a sign, so that they read back as numbers and never as identifiers.
-  bool WriteNonFinite(long double v, char suffix) {
+  template <class T> bool WriteNonFinite(T v, char suffix) {
+    if (std::isfinite(v)) return false;
     if (std::isnan(v))
       FOut += std::signbit(v) ? "-NAN" : "+NAN";
-    else if (std::isinf(v))
-      FOut += v < 0 ? "-INF" : "+INF";
     else
-      return false;
+      FOut += v < 0 ? "-INF" : "+INF";
     if (suffix) FOut += suffix;
     return true;
   }
@@ -799,50 +778,52 @@ private:
   template <class T> void WriteGeneral(T v, char suffix) {
     if (WriteNonFinite(v, suffix)) return;
     char buf[64];
-    auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const char* e = std::find(buf, sci.ptr, 'e');
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), sci.ptr, exponent);
+    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
     const char* p = buf;
-    if (*p == '-') {
-      FOut += '-';
-      ++p;
-    }
+    char out[80];
+    char* o = out;
+    if (*p == '-') *o++ = *p++;
+    // d[.ddd]e[+-]xx
     char digits[40];
     std::size_t n = 0;
-    for (; p < e; ++p)
+    for (; *p != 'e'; ++p)
       if (*p != '.') digits[n++] = *p;
-    while (n > 1 && digits[n - 1] == '0')
-      --n;
+    const bool negativeExponent = p[1] == '-';
+    int exponent = 0;
+    for (p += 2; p < end; ++p)
+      exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent) exponent = -exponent;
     const bool isDouble = suffix == 0;
     if (exponent < -4 || exponent >= 15) {
-      FOut += digits[0];
+      *o++ = digits[0];
       if (n > 1) {
-        FOut += '.';
-        FOut.append(digits + 1, n - 1);
-        if (isDouble && n == 16) FOut += '0';
+        *o++ = '.';
+        o = std::copy(digits + 1, digits + n, o);
+        if (isDouble && n == 16) *o++ = '0';
       }
-      FOut += 'E';
-      AppendInteger(exponent);
+      *o++ = 'E';
+      o = std::to_chars(o, out + sizeof out, exponent).ptr;
     } else if (exponent < 0) {
       auto zeros = static_cast<std::size_t>(-exponent - 1);
-      FOut += "0.";
-      FOut.append(zeros, '0');
-      FOut.append(digits, n);
-      if (isDouble && zeros + n == 18) FOut += '0';
+      *o++ = '0';
+      *o++ = '.';
+      o = std::fill_n(o, zeros, '0');
+      o = std::copy(digits, digits + n, o);
+      if (isDouble && zeros + n == 18) *o++ = '0';
     } else {
       auto whole = static_cast<std::size_t>(exponent) + 1;
       if (n <= whole) {
-        FOut.append(digits, n);
-        FOut.append(whole - n, '0');
-        if (isDouble) FOut += ".0";
+        o = std::copy(digits, digits + n, o);
+        o = std::fill_n(o, whole - n, '0');
+        if (isDouble) *o++ = '.', *o++ = '0';
       } else {
-        FOut.append(digits, whole);
-        FOut += '.';
-        FOut.append(digits + whole, n - whole);
+        o = std::copy(digits, digits + whole, o);
+        *o++ = '.';
+        o = std::copy(digits + whole, digits + n, o);
       }
     }
-    if (suffix) FOut += suffix;
+    if (suffix) *o++ = suffix;
+    FOut.append(out, o);
   }
 
   void WriteCurrency(std::int64_t scaled) {
@@ -942,7 +923,7 @@ private:
     FOut += '[';
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (i) FOut += ", ";
-      FOut += names[i];
+      Name(names[i]);
     }
     FOut += ']';
   }
