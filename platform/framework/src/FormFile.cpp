@@ -128,26 +128,25 @@ bool ShiftLeft(u128& x, int n) {
 
 // round(m * 2^e2 * 10^s), ties to even; false when 128 bits cannot hold the work.
 bool ScaledRound(std::uint64_t m, int e2, int s, std::uint64_t& out) {
-  u128 num = m, den = 1;
-  if (s >= 0) {
+  u128 q, r, den;
+  if (s >= 0) {               // m * 5^s * 2^(e2 + s): a shift
     if (s > 27) return false; // 5^27 < 2^63: m * 5^s stays below 2^127
-    num *= kPow10[s] >> s;    // 5^s
-    e2 += s;                  // and 2^s
-  } else {
+    u128 num = u128{m} * static_cast<std::uint64_t>(kPow10[s] >> s);
+    const int twos = e2 + s;
+    if (twos >= 0) {
+      if (!ShiftLeft(num, twos)) return false;
+      q = num, r = 0, den = 1;
+    } else {
+      if (-twos >= 127) return false;
+      den = u128{1} << -twos;
+      q = num >> -twos, r = num & (den - 1);
+    }
+  } else { // m * 2^e2 / 10^-s: a division
     if (-s >= 39) return false;
+    u128 num = m;
     den = kPow10[-s];
-  }
-  if (e2 >= 0 ? !ShiftLeft(num, e2) : !ShiftLeft(den, -e2)) return false;
-  u128 q, r;
-  if ((den & (den - 1)) == 0) { // a power of two: a shift
-    int shift = 0;
-    while ((u128{1} << shift) != den)
-      ++shift;
-    q = num >> shift;
-    r = num & (den - 1);
-  } else {
-    q = num / den;
-    r = num % den;
+    if (e2 >= 0 ? !ShiftLeft(num, e2) : !ShiftLeft(den, -e2)) return false;
+    q = num / den, r = num % den;
   }
   if (r > den - r || (r == den - r && (q & 1))) ++q;
   if (q >> 64) return false;

@@ -743,8 +743,10 @@ private:
   // 16 significant digits: 18 digits after the point, or scientific when those 18 cannot show the
   // value the 16 digits give.
   void WriteExtended(const TFormExtended& v) {
-    if ((v.Bytes[8] & v.Bytes[9] & 0x7F) == 0x7F && v.Bytes[8] == 0xFF && WriteNonFinite(v.ToLongDouble(), 0))
+    if (v.Bytes[8] == 0xFF && (v.Bytes[9] & 0x7F) == 0x7F) { // the exponent of infinities and NaN
+      WriteNonFinite(v.ToLongDouble(), 0);
       return;
+    }
     char digits[16];
     int exponent = 0;
     if (ExtendedDigits(v, digits, exponent)) FOut += '-';
