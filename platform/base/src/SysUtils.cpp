@@ -93,6 +93,24 @@ bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
 }
 
 bool TryStrToInt(std::string_view text, std::int32_t& out) noexcept {
+  // The usual text, [-]digits of at most 9 characters, cannot overflow: one pass, no other checks.
+  if (!text.empty() && text.size() <= 9) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = *p == '-';
+    p += negative;
+    std::uint32_t magnitude = 0;
+    bool digits = p < end;
+    for (; digits && p < end; ++p) {
+      unsigned d = static_cast<unsigned char>(*p) - '0';
+      digits = d <= 9;
+      magnitude = magnitude * 10 + d;
+    }
+    if (digits) {
+      out = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+      return true;
+    }
+  }
   std::int64_t v = 0;
   if (!ParseInteger(text, v) || v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max())
