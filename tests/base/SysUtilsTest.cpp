@@ -23,10 +23,13 @@ TEST(SysUtils, IntegersRoundTripAndBadTextRaisesTheConversionError) {
                                                        {"$1F", 31},
                                                        {"0x10", 16},
                                                        {"2147483647", 2147483647},
-                                                       {"-2147483648", INT32_MIN}};
+                                                       {"-2147483648", INT32_MIN},
+                                                       {"-0", 0},
+                                                       {"999999999", 999999999},
+                                                       {"-99999999", -99999999}};
   for (const auto& [text, value] : good)
     EXPECT_EQ(StrToInt(text), value) << text;
-  for (const char* bad : {"", "abc", "12a", "1.5", "2147483648", "12 ", "-", "$"}) {
+  for (const char* bad : {"", "abc", "12a", "1.5", "2147483648", "12 ", "-", "$", "1-2", "--1", "-9a"}) {
     try {
       StrToInt(bad);
       ADD_FAILURE() << bad;
