@@ -1,9 +1,11 @@
 // Text forms of numbers and date serials, their parsers, ASCII case helpers and UTF-8 <-> UTF-16.
 #include "officecomp/base/SysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "officecomp/base/Exception.h"
@@ -143,58 +145,49 @@ std::string FloatToStrPrec(double value, int precision) {
   // normal double they are then also the value rounded to `precision` digits), else the rounding.
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  const bool normal = std::fabs(value) >= std::numeric_limits<double>::min();
-  const char* p = buf + (buf[0] == '-');
-  const char* e = p;
-  while (*e != 'e')
-    ++e;
-  if (!normal || e - p - (e - p > 1) > precision)
+  const char* p = buf + (value < 0);
+  auto e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
+  if (std::fabs(value) < std::numeric_limits<double>::min() || e - p - (e - p > 1) > precision) {
     r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-  e = p;
-  while (*e != 'e')
-    ++e;
-  char digits[20];
-  int n = 0;
-  for (const char* q = p; q < e; ++q)
-    if (*q != '.') digits[n++] = *q;
-  while (n > 1 && digits[n - 1] == '0')
-    --n;
+    e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
+  }
+  // d[.ddd]e[+-]xx: the first digit, the others without trailing zeros, the exponent
+  const char* rest = e - p > 1 ? p + 2 : e;
+  const char* restEnd = e;
+  while (restEnd > rest && restEnd[-1] == '0')
+    --restEnd;
+  const int others = static_cast<int>(restEnd - rest);
   int exponent = 0;
-  bool negativeExponent = e[1] == '-';
   for (const char* q = e + 2; q < r.ptr; ++q)
     exponent = exponent * 10 + (*q - '0');
-  if (negativeExponent) exponent = -exponent;
+  if (e[1] == '-') exponent = -exponent;
 
   char out[48];
   char* o = out;
   if (value < 0) *o++ = '-';
-  if (exponent < precision && exponent >= -5) {
-    if (exponent < 0) {
-      *o++ = '0';
+  if (exponent >= precision || exponent < -5) {
+    *o++ = *p;
+    if (others) {
       *o++ = '.';
-      for (int i = 0; i < -exponent - 1; ++i)
-        *o++ = '0';
-      for (int i = 0; i < n; ++i)
-        *o++ = digits[i];
-    } else {
-      int i = 0;
-      for (; i <= exponent; ++i)
-        *o++ = i < n ? digits[i] : '0';
-      if (n > exponent + 1) {
-        *o++ = '.';
-        for (; i < n; ++i)
-          *o++ = digits[i];
-      }
-    }
-  } else {
-    *o++ = digits[0];
-    if (n > 1) {
-      *o++ = '.';
-      for (int i = 1; i < n; ++i)
-        *o++ = digits[i];
+      o = std::copy(rest, restEnd, o);
     }
     *o++ = 'E';
     o = std::to_chars(o, out + sizeof out, exponent).ptr;
+  } else if (exponent < 0) {
+    *o++ = '0';
+    *o++ = '.';
+    o = std::fill_n(o, -exponent - 1, '0');
+    *o++ = *p;
+    o = std::copy(rest, restEnd, o);
+  } else {
+    *o++ = *p;
+    const int whole = std::min(others, exponent); // digits after the first that stand before the point
+    o = std::copy(rest, rest + whole, o);
+    o = std::fill_n(o, exponent - whole, '0');
+    if (others > exponent) {
+      *o++ = '.';
+      o = std::copy(rest + whole, restEnd, o);
+    }
   }
   return std::string(out, o);
 }
