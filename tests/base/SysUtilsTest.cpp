@@ -15,6 +15,10 @@ using namespace officecomp;
 TEST(SysUtils, IntegersRoundTripAndBadTextRaisesTheConversionError) {
   EXPECT_EQ(IntToStr(-42), "-42");
   EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
+  for (std::int64_t v :
+       {std::int64_t{0}, std::int64_t{9}, std::int64_t{10}, std::int64_t{99}, std::int64_t{100},
+        std::int64_t{-1}, std::int64_t{-10}, std::int64_t{1234567}, INT64_MAX, INT64_MIN + 1})
+    EXPECT_EQ(IntToStr(v), std::to_string(v));
   EXPECT_EQ(IntToHex(255, 4), "00FF");
   const std::pair<const char*, std::int32_t> good[] = {{"0", 0},
                                                        {"-17", -17},

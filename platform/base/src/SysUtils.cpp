@@ -27,12 +27,31 @@ bool IsBlank(char c) {
 // ---- Integers ---------------------------------------------------------------------------------
 
 std::string IntToStr(std::int64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char buf[24];
-  // Most values fit 32 bits, whose digits come cheaper.
-  auto r = value == static_cast<std::int32_t>(value)
-               ? std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(value))
-               : std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
+  char* end = buf + sizeof buf;
+  char* p = end;
+  std::uint64_t u = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  // Two digits a step, from the right.
+  while (u >= 100) {
+    const auto pair = static_cast<std::size_t>(u % 100) * 2;
+    u /= 100;
+    p -= 2;
+    p[0] = kPairs[pair];
+    p[1] = kPairs[pair + 1];
+  }
+  if (u >= 10) {
+    p -= 2;
+    p[0] = kPairs[u * 2];
+    p[1] = kPairs[u * 2 + 1];
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
+  if (value < 0) *--p = '-';
+  return std::string(p, end);
 }
 
 std::string IntToHex(std::uint64_t value, int digits) {
