@@ -781,27 +781,28 @@ private:
     if (WriteNonFinite(v, suffix)) return;
     char buf[64];
     const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
-    const char* p = buf;
+    // [-]d[.ddd]e[+-]xx: the first digit, the others (no trailing zeros from the shortest form), the
+    // exponent
+    const bool negative = buf[0] == '-';
+    const char* p = buf + negative;
+    auto e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(end - p)));
+    const char* rest = e - p > 1 ? p + 2 : e;
+    const auto others = static_cast<std::size_t>(e - rest);
+    int exponent = 0;
+    for (const char* q = e + 2; q < end; ++q)
+      exponent = exponent * 10 + (*q - '0');
+    if (e[1] == '-') exponent = -exponent;
+
+    const bool isDouble = suffix == 0;
     char out[80];
     char* o = out;
-    if (*p == '-') *o++ = *p++;
-    // d[.ddd]e[+-]xx
-    char digits[40];
-    std::size_t n = 0;
-    for (; *p != 'e'; ++p)
-      if (*p != '.') digits[n++] = *p;
-    const bool negativeExponent = p[1] == '-';
-    int exponent = 0;
-    for (p += 2; p < end; ++p)
-      exponent = exponent * 10 + (*p - '0');
-    if (negativeExponent) exponent = -exponent;
-    const bool isDouble = suffix == 0;
+    if (negative) *o++ = '-';
     if (exponent < -4 || exponent >= 15) {
-      *o++ = digits[0];
-      if (n > 1) {
+      *o++ = *p;
+      if (others) {
         *o++ = '.';
-        o = std::copy(digits + 1, digits + n, o);
-        if (isDouble && n == 16) *o++ = '0';
+        o = std::copy(rest, e, o);
+        if (isDouble && others == 15) *o++ = '0';
       }
       *o++ = 'E';
       o = std::to_chars(o, out + sizeof out, exponent).ptr;
@@ -810,18 +811,20 @@ private:
       *o++ = '0';
       *o++ = '.';
       o = std::fill_n(o, zeros, '0');
-      o = std::copy(digits, digits + n, o);
-      if (isDouble && zeros + n == 18) *o++ = '0';
+      *o++ = *p;
+      o = std::copy(rest, e, o);
+      if (isDouble && zeros + 1 + others == 18) *o++ = '0';
     } else {
-      auto whole = static_cast<std::size_t>(exponent) + 1;
-      if (n <= whole) {
-        o = std::copy(digits, digits + n, o);
-        o = std::fill_n(o, whole - n, '0');
+      auto whole = static_cast<std::size_t>(exponent); // digits after the first before the point
+      *o++ = *p;
+      if (others <= whole) {
+        o = std::copy(rest, e, o);
+        o = std::fill_n(o, whole - others, '0');
         if (isDouble) *o++ = '.', *o++ = '0';
       } else {
-        o = std::copy(digits, digits + whole, o);
+        o = std::copy(rest, rest + whole, o);
         *o++ = '.';
-        o = std::copy(digits + whole, digits + n, o);
+        o = std::copy(rest + whole, e, o);
       }
     }
     if (suffix) *o++ = suffix;
