@@ -27,8 +27,8 @@ enum class TFormValueKind : std::uint8_t {
   Null,       // a null variant (Null)
   List,       // ( ... )
   Integer,    // vaInt8/16/32/64
-  Extended,   // 80-bit float, no suffix in text
-  Double,     // 64-bit float (binary only; written to text as a plain float)
+  Extended,   // 80-bit float (text: 18 digits after the point, or d.ddddddddddddddd with an exponent)
+  Double,     // 64-bit float (text: a plain float with a point or an exponent, 2.0, 1E15)
   Single,     // 32-bit float, suffix s
   Currency,   // 64-bit integer scaled by 10000, suffix c
   Date,       // 64-bit float (days), suffix d
