@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "officecomp/base/Exception.h"
 
@@ -12,6 +15,10 @@ using namespace officecomp;
 TEST(SysUtils, IntegersRoundTripAndBadTextRaisesTheConversionError) {
   EXPECT_EQ(IntToStr(-42), "-42");
   EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
+  for (std::int64_t v :
+       {std::int64_t{0}, std::int64_t{9}, std::int64_t{10}, std::int64_t{99}, std::int64_t{100},
+        std::int64_t{-1}, std::int64_t{-10}, std::int64_t{1234567}, INT64_MAX, INT64_MIN + 1})
+    EXPECT_EQ(IntToStr(v), std::to_string(v));
   EXPECT_EQ(IntToHex(255, 4), "00FF");
   const std::pair<const char*, std::int32_t> good[] = {{"0", 0},
                                                        {"-17", -17},
@@ -20,10 +27,13 @@ TEST(SysUtils, IntegersRoundTripAndBadTextRaisesTheConversionError) {
                                                        {"$1F", 31},
                                                        {"0x10", 16},
                                                        {"2147483647", 2147483647},
-                                                       {"-2147483648", INT32_MIN}};
+                                                       {"-2147483648", INT32_MIN},
+                                                       {"-0", 0},
+                                                       {"999999999", 999999999},
+                                                       {"-99999999", -99999999}};
   for (const auto& [text, value] : good)
     EXPECT_EQ(StrToInt(text), value) << text;
-  for (const char* bad : {"", "abc", "12a", "1.5", "2147483648", "12 ", "-", "$"}) {
+  for (const char* bad : {"", "abc", "12a", "1.5", "2147483648", "12 ", "-", "$", "1-2", "--1", "-9a"}) {
     try {
       StrToInt(bad);
       ADD_FAILURE() << bad;
@@ -32,6 +42,37 @@ TEST(SysUtils, IntegersRoundTripAndBadTextRaisesTheConversionError) {
     }
   }
   EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(StrToInt64("00000000000000000000000009223372036854775807"), INT64_MAX);
+  std::int64_t untouched = 7;
+  for (const char* bad : {"9223372036854775808", "-9223372036854775809", "18446744073709551616",
+                          "99999999999999999999", "0x", "$10000000000000000", "1 2"})
+    EXPECT_FALSE(TryStrToInt64(bad, untouched)) << bad;
+  EXPECT_EQ(untouched, 7);
+}
+
+// The digits against printf's %.*g over doubles of every magnitude, subnormals included: the same
+// rounded value, for the full 15 digits and for a Single's 7.
+TEST(SysUtils, FloatToStrDigitsMatchPrintf) {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = next();
+    if (i % 3 == 0) bits &= 0xFFFFFFFFFF000000ull; // short decimals are common
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) continue;
+    if (i % 2) v = static_cast<double>(next() % 100000) / std::pow(10.0, static_cast<double>(next() % 8));
+    for (int precision : {15, 7}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.*g", precision, v);
+      const std::string text = FloatToStrPrec(v, precision);
+      ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(expected, nullptr))
+          << text << " " << expected;
+    }
+  }
 }
 
 TEST(SysUtils, FloatToStrUsesTheShortestGeneralForm) {

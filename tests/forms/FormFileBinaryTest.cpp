@@ -183,6 +183,21 @@ TEST(BinaryForm, DetectsFormats) {
   EXPECT_EQ(DetectFormFileFormat("\xFF\x0A"), TFormFileFormat::Text);
 }
 
+TEST(BinaryForm, ReadFormFileTakesEitherFormat) {
+  const std::string text = "object F: TF\n  A = 1\nend\n";
+  EXPECT_EQ(ReadFormFile(text), ReadFormText(text));
+  EXPECT_EQ(ReadFormFile(ObjectTextToBinary(text)), ReadFormText(text));
+  EXPECT_EQ(ReadFormFile(WriteFormBinary(ReadFormText(text), true)), ReadFormText(text));
+  for (std::string shortInput : {"", "o", "TPF", "\xFF\x0A"}) {
+    try {
+      ReadFormFile(shortInput);
+      ADD_FAILURE() << "no error for " << Hex(shortInput);
+    } catch (const EParserError& e) {
+      EXPECT_EQ(e.Message(), "Input is neither a text nor a binary form file");
+    }
+  }
+}
+
 TEST(BinaryForm, LongClassNameGetsAPrefix) {
   TFormObject form;
   form.ClassName = std::string(240, 'T');
@@ -341,7 +356,18 @@ INSTANTIATE_TEST_SUITE_P(
                                          "FF000000" +
                                          kTPF0,
                                      "Unexpected end of stream at offset 12"},
-                    TBinaryErrorCase{"TooDeep", DeepLists(300), "Nesting too deep at offset 265"}),
+                    TBinaryErrorCase{"TooDeep", DeepLists(300), "Nesting too deep at offset 265"},
+                    TBinaryErrorCase{"ByteAfterRoot", kTPF0 + "025446000000" + "00",
+                                     "Bytes after the root object at offset 10"},
+                    TBinaryErrorCase{"SecondRoot", kTPF0 + "025446000000" + "025446000000",
+                                     "Bytes after the root object at offset 10"},
+                    TBinaryErrorCase{"ByteAfterResource",
+                                     "FF0A00" + Hex("TF") +
+                                         "00"
+                                         "3010"
+                                         "0A000000" +
+                                         kTPF0 + "025446000000" + "1A",
+                                     "Bytes after the root object at offset 22"}),
     [](const testing::TestParamInfo<TBinaryErrorCase>& row) { return row.param.Name; });
 
 } // namespace

@@ -2,7 +2,10 @@
 // the parser picks, and the errors (each naming its line).
 #include "officecomp/framework/FormFile.h"
 
+#include <charconv>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace officecomp {
@@ -59,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
             ""},
         TRewriteCase{"OtherFloats",
                      Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1.5e3\n  D = 0.0001\n  E = 1E15\n"),
-                     Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1500\n  D = 0.0001\n  E = 1E15\n")},
+                     Form("  A = 0.925837488422985\n  B = 1E-5\n  C = 1500.0\n  D = 0.0001\n  E = 1E15\n")},
+        TRewriteCase{
+            "PointAtAnEnd",
+            Form("  A = 2.\n  B = .5\n  C = -.25\n  D = 2.e1\n  E = 3.s\n  F = .5c\n  G = (\n    1.)\n"),
+            Form("  A = 2.0\n  B = 0.5\n  C = -0.25\n  D = 20.0\n  E = 3s\n  F = 0.5c\n  G = (\n    1.0)\n")},
+        TRewriteCase{"NonFinite", Form("  A = +INF\n  B = -INF\n  C = +NAN\n  D = -INFs\n  E = +NANd\n"), ""},
+        TRewriteCase{"InfAndNanWordsStayIdents", Form("  A = INF\n  B = NAN\n  C = INFs\n"), ""},
         TRewriteCase{
             "BeyondDoubleRange", Form("  A = 1E999\n  B = 1E-400\n  C = 0.1E-400\n"),
             Form(
@@ -157,6 +166,120 @@ TEST(TextRead, ExtendedKeepsSixteenDigits) {
   EXPECT_THROW(o.Properties[1].Value.AsBytes(), EConvertError);
 }
 
+// Each float kind on both sides of every switch of notation: the text written, the kind it reads back
+// as, and the value: bit for bit where the text shows every digit, else the 16 digits again.
+TEST(TextFloats, EveryNotationReadsBack) {
+  using K = TFormValueKind;
+  struct TFloatCase {
+    TFormValue Value;
+    std::string Text;
+    bool Exact; // reads back bit for bit
+  };
+  auto ext = [](long double v) { return TFormValue::MakeExtended(v); };
+  auto dbl = [](double v) { return TFormValue::MakeDouble(v); };
+  const TFloatCase cases[] = {
+      {ext(0.0L), "0.000000000000000000", true},
+      {ext(-0.0L), "-0.000000000000000000", true},
+      {ext(-2.5L), "-2.500000000000000000", true},
+      {ext(999999999999999.0L), "999999999999999.000000000000000000", true},
+      {ext(1E15L), "1000000000000000.000000000000000000", true},
+      {ext(1234567890123456.0L), "1234567890123456.000000000000000000", true},
+      {ext(9999999999999999.0L), "9999999999999999.000000000000000000", true},
+      {ext(1E16L), "1.000000000000000E16", true},
+      {ext(12345678901234567.0L), "1.234567890123457E16", false},
+      {ext(1E300L * 1E300L), "1.000000000000000E600", false},
+      {ext(0.001L), "0.001000000000000000", false},
+      {ext(0.0012345678901234567L), "0.001234567890123457", false},
+      {ext(0.00015L), "0.000150000000000000", false},
+      {ext(0.00012345678901234567L), "1.234567890123457E-4", false},
+      {ext(1E-18L), "0.000000000000000001", false},
+      {ext(1.5E-18L), "1.500000000000000E-18", false},
+      {ext(1E-19L), "1.000000000000000E-19", false},
+      {ext(std::numeric_limits<long double>::denorm_min()), "3.645199531882475E-4951", false},
+      {dbl(2.0), "2.0", true},
+      {dbl(-0.0), "-0.0", true},
+      {dbl(1.5E10), "15000000000.0", true},
+      {dbl(999999999999999.0), "999999999999999.0", true},
+      {dbl(1E15), "1E15", true},
+      {dbl(1.25E15), "1.25E15", true},
+      {dbl(0.1), "0.1", true},
+      {dbl(1E-4), "0.0001", true},
+      {dbl(9.5E-5), "9.5E-5", true},
+      {dbl(0.000123456789012345), "0.0001234567890123450", true}, // 18 decimals would read as Extended
+      {dbl(1.234567890123456E20), "1.2345678901234560E20", true}, // so would 15 after the point
+      {dbl(0.1 + 0.2), "0.30000000000000004", true},
+      {dbl(std::numeric_limits<double>::max()), "1.7976931348623157E308", true},
+      {dbl(std::numeric_limits<double>::denorm_min()), "5E-324", true},
+      {TFormValue::MakeSingle(2.0f), "2s", true},
+      {TFormValue::MakeSingle(0.1f), "0.1s", true},
+      {TFormValue::MakeSingle(1E15f), "1E15s", true},
+      {TFormValue::MakeSingle(16777216.0f), "16777216s", true},
+      {TFormValue::MakeDate(40603.0), "40603d", true},
+      {TFormValue::MakeDate(-1.25), "-1.25d", true},
+      {TFormValue::MakeCurrency(-9223372036854775807 - 1), "-922337203685477.5808c", true},
+      {TFormValue::MakeSingle(std::numeric_limits<float>::infinity()), "+INFs", true},
+      {TFormValue::MakeDate(-std::numeric_limits<double>::infinity()), "-INFd", true},
+      {ext(std::numeric_limits<long double>::infinity()), "+INF", true},
+      {ext(-std::numeric_limits<long double>::quiet_NaN()), "-NAN", true},
+  };
+  for (const auto& c : cases) {
+    TFormObject form;
+    form.ClassName = "TF";
+    form.Properties.push_back({"P", c.Value, 0});
+    const std::string text = WriteFormText(form, {"\n"});
+    ASSERT_EQ(text, "object TF\n  P = " + c.Text + "\nend\n");
+    const TFormValue back = ReadFormText(text).Properties.at(0).Value;
+    EXPECT_EQ(back.Kind, c.Value.Kind) << c.Text;
+    if (c.Exact) {
+      EXPECT_EQ(WriteFormBinary(ReadFormText(text)), WriteFormBinary(form)) << c.Text;
+    }
+    EXPECT_EQ(WriteFormText(ReadFormText(text), {"\n"}), text);
+  }
+  // Where the text cannot carry the kind, it changes once and then stays.
+  for (double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    TFormObject form;
+    form.ClassName = "TF";
+    form.Properties.push_back({"P", dbl(v), 0});
+    const std::string binary = ObjectTextToBinary(WriteFormText(form));
+    EXPECT_EQ(ReadFormBinary(binary).Properties.at(0).Value.Kind, K::Extended);
+    EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(binary)), binary);
+  }
+}
+
+// The Extended writer's digits against the library's, over values of every magnitude: the text shows
+// the 16 correctly rounded digits and reads back as an Extended with those digits.
+TEST(TextFloats, ExtendedDigitsMatchTheLibrary) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  auto digits16 = [](long double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15);
+    return std::string(buf, r.ptr);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    TFormExtended e;
+    std::uint64_t mantissa = next() | 0x8000000000000000ull;
+    if (i % 4 == 0) mantissa &= ~0x7FFull; // some values a double holds exactly
+    if (i % 8 == 1) mantissa &= 0xFFFFFFFFFFFF0000ull;
+    unsigned exponent = 16383 + static_cast<unsigned>(next() % 260) - 130; // about 1E-39 .. 1E39
+    if (i % 50 == 0) exponent = static_cast<unsigned>(next() % 0x7FFE) + 1;
+    for (int b = 0; b < 8; ++b)
+      e.Bytes[b] = static_cast<std::uint8_t>(mantissa >> (8 * b));
+    e.Bytes[8] = static_cast<std::uint8_t>(exponent);
+    e.Bytes[9] = static_cast<std::uint8_t>((exponent >> 8) | ((i & 1) ? 0x80 : 0));
+    TFormObject form;
+    form.ClassName = "TF";
+    form.Properties.push_back({"P", TFormValue::MakeExtended(e), 0});
+    const std::string text = WriteFormText(form, {"\n"});
+    const TFormValue back = ReadFormText(text).Properties.at(0).Value;
+    ASSERT_EQ(back.Kind, TFormValueKind::Extended) << text;
+    ASSERT_EQ(digits16(back.AsFloat()), digits16(e.ToLongDouble())) << text;
+  }
+}
+
 struct TErrorCase {
   const char* Name;
   std::string Input;
@@ -212,7 +335,14 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"CollectionWithoutItem", Form("  A = <\n    x>\n"), "Line 3: 'item' or '>' expected"},
         TErrorCase{"PropertyAfterChild", Form("  object C: TC\n  end\n  Left = 1\n"),
                    "Line 4: 'end' expected"},
-        TErrorCase{"TrailingText", "object F: TF\nend\nobject G: TG\nend\n", "Line 3: End of file expected"},
+        TErrorCase{"TrailingText", "object F: TF\nend\nobject G: TG\nend\n",
+                   "Line 3: End of file expected at offset 17"},
+        TErrorCase{"TrailingNul", std::string("object F: TF\r\nend\r\n\0", 20),
+                   "Line 3: End of file expected at offset 19"},
+        TErrorCase{"LonePoint", Form("  A = .\n"), "Line 2: Invalid property value"},
+        TErrorCase{"TwoPoints", Form("  A = 1..5\n"), "Line 2: Invalid number"},
+        TErrorCase{"PointThenName", Form("  A = 2.x\n"), "Line 2: Invalid number"},
+        TErrorCase{"SignedInfName", Form("  A = +INFINITY\n"), "Line 2: Invalid number"},
         TErrorCase{"PositionOutOfRange", "object F: TF [2147483648]\nend\n",
                    "Line 1: Child position out of range"},
         TErrorCase{"NameTooLong", "object " + std::string(256, 'N') + ": TF\nend\n",

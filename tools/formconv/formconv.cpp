@@ -1,63 +1,223 @@
 // formconv: converts a form file between the text and the binary format, in the direction the input's
-// format implies unless --to says otherwise.
+// format implies unless --to says otherwise. `formconv --help` tells the options and the exit codes.
 //
-//   formconv [--to text|binary] [--eol crlf|lf] [--resource] INPUT OUTPUT
-//
-// Exit codes: 0 converted, 1 malformed input, 2 bad command line, 3 input or output could not be
-// read or written. A failed conversion leaves the output path as it was.
+// The output is replaced only by a complete conversion: it is written to a temporary file created
+// exclusively, with a unique name, in the output's directory, given the existing file's mode and then
+// renamed over the output (a file with several hard links is rewritten in place instead). An output
+// that is not a regular file is never replaced: a FIFO or a character device is written in place,
+// anything else (a symbolic link, a directory) is refused.
 #include "officecomp/framework/FormFile.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#ifndef OFFICECOMP_VERSION
+#define OFFICECOMP_VERSION "unknown"
+#endif
 
 namespace {
 
 using officecomp::TFormFileFormat;
 
+constexpr int kExitConverted = 0;
 constexpr int kExitMalformed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitIo = 3;
 
+constexpr std::string_view kUsage = "usage: formconv [OPTION]... INPUT OUTPUT\n";
+
+constexpr std::string_view kHelp =
+    "Converts a form file between the text and the binary format. Without --to, text becomes binary\n"
+    "and binary (also with a resource header) becomes text.\n"
+    "\n"
+    "  INPUT, OUTPUT      file paths; - is standard input or standard output\n"
+    "  --to text|binary   the format to write, whatever the input's format\n"
+    "  --eol crlf|lf      line breaks of text output (default crlf)\n"
+    "  --resource         put a resource header before binary output\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "  --                 what follows are paths, even when they start with -\n"
+    "\n"
+    "The output is replaced only by a complete conversion, keeping the existing file's mode; a file with\n"
+    "several hard links is rewritten in place. A FIFO or a character device given as OUTPUT is written\n"
+    "in place; a symbolic link or a directory is refused.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  converted\n"
+    "  1  the input is not a well-formed form file (the message names the line or offset)\n"
+    "  2  bad command line\n"
+    "  3  the input could not be read or the output could not be written\n";
+
 int Usage(std::string_view problem) {
-  std::cerr << "formconv: " << problem << "\n"
-            << "usage: formconv [--to text|binary] [--eol crlf|lf] [--resource] INPUT OUTPUT\n";
+  std::cerr << "formconv: " << problem << "\n" << kUsage << "Try 'formconv --help' for more.\n";
   return kExitUsage;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data;
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+// Reads all of fd; false with errno set on a read error.
+bool ReadAll(int fd, std::string& data) {
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-    data.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      data.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The input's bytes, or the system's reason why they cannot be read.
+std::optional<std::string> ReadInput(const std::string& path, std::string& error) {
+  std::string data;
+  if (path == "-") {
+    if (!ReadAll(STDIN_FILENO, data)) {
+      error = Reason(errno);
+      return std::nullopt;
+    }
+    return data;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason(errno);
+    return std::nullopt;
+  }
+  bool ok = ReadAll(fd, data);
+  int readError = errno;
+  ::close(fd);
+  if (!ok) {
+    error = Reason(readError);
+    return std::nullopt;
+  }
   return data;
 }
 
-// Writes through a temporary file next to `path` and renames it into place, so that a failed write
-// leaves whatever was at `path` untouched and no partial output behind.
-bool WriteFile(const std::string& path, const std::string& data) {
-  const std::string temporary = path + ".formconv-tmp";
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    written = out && out.write(data.data(), static_cast<std::streamsize>(data.size())) && out.flush();
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+// A regular file with more than one name is rewritten in place, so that every name keeps seeing it:
+// under an exclusive lock, with the old bytes put back when the new ones cannot all be written.
+std::string WriteHardLinked(const std::string& path, const std::string& data) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  std::string old;
+  int error = 0;
+  if (::flock(fd, LOCK_EX) != 0 || !ReadAll(fd, old)) error = errno;
+  auto replace = [&](std::string_view bytes) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && ::ftruncate(fd, 0) == 0 && WriteAll(fd, bytes) &&
+           ::fsync(fd) == 0;
+  };
+  if (error == 0 && !replace(data)) {
+    error = errno;
+    replace(old);
   }
-  std::error_code error;
-  if (written) {
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
+  ::close(fd);
+  return error == 0 ? std::string() : Reason(error);
+}
+
+// Writes `data` to the output path: "-" is standard output, a FIFO or character device is written in
+// place, a regular file or a new path is replaced through an exclusive temporary file. Returns the
+// system's reason on failure, empty on success; nothing is left behind on failure.
+std::string WriteOutput(const std::string& path, const std::string& data) {
+  if (path == "-") {
+    if (!WriteAll(STDOUT_FILENO, data)) return Reason(errno);
+    return {};
   }
-  std::filesystem::remove(temporary, error);
-  return false;
+  struct stat existing {};
+  bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) return Reason(errno);
+  if (exists && S_ISLNK(existing.st_mode)) return "is a symbolic link (give the file it points to)";
+  if (exists && S_ISDIR(existing.st_mode)) return Reason(EISDIR);
+  if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Reason(errno);
+    bool ok = WriteAll(fd, data);
+    int error = errno;
+    ::close(fd);
+    return ok ? std::string() : Reason(error);
+  }
+  if (exists && !S_ISREG(existing.st_mode)) return "is not a regular file";
+  if (exists && existing.st_nlink > 1) return WriteHardLinked(path, data);
+
+  const std::string directory = DirectoryOf(path);
+  const std::string prefix = directory + "/." + BaseNameOf(path) + ".formconv-";
+  std::random_device entropy;
+  std::mt19937_64 random((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^
+                         static_cast<std::uint64_t>(::getpid()));
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    temporary = prefix + suffix;
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return Reason(errno);
+  }
+  if (fd < 0) return Reason(EEXIST);
+
+  auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return Reason(error);
+  };
+  mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
+  if (exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) mode &= ~static_cast<mode_t>(06000);
+  if (::fchmod(fd, mode) != 0) return fail(errno);
+  if (!WriteAll(fd, data)) return fail(errno);
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return Reason(error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return Reason(error);
+  }
+  return {};
 }
 
 } // namespace
@@ -66,59 +226,80 @@ int main(int argc, char** argv) {
   std::optional<TFormFileFormat> target;
   std::string_view lineBreak = "\r\n";
   bool resource = false;
+  bool optionsEnded = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--to" || arg == "--eol") {
-      if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
-      std::string_view value = argv[++i];
-      if (arg == "--to" && value == "text")
+    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+      paths.emplace_back(arg);
+      continue;
+    }
+    std::string_view name = arg, value;
+    bool hasValue = false;
+    if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      hasValue = true;
+    }
+    if (name == "--to" || name == "--eol") {
+      if (!hasValue) {
+        if (i + 1 >= argc) return Usage(std::string(name) + " needs a value");
+        value = argv[++i];
+      }
+      if (name == "--to" && value == "text")
         target = TFormFileFormat::Text;
-      else if (arg == "--to" && value == "binary")
+      else if (name == "--to" && value == "binary")
         target = TFormFileFormat::Binary;
-      else if (arg == "--eol" && value == "crlf")
+      else if (name == "--eol" && value == "crlf")
         lineBreak = "\r\n";
-      else if (arg == "--eol" && value == "lf")
+      else if (name == "--eol" && value == "lf")
         lineBreak = "\n";
       else
-        return Usage("unknown value for " + std::string(arg) + ": " + std::string(value));
+        return Usage("unknown value for " + std::string(name) + ": " + std::string(value));
+    } else if (hasValue) {
+      return Usage("option " + std::string(name) + " takes no value");
     } else if (arg == "--resource") {
       resource = true;
     } else if (arg == "--help" || arg == "-h") {
-      Usage("converts a form file between the text and the binary format");
-      return 0;
-    } else if (arg.starts_with("--")) {
-      return Usage("unknown option " + std::string(arg));
+      std::cout << kUsage << "\n" << kHelp;
+      return std::cout.flush() ? kExitConverted : kExitIo;
+    } else if (arg == "--version") {
+      std::cout << "formconv " OFFICECOMP_VERSION "\n";
+      return std::cout.flush() ? kExitConverted : kExitIo;
+    } else if (arg == "--") {
+      optionsEnded = true;
     } else {
-      paths.emplace_back(arg);
+      return Usage("unknown option " + std::string(arg));
     }
   }
   if (paths.size() != 2) return Usage("expected INPUT and OUTPUT");
   const std::string& input = paths[0];
   const std::string& output = paths[1];
+  const std::string inputName = input == "-" ? "standard input" : input;
+  const std::string outputName = output == "-" ? "standard output" : output;
 
-  std::optional<std::string> data = ReadFile(input);
+  std::string error;
+  std::optional<std::string> data = ReadInput(input, error);
   if (!data) {
-    std::cerr << "formconv: cannot read " << input << "\n";
+    std::cerr << "formconv: cannot read " << inputName << ": " << error << "\n";
     return kExitIo;
   }
-  TFormFileFormat from = officecomp::DetectFormFileFormat(*data);
-  TFormFileFormat to =
-      target.value_or(from == TFormFileFormat::Text ? TFormFileFormat::Binary : TFormFileFormat::Text);
-
   std::string converted;
   try {
-    officecomp::TFormObject root =
-        from == TFormFileFormat::Text ? officecomp::ReadFormText(*data) : officecomp::ReadFormBinary(*data);
+    officecomp::TFormObject root = officecomp::ReadFormFile(*data);
+    TFormFileFormat from = officecomp::DetectFormFileFormat(*data);
+    TFormFileFormat to =
+        target.value_or(from == TFormFileFormat::Text ? TFormFileFormat::Binary : TFormFileFormat::Text);
     converted = to == TFormFileFormat::Text ? officecomp::WriteFormText(root, {lineBreak})
                                             : officecomp::WriteFormBinary(root, resource);
   } catch (const officecomp::Exception& e) {
-    std::cerr << "formconv: " << input << ": " << e.Message() << "\n";
+    std::cerr << "formconv: " << inputName << ": " << e.Message() << "\n";
     return kExitMalformed;
   }
-  if (!WriteFile(output, converted)) {
-    std::cerr << "formconv: cannot write " << output << "\n";
+  error = WriteOutput(output, converted);
+  if (!error.empty()) {
+    std::cerr << "formconv: cannot write " << outputName << ": " << error << "\n";
     return kExitIo;
   }
-  return 0;
+  return kExitConverted;
 }

@@ -1,9 +1,11 @@
 // Text forms of numbers and date serials, their parsers, ASCII case helpers and UTF-8 <-> UTF-16.
 #include "officecomp/base/SysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "officecomp/base/Exception.h"
@@ -25,7 +27,31 @@ bool IsBlank(char c) {
 // ---- Integers ---------------------------------------------------------------------------------
 
 std::string IntToStr(std::int64_t value) {
-  return std::to_string(value);
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  std::uint64_t u = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  // Two digits a step, from the right.
+  while (u >= 100) {
+    const auto pair = static_cast<std::size_t>(u % 100) * 2;
+    u /= 100;
+    p -= 2;
+    p[0] = kPairs[pair];
+    p[1] = kPairs[pair + 1];
+  }
+  if (u >= 10) {
+    p -= 2;
+    p[0] = kPairs[u * 2];
+    p[1] = kPairs[u * 2 + 1];
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
+  if (value < 0) *--p = '-';
+  return std::string(p, end);
 }
 
 std::string IntToHex(std::uint64_t value, int digits) {
@@ -38,27 +64,37 @@ std::string IntToHex(std::uint64_t value, int digits) {
   return s;
 }
 
-bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
-  std::string_view s = text;
-  while (!s.empty() && IsBlank(s.front()))
-    s.remove_prefix(1);
+namespace {
+
+// The rules of TryStrToInt64, inlined into both public parsers.
+inline bool ParseInteger(std::string_view text, std::int64_t& out) noexcept {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && IsBlank(*p))
+    ++p;
   bool negative = false;
-  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  int base = 10;
-  if (!s.empty() && s.front() == '$') {
-    base = 16;
-    s.remove_prefix(1);
-  } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    s.remove_prefix(2);
-  }
-  if (s.empty()) return false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   std::uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  if (p < end && (*p == '$' || (end - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')))) {
+    p += *p == '$' ? 1 : 2;
+    if (p == end) return false;
+    auto [last, ec] = std::from_chars(p, end, magnitude, 16);
+    if (ec != std::errc() || last != end) return false;
+  } else {
+    // Decimal, the usual case: up to 19 digits cannot overflow, a 20th is checked.
+    if (p == end) return false;
+    const char* first = p;
+    for (; p < end && p - first < 19; ++p) {
+      unsigned d = static_cast<unsigned char>(*p) - '0';
+      if (d > 9) return false;
+      magnitude = magnitude * 10 + d;
+    }
+    for (; p < end; ++p) {
+      unsigned d = static_cast<unsigned char>(*p) - '0';
+      if (d > 9 || magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return false;
+      magnitude = magnitude * 10 + d;
+    }
+  }
   constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (negative) {
     if (magnitude > limit + 1) return false;
@@ -71,9 +107,33 @@ bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
   return true;
 }
 
+} // namespace
+
+bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept {
+  return ParseInteger(text, out);
+}
+
 bool TryStrToInt(std::string_view text, std::int32_t& out) noexcept {
+  // The usual text, [-]digits of at most 9 characters, cannot overflow: one pass, no other checks.
+  if (!text.empty() && text.size() <= 9) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = *p == '-';
+    p += negative;
+    std::uint32_t magnitude = 0;
+    bool digits = p < end;
+    for (; digits && p < end; ++p) {
+      unsigned d = static_cast<unsigned char>(*p) - '0';
+      digits = d <= 9;
+      magnitude = magnitude * 10 + d;
+    }
+    if (digits) {
+      out = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+      return true;
+    }
+  }
   std::int64_t v = 0;
-  if (!TryStrToInt64(text, v) || v < std::numeric_limits<std::int32_t>::min() ||
+  if (!ParseInteger(text, v) || v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max())
     return false;
   out = static_cast<std::int32_t>(v);
@@ -100,48 +160,55 @@ std::string FloatToStrPrec(double value, int precision) {
   if (value == 0) return "0";
   if (precision < 1) precision = 1;
   if (precision > 15) precision = 15;
-  // d.ddd...e±x, rounded to `precision` significant digits
+  // d.ddd...e±x: the shortest digits that read back when there are at most `precision` of them (for a
+  // normal double they are then also the value rounded to `precision` digits), else the rounding.
   char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-  std::string_view s(buf, static_cast<std::size_t>(end - buf));
-  bool negative = s.front() == '-';
-  if (negative) s.remove_prefix(1);
-  std::size_t ePos = s.find('e');
-  std::string digits;
-  for (char c : s.substr(0, ePos))
-    if (c != '.') digits += c;
-  int exponent = 0;
-  std::string_view e = s.substr(ePos + 1);
-  if (!e.empty() && e.front() == '+') e.remove_prefix(1);
-  std::from_chars(e.data(), e.data() + e.size(), exponent);
-  while (digits.size() > 1 && digits.back() == '0')
-    digits.pop_back();
-
-  std::string out = negative ? "-" : "";
-  const int n = static_cast<int>(digits.size());
-  if (exponent < precision && exponent >= -5) {
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
-    } else if (n <= exponent + 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(exponent + 1 - n), '0');
-    } else {
-      out += digits.substr(0, static_cast<std::size_t>(exponent + 1));
-      out += '.';
-      out += digits.substr(static_cast<std::size_t>(exponent + 1));
-    }
-  } else {
-    out += digits[0];
-    if (n > 1) {
-      out += '.';
-      out += digits.substr(1);
-    }
-    out += 'E';
-    out += std::to_string(exponent);
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const char* p = buf + (value < 0);
+  auto e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
+  if (std::fabs(value) < std::numeric_limits<double>::min() || e - p - (e - p > 1) > precision) {
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+    e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
   }
-  return out;
+  // d[.ddd]e[+-]xx: the first digit, the others without trailing zeros, the exponent
+  const char* rest = e - p > 1 ? p + 2 : e;
+  const char* restEnd = e;
+  while (restEnd > rest && restEnd[-1] == '0')
+    --restEnd;
+  const int others = static_cast<int>(restEnd - rest);
+  int exponent = 0;
+  for (const char* q = e + 2; q < r.ptr; ++q)
+    exponent = exponent * 10 + (*q - '0');
+  if (e[1] == '-') exponent = -exponent;
+
+  char out[48];
+  char* o = out;
+  if (value < 0) *o++ = '-';
+  if (exponent >= precision || exponent < -5) {
+    *o++ = *p;
+    if (others) {
+      *o++ = '.';
+      o = std::copy(rest, restEnd, o);
+    }
+    *o++ = 'E';
+    o = std::to_chars(o, out + sizeof out, exponent).ptr;
+  } else if (exponent < 0) {
+    *o++ = '0';
+    *o++ = '.';
+    o = std::fill_n(o, -exponent - 1, '0');
+    *o++ = *p;
+    o = std::copy(rest, restEnd, o);
+  } else {
+    *o++ = *p;
+    const int whole = std::min(others, exponent); // digits after the first that stand before the point
+    o = std::copy(rest, rest + whole, o);
+    o = std::fill_n(o, exponent - whole, '0');
+    if (others > exponent) {
+      *o++ = '.';
+      o = std::copy(rest + whole, restEnd, o);
+    }
+  }
+  return std::string(out, o);
 }
 
 std::string FloatToStr(double value) {

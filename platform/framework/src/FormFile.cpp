@@ -4,6 +4,10 @@
 
 #include "FormFileInternal.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -94,6 +98,107 @@ std::string EncodeUtf8(std::u16string_view units) {
     }
   }
   return out;
+}
+
+// --- decimal digits of an 80-bit float ---
+// value = m * 2^e2 exactly. For the usual magnitudes (about 1E-12 up to 1E38) the 16 digits are
+// round(value * 10^(15 - k)), computed exactly in 128 bits; the rest goes through the library.
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+constexpr auto kPow10 = [] {
+  std::array<u128, 39> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i)
+    t[i] = t[i - 1] * 10;
+  return t;
+}();
+
+constexpr std::uint64_t kDigits16Min = 1000000000000000ull;    // 10^15
+constexpr std::uint64_t kDigits16Limit = 10000000000000000ull; // 10^16
+
+bool ShiftLeft(u128& x, int n) {
+  if (n == 0) return true;
+  if (n >= 128 || (x >> (128 - n)) != 0) return false;
+  x <<= n;
+  return true;
+}
+
+// round(m * 2^e2 * 10^s), ties to even; false when 128 bits cannot hold the work.
+bool ScaledRound(std::uint64_t m, int e2, int s, std::uint64_t& out) {
+  u128 q, r, den;
+  if (s >= 0) {               // m * 5^s * 2^(e2 + s): a shift
+    if (s > 27) return false; // 5^27 < 2^63: m * 5^s stays below 2^127
+    u128 num = u128{m} * static_cast<std::uint64_t>(kPow10[s] >> s);
+    const int twos = e2 + s;
+    if (twos >= 0) {
+      if (!ShiftLeft(num, twos)) return false;
+      q = num, r = 0, den = 1;
+    } else {
+      if (-twos >= 127) return false;
+      den = u128{1} << -twos;
+      q = num >> -twos, r = num & (den - 1);
+    }
+  } else { // m * 2^e2 / 10^-s: a division
+    if (-s >= 39) return false;
+    u128 num = m;
+    den = kPow10[-s];
+    if (e2 >= 0 ? !ShiftLeft(num, e2) : !ShiftLeft(den, -e2)) return false;
+    q = num / den, r = num % den;
+  }
+  if (r > den - r || (r == den - r && (q & 1))) ++q;
+  if (q >> 64) return false;
+  out = static_cast<std::uint64_t>(q);
+  return true;
+}
+
+} // namespace
+
+bool ExtendedDigits(const TFormExtended& value, char (&digits)[16], int& exponent) {
+  std::uint64_t m = 0;
+  for (int i = 0; i < 8; ++i)
+    m |= static_cast<std::uint64_t>(value.Bytes[i]) << (8 * i);
+  const unsigned biased = value.Bytes[8] | ((value.Bytes[9] & 0x7Fu) << 8);
+  const bool negative = (value.Bytes[9] & 0x80) != 0;
+  if (m == 0) {
+    std::fill(digits, digits + 16, '0');
+    exponent = 0;
+    return negative;
+  }
+  int e2 = (biased == 0 ? 1 : static_cast<int>(biased)) - 16383 - 63;
+  // floor(log10(value)) is k or k + 1, with value in [2^(top bit), 2^(top bit + 1))
+  const int top = 63 - std::countl_zero(m) + e2;
+  int k = static_cast<int>(std::floor(top * 0.30102999566398120));
+  std::uint64_t q = 0;
+  bool ok = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!ScaledRound(m, e2, 15 - k, q)) break;
+    if (q >= kDigits16Limit) {
+      ++k;
+    } else if (q < kDigits16Min) {
+      --k;
+    } else {
+      ok = true;
+      break;
+    }
+  }
+  if (ok) {
+    for (int i = 15; i >= 0; --i, q /= 10)
+      digits[i] = static_cast<char>('0' + q % 10);
+    exponent = k;
+    return negative;
+  }
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value.ToLongDouble()),
+                         std::chars_format::scientific, 15);
+  // d.ddddddddddddddde[+-]x
+  digits[0] = buf[0];
+  std::copy(buf + 2, buf + 17, digits + 1);
+  const char* e = buf + 18;
+  std::from_chars(e + (*e == '+'), r.ptr, exponent);
+  return negative;
 }
 
 } // namespace formfile
@@ -300,6 +405,12 @@ TFormFileFormat DetectFormFileFormat(std::string_view data) {
       static_cast<unsigned char>(data[1]) == 0x0A && data[2] == 0)
     return TFormFileFormat::Binary;
   return TFormFileFormat::Text;
+}
+
+TFormObject ReadFormFile(std::string_view data) {
+  // The shortest text form ("object A end") is longer than the binary signature.
+  if (data.size() < 4) throw EParserError("Input is neither a text nor a binary form file");
+  return DetectFormFileFormat(data) == TFormFileFormat::Binary ? ReadFormBinary(data) : ReadFormText(data);
 }
 
 std::string ObjectTextToBinary(std::string_view text) {

@@ -1,6 +1,6 @@
 // The binary form format: "TPF0", then each object as an optional prefix byte, class and name, tagged
-// property values ended by 0 and child objects ended by 0. Every length is checked against the bytes
-// that remain before anything is allocated.
+// property values ended by 0 and child objects ended by 0; nothing may follow the root object. Every
+// length is checked against the bytes that remain before anything is allocated.
 #include "FormFileInternal.h"
 #include "officecomp/framework/FormFile.h"
 
@@ -53,12 +53,15 @@ public:
     SkipResourceHeader();
     if (FData.substr(FPos, kSignature.size()) != kSignature) Fail("Invalid stream format");
     FPos += kSignature.size();
-    return ReadObject(0);
+    TFormObject root = ReadObject(0);
+    if (FPos < FData.size() || FData.size() < FInputSize) Fail("Bytes after the root object");
+    return root;
   }
 
 private:
   std::string_view FData;
   std::size_t FPos = 0;
+  std::size_t FInputSize = FData.size(); // FData ends with the resource's data when it has a header
 
   [[noreturn]] void Fail(std::string_view what) const { Fail(what, FPos); }
   [[noreturn]] static void Fail(std::string_view what, std::size_t offset) {

@@ -1,6 +1,8 @@
-// What the form-file readers and writers share: the nesting bound, identifiers and UTF-8 <-> UTF-16
-// (private to the framework's sources).
+// What the form-file readers and writers share: the nesting bound, identifiers, UTF-8 <-> UTF-16 and
+// the decimal digits of an 80-bit float (private to the framework's sources).
 #pragma once
+
+#include "officecomp/framework/FormFile.h"
 
 #include <cstddef>
 #include <optional>
@@ -64,5 +66,10 @@ std::string EncodeUtf8(std::u16string_view units);
 
 // Appends code point cp (<= 0x10FFFF) as UTF-16.
 void AppendUtf16(std::u16string& out, char32_t cp);
+
+// The 16 significant decimal digits of a finite 80-bit float, correctly rounded (ties to even) as
+// std::to_chars(value, scientific, 15) gives them, and the decimal exponent of the first digit:
+// |value| ~ d.ddddddddddddddd * 10^exponent (zero: sixteen '0' and exponent 0). Returns the sign bit.
+bool ExtendedDigits(const TFormExtended& value, char (&digits)[16], int& exponent);
 
 } // namespace officecomp::formfile

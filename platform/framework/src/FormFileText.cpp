@@ -1,15 +1,24 @@
 // The text form format: a parser straight over the bytes (no token list, no per-character
 // allocation) and a writer in the designer's layout.
 //
-// Which text each value kind writes as, so that designer-written files survive text -> binary -> text:
-//   Extended   16 significant digits, 18 after the point (1.000000000000000000), an exponent when that
-//              cannot show the value; a float with exactly 18 digits after the point reads back as
-//              Extended, any other float without suffix as Double unless a Double cannot hold it
-//   Double     shortest exact digits, exponent below 1E-4 and from 1E15 (0.1, 1E-5)
+// Which text each value kind writes as, so that designer-written files survive text -> binary -> text
+// and every kind but one comes back as itself:
+//   Extended   16 significant digits, 18 after the point (1.000000000000000000, 1E15 as
+//              1000000000000000.000000000000000000); scientific with 15 digits after the point
+//              (1.500000000000000E-18) when 18 decimals cannot show the 16 digits' value; a float with
+//              exactly 18 digits after the point, or with an exponent and exactly 15 after the point of
+//              a one-digit mantissa, reads back as Extended, any other float without suffix as Double
+//              unless a Double cannot hold it
+//   Double     shortest exact digits, always with a point or an exponent (2.0, 0.1, 1E-5, 1.5E20);
+//              exponent below 1E-4 and from 1E15; a trailing 0 where the digits would look like an
+//              Extended's
 //   Single, Date, Currency   the same with suffix s, d, c (Currency exactly, up to 4 decimals)
+//   +INF, -INF, +NAN, -NAN   infinities and NaN, with the suffix of their kind (Single s, Date d);
+//              without one they read back as Extended, the one kind change the text format makes
 //   String, LString   8-bit bytes: quotes, '' for an apostrophe, raw bytes from 32 up, #n below 32
 //   WString, UTF8String  printable ASCII in quotes, every other unit (also the apostrophe) as #n; a
 //              string with a code #32 or above reads back as WString, any other as String
+// Numbers read as the framework's reader reads them: a point may end or start the digits (2., .5).
 #include "FormFileInternal.h"
 #include "officecomp/framework/FormFile.h"
 
@@ -58,7 +67,7 @@ public:
     SkipBlanks();
     TFormObject root = ParseObject(0);
     SkipBlanks();
-    if (FPos < FText.size()) Fail("End of file expected");
+    if (FPos < FText.size()) Fail("End of file expected at offset " + std::to_string(FPos));
     return root;
   }
 
@@ -221,7 +230,8 @@ private:
     case '<': return ParseCollection(depth);
     default: break;
     }
-    if (c == '-' || c == '$' || (c >= '0' && c <= '9')) return ParseNumber();
+    if (c == '-' || c == '+' || c == '$' || IsDigit(c) || (c == '.' && IsDigit(Peek(1))))
+      return ParseNumber();
     if (IsIdentStart(c)) {
       std::string_view name = ScanName(true);
       if (EqualsNoCase(name, "True")) return TFormValue::MakeBoolean(true);
@@ -280,19 +290,19 @@ private:
     std::size_t start = FPos;
     if (Peek() == '$' || (Peek() == '-' && Peek(1) == '$'))
       return TFormValue::MakeInteger(ParseIntegerToken());
-    if (Peek() == '-' && Peek(1) == 'I' && Peek(2) == 'N' && Peek(3) == 'F') return ParseNegativeInfinity();
+    if ((Peek() == '-' || Peek() == '+') && (AtWord(1, "INF") || AtWord(1, "NAN"))) return ParseNonFinite();
     if (Peek() == '-') ++FPos;
-    if (!IsDigit(Peek())) Fail("Number expected");
-    while (IsDigit(Peek()))
-      ++FPos;
-    std::size_t fractionDigits = 0;
+    std::size_t wholeDigits = 0, fractionDigits = 0;
+    for (; IsDigit(Peek()); ++FPos)
+      ++wholeDigits;
     bool isFloat = false, hasExponent = false;
-    if (Peek() == '.' && IsDigit(Peek(1))) {
+    if (Peek() == '.' && (wholeDigits > 0 || IsDigit(Peek(1)))) { // 2. and .5 are floats too
       isFloat = true;
       ++FPos;
-      while (IsDigit(Peek()))
-        ++FPos, ++fractionDigits;
+      for (; IsDigit(Peek()); ++FPos)
+        ++fractionDigits;
     }
+    if (wholeDigits == 0 && fractionDigits == 0) Fail("Number expected");
     if ((Peek() == 'E' || Peek() == 'e') &&
         (IsDigit(Peek(1)) || ((Peek(1) == '-' || Peek(1) == '+') && IsDigit(Peek(2))))) {
       isFloat = hasExponent = true;
@@ -320,22 +330,37 @@ private:
       FPos = start;
       return TFormValue::MakeInteger(ParseIntegerToken());
     }
-    if (!hasExponent && fractionDigits == 18) return TFormValue::MakeExtended(ToFloat<long double>(digits));
+    // The two shapes the writer gives an Extended.
+    if (hasExponent ? wholeDigits == 1 && fractionDigits == 15 : fractionDigits == 18)
+      return TFormValue::MakeExtended(ToFloat<long double>(digits));
     double value{};
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc() && ptr == digits.data() + digits.size()) return TFormValue::MakeDouble(value);
     return TFormValue::MakeExtended(ToFloat<long double>(digits)); // beyond the range of a Double
   }
 
-  // -INF (with an optional s or d suffix), as the writer spells a negative infinity.
-  TFormValue ParseNegativeInfinity() {
+  // `word` at FPos + ahead.
+  bool AtWord(std::size_t ahead, std::string_view word) const {
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (Peek(ahead + i) != static_cast<unsigned char>(word[i])) return false;
+    return true;
+  }
+
+  // +INF, -INF, +NAN, -NAN with an optional s or d suffix: infinities and NaN as the writer spells them.
+  TFormValue ParseNonFinite() {
+    bool negative = Peek() == '-';
+    bool nan = Peek(1) == 'N';
     FPos += 4;
     char suffix = 0;
     if ((Peek() == 's' || Peek() == 'd') && !IsIdentChar(Peek(1))) suffix = static_cast<char>(FText[FPos++]);
     if (IsIdentChar(Peek()) || Peek() == '.') Fail("Invalid number");
-    if (suffix == 's') return TFormValue::MakeSingle(-std::numeric_limits<float>::infinity());
-    if (suffix == 'd') return TFormValue::MakeDate(-std::numeric_limits<double>::infinity());
-    return TFormValue::MakeExtended(-std::numeric_limits<long double>::infinity());
+    auto make = [&]<class T>(T) {
+      T v = nan ? std::numeric_limits<T>::quiet_NaN() : std::numeric_limits<T>::infinity();
+      return negative ? -v : v;
+    };
+    if (suffix == 's') return TFormValue::MakeSingle(make(0.0f));
+    if (suffix == 'd') return TFormValue::MakeDate(make(0.0));
+    return TFormValue::MakeExtended(make(0.0L));
   }
 
   template <class T> T ToFloat(std::string_view digits) const {
@@ -613,43 +638,23 @@ public:
 
   std::string Write(const TFormObject& root) {
     FOut.reserve(4096);
-    if (HasNonAsciiName(root)) FOut += "\xEF\xBB\xBF";
     WriteObject(root, 0);
+    if (FNonAsciiName) FOut.insert(0, "\xEF\xBB\xBF");
     return std::move(FOut);
   }
 
 private:
   std::string_view FBreak;
   std::string FOut;
+  bool FNonAsciiName = false; // a name written so far holds non-ASCII bytes: the text gets a BOM
 
-  static bool NonAscii(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  }
-
-  static bool HasNonAsciiName(const TFormValue& v) {
-    switch (v.Kind) {
-    case TFormValueKind::Ident: return NonAscii(v.AsBytes());
-    case TFormValueKind::Set:
-      return std::any_of(v.AsSet().begin(), v.AsSet().end(),
-                         [](const std::string& s) { return NonAscii(s); });
-    case TFormValueKind::List:
-      return std::any_of(v.AsList().begin(), v.AsList().end(),
-                         [](const TFormValue& i) { return HasNonAsciiName(i); });
-    case TFormValueKind::Collection:
-      for (const auto& item : v.AsCollection())
-        for (const auto& p : item.Properties)
-          if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
-      return false;
-    default: return false;
-    }
-  }
-
-  static bool HasNonAsciiName(const TFormObject& o) {
-    if (NonAscii(o.ClassName) || NonAscii(o.Name)) return true;
-    for (const auto& p : o.Properties)
-      if (NonAscii(p.Name) || HasNonAsciiName(p.Value)) return true;
-    return std::any_of(o.Children.begin(), o.Children.end(),
-                       [](const TFormObject& c) { return HasNonAsciiName(c); });
+  // Writes a name (class, object, property, identifier, set element), noting non-ASCII bytes.
+  void Name(std::string_view s) {
+    unsigned char any = 0;
+    for (char c : s)
+      any |= static_cast<unsigned char>(c);
+    if (any & 0x80) FNonAsciiName = true;
+    FOut += s;
   }
 
   void Indent(int n) { FOut.append(static_cast<std::size_t>(n), ' '); }
@@ -665,10 +670,10 @@ private:
     Indent(indent);
     FOut += (o.Flags & ffInherited) ? "inherited " : (o.Flags & ffInline) ? "inline " : "object ";
     if (!o.Name.empty()) {
-      FOut += o.Name;
+      Name(o.Name);
       FOut += ": ";
     }
-    FOut += o.ClassName;
+    Name(o.ClassName);
     if (o.Flags & ffChildPos) {
       FOut += " [";
       AppendInteger(o.Position);
@@ -686,7 +691,7 @@ private:
 
   void WriteProperty(const TFormProperty& p, int indent) {
     Indent(indent);
-    FOut += p.Name;
+    Name(p.Name);
     FOut += " = ";
     WriteValue(p.Value, indent);
     NewLine();
@@ -699,9 +704,9 @@ private:
     case TFormValueKind::Nil: FOut += "nil"; break;
     case TFormValueKind::False: FOut += "False"; break;
     case TFormValueKind::True: FOut += "True"; break;
-    case TFormValueKind::Ident: FOut += v.AsBytes(); break;
+    case TFormValueKind::Ident: Name(v.AsBytes()); break;
     case TFormValueKind::Integer: AppendInteger(v.AsInteger()); break;
-    case TFormValueKind::Extended: WriteExtended(v.AsExtended().ToLongDouble()); break;
+    case TFormValueKind::Extended: WriteExtended(v.AsExtended()); break;
     case TFormValueKind::Double: WriteGeneral(std::get<double>(v.Payload), 0); break;
     case TFormValueKind::Date: WriteGeneral(std::get<double>(v.Payload), 'd'); break;
     case TFormValueKind::Single: WriteGeneral(std::get<float>(v.Payload), 's'); break;
@@ -724,80 +729,106 @@ private:
 
   // --- floats ---
 
-  bool WriteNonFinite(long double v, char suffix) {
+  // Infinities and NaN with a sign, so that they read back as numbers and never as identifiers.
+  template <class T> bool WriteNonFinite(T v, char suffix) {
+    if (std::isfinite(v)) return false;
     if (std::isnan(v))
-      FOut += "NAN";
-    else if (std::isinf(v))
-      FOut += v < 0 ? "-INF" : "INF";
+      FOut += std::signbit(v) ? "-NAN" : "+NAN";
     else
-      return false;
+      FOut += v < 0 ? "-INF" : "+INF";
     if (suffix) FOut += suffix;
     return true;
   }
 
-  // 16 significant digits, 18 digits after the point.
-  void WriteExtended(long double v) {
-    if (WriteNonFinite(v, 0)) return;
-    char buf[128];
-    auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15);
-    const char* e = std::find(buf, sci.ptr, 'e');
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), sci.ptr, exponent);
-    if (exponent > 15 || exponent < -18) { // fixed notation would need more digits or show none
-      FOut.append(buf, static_cast<std::size_t>(e - buf));
-      FOut += 'E';
-      FOut.append(std::string_view(e + 1 + (e[1] == '+'), sci.ptr));
+  // 16 significant digits: 18 digits after the point, or scientific when those 18 cannot show the
+  // value the 16 digits give.
+  void WriteExtended(const TFormExtended& v) {
+    if (v.Bytes[8] == 0xFF && (v.Bytes[9] & 0x7F) == 0x7F) { // the exponent of infinities and NaN
+      WriteNonFinite(v.ToLongDouble(), 0);
       return;
     }
-    int decimals = std::min(18, 15 - exponent);
-    auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    FOut.append(buf, fixed.ptr);
-    FOut.append(static_cast<std::size_t>(18 - decimals), '0');
+    char digits[16];
+    int exponent = 0;
+    if (ExtendedDigits(v, digits, exponent)) FOut += '-';
+    bool fixed = exponent <= 15 && exponent >= -18;
+    for (int i = 19 + exponent; fixed && i < 16; ++i) // below 1E-3 fixed notation shows 19 + exponent
+      fixed = digits[i] == '0';
+    if (!fixed) {
+      FOut += digits[0];
+      FOut += '.';
+      FOut.append(digits + 1, 15);
+      FOut += 'E';
+      AppendInteger(exponent);
+    } else if (exponent >= 0) {
+      auto whole = static_cast<std::size_t>(exponent) + 1;
+      FOut.append(digits, whole);
+      FOut += '.';
+      FOut.append(digits + whole, 16 - whole);
+      FOut.append(whole + 2, '0');
+    } else {
+      auto zeros = static_cast<std::size_t>(-exponent - 1);
+      std::size_t shown = std::min<std::size_t>(16, 18 - zeros);
+      FOut += "0.";
+      FOut.append(zeros, '0');
+      FOut.append(digits, shown);
+      FOut.append(18 - zeros - shown, '0');
+    }
   }
 
-  // The shortest digits that read back exactly; fixed notation from 1E-4 up to below 1E15.
+  // The shortest digits that read back exactly; fixed notation from 1E-4 up to below 1E15. Without a
+  // suffix (a Double) the text always has a point or an exponent, and never the shape of an Extended.
   template <class T> void WriteGeneral(T v, char suffix) {
     if (WriteNonFinite(v, suffix)) return;
     char buf[64];
-    auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const char* e = std::find(buf, sci.ptr, 'e');
+    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+    // [-]d[.ddd]e[+-]xx: the first digit, the others (no trailing zeros from the shortest form), the
+    // exponent
+    const bool negative = buf[0] == '-';
+    const char* p = buf + negative;
+    auto e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(end - p)));
+    const char* rest = e - p > 1 ? p + 2 : e;
+    const auto others = static_cast<std::size_t>(e - rest);
     int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), sci.ptr, exponent);
-    const char* p = buf;
-    if (*p == '-') {
-      FOut += '-';
-      ++p;
-    }
-    char digits[40];
-    std::size_t n = 0;
-    for (; p < e; ++p)
-      if (*p != '.') digits[n++] = *p;
-    while (n > 1 && digits[n - 1] == '0')
-      --n;
+    for (const char* q = e + 2; q < end; ++q)
+      exponent = exponent * 10 + (*q - '0');
+    if (e[1] == '-') exponent = -exponent;
+
+    const bool isDouble = suffix == 0;
+    char out[80];
+    char* o = out;
+    if (negative) *o++ = '-';
     if (exponent < -4 || exponent >= 15) {
-      FOut += digits[0];
-      if (n > 1) {
-        FOut += '.';
-        FOut.append(digits + 1, n - 1);
+      *o++ = *p;
+      if (others) {
+        *o++ = '.';
+        o = std::copy(rest, e, o);
+        if (isDouble && others == 15) *o++ = '0';
       }
-      FOut += 'E';
-      AppendInteger(exponent);
+      *o++ = 'E';
+      o = std::to_chars(o, out + sizeof out, exponent).ptr;
     } else if (exponent < 0) {
-      FOut += "0.";
-      FOut.append(static_cast<std::size_t>(-exponent - 1), '0');
-      FOut.append(digits, n);
+      auto zeros = static_cast<std::size_t>(-exponent - 1);
+      *o++ = '0';
+      *o++ = '.';
+      o = std::fill_n(o, zeros, '0');
+      *o++ = *p;
+      o = std::copy(rest, e, o);
+      if (isDouble && zeros + 1 + others == 18) *o++ = '0';
     } else {
-      auto whole = static_cast<std::size_t>(exponent) + 1;
-      if (n <= whole) {
-        FOut.append(digits, n);
-        FOut.append(whole - n, '0');
+      auto whole = static_cast<std::size_t>(exponent); // digits after the first before the point
+      *o++ = *p;
+      if (others <= whole) {
+        o = std::copy(rest, e, o);
+        o = std::fill_n(o, whole - others, '0');
+        if (isDouble) *o++ = '.', *o++ = '0';
       } else {
-        FOut.append(digits, whole);
-        FOut += '.';
-        FOut.append(digits + whole, n - whole);
+        o = std::copy(rest, rest + whole, o);
+        *o++ = '.';
+        o = std::copy(rest + whole, e, o);
       }
     }
-    if (suffix) FOut += suffix;
+    if (suffix) *o++ = suffix;
+    FOut.append(out, o);
   }
 
   void WriteCurrency(std::int64_t scaled) {
@@ -897,7 +928,7 @@ private:
     FOut += '[';
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (i) FOut += ", ";
-      FOut += names[i];
+      Name(names[i]);
     }
     FOut += ']';
   }

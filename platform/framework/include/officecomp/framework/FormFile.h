@@ -27,8 +27,8 @@ enum class TFormValueKind : std::uint8_t {
   Null,       // a null variant (Null)
   List,       // ( ... )
   Integer,    // vaInt8/16/32/64
-  Extended,   // 80-bit float, no suffix in text
-  Double,     // 64-bit float (binary only; written to text as a plain float)
+  Extended,   // 80-bit float (text: 18 digits after the point, or d.ddddddddddddddd with an exponent)
+  Double,     // 64-bit float (text: a plain float with a point or an exponent, 2.0, 1E15)
   Single,     // 32-bit float, suffix s
   Currency,   // 64-bit integer scaled by 10000, suffix c
   Date,       // 64-bit float (days), suffix d
@@ -162,11 +162,16 @@ inline bool operator==(const TFormObject& a, const TFormObject& b) {
 }
 
 // The two formats. Readers raise EParserError on malformed input (text errors name the line) and leave
-// nothing behind; writers do not fail on a well-formed tree.
+// nothing behind; writers do not fail on a well-formed tree. Both readers refuse anything after the root
+// object and name the offset where it starts.
 enum class TFormFileFormat { Text, Binary };
 
 // Binary: starts with the signature "TPF0" or with a resource header (FF 0A 00 ...); anything else is text.
 TFormFileFormat DetectFormFileFormat(std::string_view data);
+
+// Reads either format, as DetectFormFileFormat tells. Input shorter than the binary signature is
+// neither format: EParserError "Input is neither a text nor a binary form file".
+TFormObject ReadFormFile(std::string_view data);
 
 // Text format: the designer's own layout (two-space indent, strings with #nnn codes and + continuation).
 // A UTF-8 byte order mark at the start is skipped; the writer puts one first when a name (class,
