@@ -237,6 +237,31 @@ TEST_F(OleVariantSemantics, ByReferenceValuesPointIntoCallerStorage) {
   EXPECT_THROW(OleVariant::ByRef(VT_I4, nullptr).ToInt32(), EVariantTypeCastError);
 }
 
+// Automation follows a variant reference one level; a reference to itself or a chain of them is
+// refused, by the coercions and by Deref alike, and still has a text of its own.
+TEST(OleVariantByRef, AVariantReferenceToAVariantReferenceIsRefused) {
+  OleVariant self;
+  self = OleVariant::ByRef(VT_VARIANT, &self);
+  OleVariant inner(7);
+  OleVariant middle = OleVariant::ByRef(VT_VARIANT, &inner);
+  OleVariant chain = OleVariant::ByRef(VT_VARIANT, &middle);
+  for (const OleVariant* v : {&self, &chain}) {
+    OleVariant out(1);
+    EXPECT_EQ(VariantChangeType(out, *v, VT_I4), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VariantChangeType(out, *v, VT_VARIANT), DISP_E_BADVARTYPE);
+    EXPECT_EQ(out.AsI4(), 1);
+    EXPECT_THROW(v->Deref(), EVariantTypeCastError);
+    try {
+      v->ToInt32();
+      ADD_FAILURE();
+    } catch (const EVariantTypeCastError& e) {
+      EXPECT_EQ(e.Message(), "Could not convert variant of type (Variant) into type (Integer)");
+    }
+    EXPECT_EQ(v->DebugString(), "VT_VARIANT|VT_BYREF:(reference to a reference)");
+  }
+  EXPECT_EQ(middle.ToInt32(), 7);
+}
+
 TEST(OleVariantText, DebugStringIsReadableAndDeterministic) {
   std::int32_t n = 9;
   WordBool b = WordTrue;

@@ -96,6 +96,16 @@ const char* VtCodeName(VARTYPE t) {
   }
 }
 
+// Automation follows a VT_VARIANT reference one level: the variant it leads to may hold a value or a
+// reference to one, never another variant reference (which may be the first one again).
+bool IsNestedVariantRef(const OleVariant& v) noexcept {
+  if (v.VType() != (VT_VARIANT | VT_BYREF)) return false;
+  const auto* inner = static_cast<const OleVariant*>(v.RefPtr());
+  return inner && inner->VType() == (VT_VARIANT | VT_BYREF);
+}
+constexpr const char* NestedReferenceMessage =
+    "Invalid variant type (Variant reference to a Variant reference)";
+
 // Types a variant (and an array element) can hold by value.
 bool IsStorableElement(VARTYPE t) {
   return t > VT_NULL && BaseTypeName(t) != nullptr;
@@ -457,6 +467,7 @@ HRESULT Convert(const OleVariant& in, VARTYPE vt, OleVariant& out) {
   const OleVariant* s = &in;
   if (in.IsByRef()) {
     if (!in.RefPtr()) return E_POINTER;
+    if (IsNestedVariantRef(in)) return DISP_E_BADVARTYPE;
     held = in.Deref();
     s = &held;
   }
@@ -784,6 +795,7 @@ OleVariant OleVariant::Deref() const {
   case VT_BOOL: return FromBool(*static_cast<const WordBool*>(p));
   case VT_VARIANT: {
     const OleVariant& inner = *static_cast<const OleVariant*>(p);
+    if (inner.VType() == (VT_VARIANT | VT_BYREF)) throw EVariantTypeCastError(NestedReferenceMessage);
     return inner.IsByRef() ? inner.Deref() : inner;
   }
   case VT_UNKNOWN: return OleVariant(*static_cast<IUnknown* const*>(p));
@@ -819,7 +831,13 @@ OleVariant Coerce(const OleVariant& v, VARTYPE vt, const char* targetName) {
   HRESULT hr = VariantChangeType(r, v, vt);
   if (FAILED(hr)) {
     VARTYPE from = v.VType();
-    if (v.IsByRef()) from = v.RefPtr() ? v.Deref().VType() : static_cast<VARTYPE>(from & ~VT_BYREF);
+    if (v.IsByRef()) {
+      from = static_cast<VARTYPE>(from & ~VT_BYREF);
+      if (v.RefPtr() && !IsNestedVariantRef(v)) try {
+          from = v.Deref().VType();
+        } catch (const EVariantError&) {
+        }
+    }
     RaiseConversion(hr, from, targetName);
   }
   return r;
@@ -916,7 +934,13 @@ std::string OleVariant::DebugString() const {
   if (IsByRef()) name += "|VT_BYREF";
   if (IsByRef()) {
     if (!FRef) return name + ":(null)";
-    OleVariant target = Deref();
+    if (IsNestedVariantRef(*this)) return name + ":(reference to a reference)";
+    OleVariant target;
+    try {
+      target = Deref();
+    } catch (const EVariantError&) {
+      return name + ":(invalid)";
+    }
     if (base == VT_VARIANT) return name + ":" + target.DebugString();
     return name + (target.IsEmpty() || target.IsNull() ? "" : ":" + ValueText(target));
   }

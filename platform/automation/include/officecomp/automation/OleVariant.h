@@ -109,6 +109,7 @@ public:
   OleVariant(float v) noexcept : FType(VT_R4), FI8(0) { FR4 = v; }
   OleVariant(double v) noexcept : FType(VT_R8), FR8(v) {}
   OleVariant(bool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v ? WordTrue : WordFalse; }
+  OleVariant(WordBool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v; } // VT_BOOL holding v as it is
   OleVariant(const char16_t* s);     // VT_BSTR; null gives the empty string
   OleVariant(std::u16string_view s); // VT_BSTR
   OleVariant(const WideString& s);   // VT_BSTR
@@ -177,7 +178,10 @@ public:
   SafeArray& AsArray();
   void* RefPtr() const; // the caller's storage of a by-reference value
 
-  // A copy with any by-reference value resolved to the value it points to.
+  // A copy with any by-reference value resolved to the value it points to. A VT_VARIANT reference is
+  // followed one level (the variant it leads to may itself refer to a value); one that leads to
+  // another VT_VARIANT reference raises EVariantTypeCastError, as does a null reference. The
+  // coercions report such a chain as DISP_E_BADVARTYPE.
   OleVariant Deref() const;
 
   // ---- Coercions (standard automation rules, by-reference values read through) ----
