@@ -195,11 +195,17 @@ TEST_F(OleVariantSemantics, CopiesAddRefAndDestructionReleases) {
   EXPECT_EQ(raw->RefCount(), 1u);
 }
 
-TEST_F(OleVariantSemantics, StringsAndArraysCopyDeep) {
-  OleVariant a(u"abc");
+// A copy is a value of its own: a string's text is shared (it never changes), an array is duplicated.
+TEST_F(OleVariantSemantics, CopiesAreValuesOfTheirOwn) {
+  OleVariant a(u"Sheet1!A1:B2");
   OleVariant b = a;
-  EXPECT_NE(&a.AsBstr(), &b.AsBstr());
   EXPECT_EQ(a, b);
+  a = OleVariant(u"other"); // replacing one leaves the other as it was
+  EXPECT_EQ(b.AsBstr(), u"Sheet1!A1:B2");
+  OleVariant c = b;
+  b.Clear();
+  EXPECT_EQ(c.ToWideString(), u"Sheet1!A1:B2");
+  EXPECT_EQ(OleVariant(42).ToWideString(), u"42");
   SafeArray arr(VT_VARIANT, {{1, 2}});
   arr.Put({1}, OleVariant(u"x"));
   OleVariant va(arr), vb = va;

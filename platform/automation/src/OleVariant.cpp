@@ -588,21 +588,81 @@ std::string VarTypeAsText(VARTYPE vt) {
 
 // ---- Construction and lifetime ----------------------------------------------------------------
 
+namespace {
+
+// Released texts are kept for the next string variants of the thread, with the room their string
+// had, up to a few: making a short string variant then costs about what making the string does.
+// Under AddressSanitizer every text is freed, so that a text used after its release still shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned KeptTexts = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr unsigned KeptTexts = 0;
+#else
+constexpr unsigned KeptTexts = 16;
+#endif
+#else
+constexpr unsigned KeptTexts = 16;
+#endif
+constexpr std::size_t KeptLength = 64; // longer texts give their memory back
+
+struct TTextPool {
+  detail::TBstrBlock* Free[KeptTexts ? KeptTexts : 1];
+  unsigned Count = 0;
+  ~TTextPool();
+};
+// Set when the thread's pool is gone (its end, or the main thread's static destruction): texts
+// released later are simply freed.
+thread_local bool TextPoolGone = false;
+thread_local TTextPool TextPool;
+TTextPool::~TTextPool() {
+  TextPoolGone = true;
+  while (Count)
+    delete Free[--Count];
+}
+
+template <class S> detail::TBstrBlock* NewText(S&& text) {
+  if (KeptTexts && !TextPoolGone && TextPool.Count) {
+    detail::TBstrBlock* b = TextPool.Free[--TextPool.Count];
+    try {
+      b->Text.assign(std::forward<S>(text));
+    } catch (...) {
+      delete b;
+      throw;
+    }
+    b->Refs.store(1, std::memory_order_relaxed);
+    return b;
+  }
+  return new detail::TBstrBlock{1, WideString(std::forward<S>(text))};
+}
+
+void ReleaseText(detail::TBstrBlock* b) noexcept {
+  if (b->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (KeptTexts && !TextPoolGone && TextPool.Count < KeptTexts && b->Text.capacity() <= KeptLength) {
+    b->Text.clear();
+    TextPool.Free[TextPool.Count++] = b;
+  } else {
+    delete b;
+  }
+}
+
+} // namespace
+
 OleVariant::OleVariant(const char16_t* s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(s ? s : u"");
+  FBstr = NewText(std::u16string_view(s ? s : u""));
 }
 OleVariant::OleVariant(std::u16string_view s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(s);
+  FBstr = NewText(s);
 }
 OleVariant::OleVariant(const WideString& s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(s);
+  FBstr = NewText(s);
 }
 OleVariant::OleVariant(WideString&& s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(std::move(s));
+  FBstr = NewText(std::move(s));
 }
 OleVariant::OleVariant(const char* utf8) : OleVariant(std::string_view(utf8 ? utf8 : "")) {}
 OleVariant::OleVariant(std::string_view utf8) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(Utf8ToUtf16(utf8));
+  FBstr = NewText(Utf8ToUtf16(utf8));
 }
 OleVariant::OleVariant(IDispatch* p) noexcept : FType(VT_DISPATCH), FI8(0) {
   FDispatch = p;
@@ -622,10 +682,7 @@ OleVariant::OleVariant(SafeArray&& a) : FType(static_cast<VARTYPE>(VT_ARRAY | a.
 void OleVariant::CopyOwned(const OleVariant& o) {
   // the bits are o's; on failure (no memory) *this must not own o's block
   if (FType == VT_BSTR) {
-    FBstr = nullptr;
-    FType = VT_EMPTY;
-    FBstr = new WideString(*o.FBstr);
-    FType = VT_BSTR;
+    FBstr->Refs.fetch_add(1, std::memory_order_relaxed); // the text is shared, never changed
   } else if (FType == VT_DISPATCH || FType == VT_UNKNOWN) {
     if (FUnknown) FUnknown->AddRef();
   } else {
@@ -657,7 +714,7 @@ void OleVariant::ReleaseSlow() noexcept {
   const VARTYPE t = FType;
   FType = VT_EMPTY;
   if (t == VT_BSTR) {
-    delete FBstr;
+    ReleaseText(FBstr);
   } else if (t == VT_DISPATCH || t == VT_UNKNOWN) {
     if (IUnknown* p = FUnknown) {
       FUnknown = nullptr;
@@ -752,7 +809,7 @@ HRESULT OleVariant::AsError() const {
 }
 const WideString& OleVariant::AsBstr() const {
   if (FType != VT_BSTR) WrongType(FType, "OleStr");
-  return *FBstr;
+  return FBstr->Text;
 }
 IDispatch* OleVariant::AsDispatch() const {
   if (FType != VT_DISPATCH) WrongType(FType, "Dispatch");
@@ -881,13 +938,14 @@ bool OleVariant::ToBool() const {
   return Coerce(*this, VT_BOOL, "Boolean").FBool != 0;
 }
 WideString OleVariant::ToWideString() const {
-  if (FType == VT_BSTR) return *FBstr;
+  if (FType == VT_BSTR) return FBstr->Text;
   OleVariant r = Coerce(*this, VT_BSTR, "OleStr");
-  return std::move(*r.FBstr);
+  if (r.FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(r.FBstr->Text); // ours alone
+  return r.FBstr->Text;
 }
 std::string OleVariant::ToString() const {
-  if (FType == VT_BSTR) return Utf16ToUtf8(*FBstr);
-  return Utf16ToUtf8(*Coerce(*this, VT_BSTR, "String").FBstr);
+  if (FType == VT_BSTR) return Utf16ToUtf8(FBstr->Text);
+  return Utf16ToUtf8(Coerce(*this, VT_BSTR, "String").FBstr->Text);
 }
 ComPtr<IDispatch> OleVariant::ToDispatch() const {
   if (FType == VT_DISPATCH) return ComPtr<IDispatch>(FDispatch);
@@ -907,7 +965,7 @@ bool operator==(const OleVariant& a, const OleVariant& b) {
   switch (a.FType) {
   case VT_EMPTY:
   case VT_NULL: return true;
-  case VT_BSTR: return *a.FBstr == *b.FBstr;
+  case VT_BSTR: return a.FBstr == b.FBstr || a.FBstr->Text == b.FBstr->Text;
   case VT_R4: return a.FR4 == b.FR4;
   case VT_R8:
   case VT_DATE: return a.FR8 == b.FR8;
