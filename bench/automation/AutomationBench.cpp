@@ -1,6 +1,13 @@
-// Costs on the runtime's hot paths: copying and coercing variants, a late-bound call with arguments,
-// and firing an event with a by-reference Cancel to a connected sink.
+// Costs on the runtime's hot paths: making and copying variants (a short string against
+// std::u16string, measured in the same run; the program prints both ratios at the end), coercing
+// them, a late-bound call with arguments, and firing an event with a by-reference Cancel to a
+// connected sink.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "officecomp/automation/Automation.h"
 
@@ -46,14 +53,46 @@ void BM_CopyScalar(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyScalar);
 
+// A short string as the components pass them (an address, a sheet name).
+const char16_t* const ShortText = u"Sheet1!A1:B2";
+
+void BM_MakeString(benchmark::State& state) {
+  const char16_t* text = ShortText;
+  benchmark::DoNotOptimize(text);
+  for (auto _ : state) {
+    OleVariant v(text);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_MakeString);
+
+void BM_MakeU16String(benchmark::State& state) {
+  const char16_t* text = ShortText;
+  benchmark::DoNotOptimize(text);
+  for (auto _ : state) {
+    std::u16string s(text);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_MakeU16String);
+
 void BM_CopyString(benchmark::State& state) {
-  OleVariant v(u"Sheet1!A1:B2");
+  OleVariant v(ShortText);
   for (auto _ : state) {
     OleVariant c = v;
     benchmark::DoNotOptimize(c);
   }
 }
 BENCHMARK(BM_CopyString);
+
+void BM_CopyU16String(benchmark::State& state) {
+  std::u16string s(ShortText);
+  for (auto _ : state) {
+    std::u16string c = s;
+    benchmark::DoNotOptimize(c);
+  }
+}
+BENCHMARK(BM_CopyU16String);
 
 void BM_CopyDispatch(benchmark::State& state) {
   ComPtr<IDispatch> obj(new TBenchDispatch);
@@ -106,5 +145,32 @@ void BM_FireWithCancel(benchmark::State& state) {
 }
 BENCHMARK(BM_FireWithCancel);
 
+// Prints as usual and remembers each benchmark's time per iteration (the median when repeated).
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+        Times[r.run_name.function_name] = r.GetAdjustedRealTime();
+  }
+};
+
 } // namespace
 } // namespace officecomp
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  officecomp::TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* slow, const char* fast) {
+    auto s = reporter.Times.find(slow), f = reporter.Times.find(fast);
+    return s == reporter.Times.end() || f == reporter.Times.end() || f->second == 0 ? 0.0
+                                                                                    : s->second / f->second;
+  };
+  std::printf("\nshort string variant / std::u16string: make %.2f, copy %.2f\n",
+              ratio("BM_MakeString", "BM_MakeU16String"), ratio("BM_CopyString", "BM_CopyU16String"));
+  benchmark::Shutdown();
+  return 0;
+}

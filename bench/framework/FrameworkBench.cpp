@@ -1,13 +1,21 @@
 // Cost of destroying an owner of N components (linear: siblings dying with their owner are not told),
-// and form-file writing and reading in components/s and bytes/s, text and binary; reading both of
-// components that listen to notifications and of plain ones, which insertions pass by.
+// and form-file writing and reading in components/s and bytes/s, text and binary; building N plain
+// components in code and reading forms of N components of each kind (plain, listening for removals,
+// the Excel application component when it is built): each must be linear, and after the runs the
+// program prints the ratio of 10,000 to 1,000 for each (10 is linear; 12 is the limit we hold to).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
+#ifdef OFFICECOMP_BENCH_EXCEL
+#include "officecomp/excel/ExcelApplication.h"
+#endif
 
 namespace officecomp {
 namespace {
@@ -52,8 +60,8 @@ private:
   bool FVisible = true;
 };
 
-// The same component listening to notifications, as most real components do: every sibling hears
-// every insertion.
+// The same component listening to removals, as most real components do (a reference to a removed
+// component is cleared); it says so, and insertions pass it by.
 class TBenchItem : public TBenchPlain {
 public:
   using TBenchPlain::TBenchPlain;
@@ -68,6 +76,7 @@ protected:
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FLink) FLink = nullptr;
   }
+  TNotificationInterest NotificationInterest() const noexcept override { return niRemovals; }
 };
 
 template <class Item = TBenchItem> std::unique_ptr<TComponent> MakeForm(int n) {
@@ -129,11 +138,55 @@ template <class Format> void BM_Write(benchmark::State& state) {
 BENCHMARK(BM_Write<TText>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write<TBinary>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Reading a form of listening components (each insertion reaches every sibling) and of plain ones
-// (made by their class factory, which marks them as not listening: insertions pass them by).
-template <class Format, class Item> void BM_Read(benchmark::State& state) {
+#ifdef OFFICECOMP_BENCH_EXCEL
+// A form of inactive Excel application components with their held values.
+std::unique_ptr<TComponent> MakeExcelForm(int n) {
+  RegisterClass(TComponent::ClassInfo());
+  RegisterClass(excel::TExcelApplication::ClassInfo());
+  auto form = std::make_unique<TComponent>(nullptr);
+  form->SetName("Form1");
+  for (int i = 0; i < n; ++i) {
+    auto* app = new excel::TExcelApplication(form.get());
+    app->SetName("ExcelApplication" + std::to_string(i));
+    app->SetCaption(u"Quarterly report");
+  }
+  return form;
+}
+#endif
+
+// Building N plain components in code: each insertion passes the earlier ones by.
+void BM_BuildPlain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const auto data = Format::Write(MakeForm<Item>(n).get());
+  for (auto _ : state) {
+    auto form = std::make_unique<TComponent>(nullptr);
+    for (int i = 0; i < n; ++i)
+      new TComponent(form.get());
+    benchmark::DoNotOptimize(form.get());
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BuildPlain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+struct TPlainForm {
+  static std::unique_ptr<TComponent> Make(int n) { return MakeForm<TBenchPlain>(n); }
+};
+struct TListeningForm {
+  static std::unique_ptr<TComponent> Make(int n) { return MakeForm<TBenchItem>(n); }
+};
+#ifdef OFFICECOMP_BENCH_EXCEL
+struct TExcelForm {
+  static std::unique_ptr<TComponent> Make(int n) { return MakeExcelForm(n); }
+};
+#endif
+
+// Reading a form of plain components (made by their class factory, which knows they do not listen),
+// of components listening for removals, and of Excel application components.
+template <class Format, class Form> void BM_Read(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto data = Format::Write(Form::Make(n).get());
   for (auto _ : state) {
     std::unique_ptr<TComponent> form(Format::Read(data));
     benchmark::DoNotOptimize(form.get());
@@ -144,10 +197,14 @@ template <class Format, class Item> void BM_Read(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
-BENCHMARK(BM_Read<TText, TBenchItem>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read<TBinary, TBenchItem>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read<TText, TBenchPlain>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read<TBinary, TBenchPlain>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TText, TPlainForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TBinary, TPlainForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TText, TListeningForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TBinary, TListeningForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+#ifdef OFFICECOMP_BENCH_EXCEL
+BENCHMARK(BM_Read<TText, TExcelForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<TBinary, TExcelForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+#endif
 
 // Calling a typed handler: the hot path of event delivery.
 struct TSink {
@@ -165,5 +222,43 @@ void BM_CallHandler(benchmark::State& state) {
 }
 BENCHMARK(BM_CallHandler);
 
+// Prints as usual and remembers each run's time per iteration (the median when repeated).
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+        Times[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+  }
+};
+
 } // namespace
 } // namespace officecomp
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  officecomp::TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\ngrowth from 1,000 to 10,000 components (10 is linear):\n");
+  const char* const names[][2] = {
+      {"BM_BuildPlain", "building plain components in code"},
+      {"BM_DestroyOwner", "destroying their owner"},
+      {"BM_Read<TText, TPlainForm>", "reading plain components, text"},
+      {"BM_Read<TBinary, TPlainForm>", "reading plain components, binary"},
+      {"BM_Read<TText, TListeningForm>", "reading components listening for removals, text"},
+      {"BM_Read<TBinary, TListeningForm>", "reading components listening for removals, binary"},
+      {"BM_Read<TText, TExcelForm>", "reading Excel application components, text"},
+      {"BM_Read<TBinary, TExcelForm>", "reading Excel application components, binary"},
+  };
+  for (const auto& [name, text] : names) {
+    auto small = reporter.Times.find(std::string(name) + "/1000");
+    auto large = reporter.Times.find(std::string(name) + "/10000");
+    if (small == reporter.Times.end() || large == reporter.Times.end() || small->second == 0) continue;
+    std::printf("  %-52s %5.1f  (%.3g ms / %.3g ms)\n", text, large->second / small->second, large->second,
+                small->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -154,6 +154,59 @@ TEST_F(DispatchTest, DispGetParamPrefersANamedArgumentForThePosition) {
   EXPECT_EQ(DispGetParam(&dp, 2, VT_I4, &v, &argErr), DISP_E_PARAMNOTFOUND);
 }
 
+// Blocks that count more than they carry are refused without a read; a variant reference is followed
+// one level, and one that leads to another variant reference (itself, or a chain) is refused.
+TEST_F(DispatchTest, DispGetParamRefusesInconsistentBlocksAndNestedVariantReferences) {
+  OleVariant v(5);
+  OleVariant two[] = {OleVariant(1), OleVariant(2)};
+  DISPID namedBoth[] = {1, 0};
+  struct Row {
+    const char* Name;
+    DISPPARAMS Block;
+  } rows[] = {
+      {"named positions 1 and 0, no argument array", {nullptr, namedBoth, 2, 2}},
+      {"arguments without an array", {nullptr, nullptr, 3, 0}},
+      {"more named than arguments", {two, namedBoth, 1, 2}},
+      {"named arguments without their DISPIDs", {two, nullptr, 2, 1}},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    for (std::uint32_t position : {0u, 1u, 2u}) {
+      std::uint32_t argErr = 77;
+      EXPECT_EQ(DispGetParam(&row.Block, position, VT_I4, &v, &argErr), E_INVALIDARG);
+      EXPECT_EQ(argErr, 77u);
+    }
+    if (!row.Block.rgvarg) {
+      EXPECT_EQ(DispParamAt(&row.Block, 0), nullptr);
+    }
+  }
+  EXPECT_EQ(v.AsI4(), 5);
+
+  OleVariant value(41);
+  std::int32_t one = 1;
+  OleVariant valueRef = OleVariant::ByRef(VT_I4, &one);
+  OleVariant self;
+  self = OleVariant::ByRef(VT_VARIANT, &self); // refers to itself
+  OleVariant chainEnd = OleVariant::ByRef(VT_VARIANT, &value);
+  OleVariant chain = OleVariant::ByRef(VT_VARIANT, &chainEnd);
+  OleVariant oneLevel = OleVariant::ByRef(VT_VARIANT, &value);
+  OleVariant toValueRef = OleVariant::ByRef(VT_VARIANT, &valueRef);
+  OleVariant args[] = {self, chain, oneLevel, toValueRef}; // positions 3, 2, 1, 0
+  DISPPARAMS dp{args, nullptr, 4, 0};
+  std::uint32_t argErr = 0;
+  EXPECT_EQ(DispGetParam(&dp, 0, VT_I4, &v, &argErr), S_OK); // a variant that is a reference itself
+  EXPECT_EQ(v.AsI4(), 1);
+  EXPECT_EQ(DispGetParam(&dp, 1, VT_I4, &v, &argErr), S_OK);
+  EXPECT_EQ(v.AsI4(), 41);
+  for (std::uint32_t position : {2u, 3u})
+    for (VARTYPE target : {VT_I4, VT_BOOL, VT_DISPATCH, VT_BSTR, VT_VARIANT}) {
+      SCOPED_TRACE(position);
+      EXPECT_EQ(DispGetParam(&dp, position, target, &v, &argErr), DISP_E_BADVARTYPE);
+      EXPECT_EQ(argErr, position);
+    }
+  EXPECT_EQ(v.AsI4(), 41);
+}
+
 // ---- Late-bound calls -------------------------------------------------------------------------
 
 TEST_F(DispatchTest, LateBoundCallsBuildLastFirstBlocks) {

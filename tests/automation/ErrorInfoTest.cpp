@@ -97,6 +97,13 @@ TEST_F(ErrorInfoTest, SafeCallTurnsExceptionsIntoResultsWithErrorInfo) {
       {"automation exception keeps its code", [] { throw EOleException("Locked", E_FAIL, "Srv"); }, E_FAIL,
        "Locked"},
       {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, "Out of memory"},
+      // what raised never reads as success
+      {"system error with S_OK", [] { throw EOleSysError("Done?", S_OK); }, E_UNEXPECTED, "Done?"},
+      {"system error with S_FALSE", [] { throw EOleSysError(S_FALSE); }, E_UNEXPECTED,
+       "Unknown error 0x00000001"},
+      {"automation exception with 0", [] { throw EOleException("Fine", 0); }, E_UNEXPECTED, "Fine"},
+      {"automation exception with a success code", [] { throw EOleException("Info", 0x00040001); },
+       E_UNEXPECTED, "Info"},
       {"anything else", [] { throw 42; }, E_UNEXPECTED, "Exception in safecall method"},
   };
   for (const SafeCallRow& row : rows) {

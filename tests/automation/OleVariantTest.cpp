@@ -195,11 +195,17 @@ TEST_F(OleVariantSemantics, CopiesAddRefAndDestructionReleases) {
   EXPECT_EQ(raw->RefCount(), 1u);
 }
 
-TEST_F(OleVariantSemantics, StringsAndArraysCopyDeep) {
-  OleVariant a(u"abc");
+// A copy is a value of its own: a string's text is shared (it never changes), an array is duplicated.
+TEST_F(OleVariantSemantics, CopiesAreValuesOfTheirOwn) {
+  OleVariant a(u"Sheet1!A1:B2");
   OleVariant b = a;
-  EXPECT_NE(&a.AsBstr(), &b.AsBstr());
   EXPECT_EQ(a, b);
+  a = OleVariant(u"other"); // replacing one leaves the other as it was
+  EXPECT_EQ(b.AsBstr(), u"Sheet1!A1:B2");
+  OleVariant c = b;
+  b.Clear();
+  EXPECT_EQ(c.ToWideString(), u"Sheet1!A1:B2");
+  EXPECT_EQ(OleVariant(42).ToWideString(), u"42");
   SafeArray arr(VT_VARIANT, {{1, 2}});
   arr.Put({1}, OleVariant(u"x"));
   OleVariant va(arr), vb = va;
@@ -235,6 +241,31 @@ TEST_F(OleVariantSemantics, ByReferenceValuesPointIntoCallerStorage) {
   OleVariant varRef = OleVariant::ByRef(VT_VARIANT, &inner);
   EXPECT_EQ(varRef.ToWideString(), u"v");
   EXPECT_THROW(OleVariant::ByRef(VT_I4, nullptr).ToInt32(), EVariantTypeCastError);
+}
+
+// Automation follows a variant reference one level; a reference to itself or a chain of them is
+// refused, by the coercions and by Deref alike, and still has a text of its own.
+TEST(OleVariantByRef, AVariantReferenceToAVariantReferenceIsRefused) {
+  OleVariant self;
+  self = OleVariant::ByRef(VT_VARIANT, &self);
+  OleVariant inner(7);
+  OleVariant middle = OleVariant::ByRef(VT_VARIANT, &inner);
+  OleVariant chain = OleVariant::ByRef(VT_VARIANT, &middle);
+  for (const OleVariant* v : {&self, &chain}) {
+    OleVariant out(1);
+    EXPECT_EQ(VariantChangeType(out, *v, VT_I4), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VariantChangeType(out, *v, VT_VARIANT), DISP_E_BADVARTYPE);
+    EXPECT_EQ(out.AsI4(), 1);
+    EXPECT_THROW(v->Deref(), EVariantTypeCastError);
+    try {
+      v->ToInt32();
+      ADD_FAILURE();
+    } catch (const EVariantTypeCastError& e) {
+      EXPECT_EQ(e.Message(), "Could not convert variant of type (Variant) into type (Integer)");
+    }
+    EXPECT_EQ(v->DebugString(), "VT_VARIANT|VT_BYREF:(reference to a reference)");
+  }
+  EXPECT_EQ(middle.ToInt32(), 7);
 }
 
 TEST(OleVariantText, DebugStringIsReadableAndDeterministic) {

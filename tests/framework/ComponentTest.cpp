@@ -78,6 +78,51 @@ TEST_F(ComponentTest, PlainComponentsStillPassNotificationsOnAndDropLinks) {
   EXPECT_EQ(TakeJournal(), (Lines{"destroy Partner"}));
 }
 
+// An insertion reaches only the components that can act on it: listeners for everything, and owners,
+// whose components hear it in turn. Plain components made in code and components whose class listens
+// for removals only are passed by, and still hear removals.
+TEST_F(ComponentTest, InsertionsPassByComponentsThatCannotActOnThem) {
+  struct TRemovalListener : TTestComponent {
+    using TTestComponent::TTestComponent;
+    TNotificationInterest NotificationInterest() const noexcept override { return niRemovals; }
+  };
+  auto* form = Make(nullptr, "Form");
+  new TComponent(form);
+  auto* removals = new TRemovalListener(form);
+  removals->SetName("R");
+  removals->RecordNotifications = true; // records whatever reaches it
+  Make(form, "A", true);
+  auto* owner = new TComponent(form);
+  Make(owner, "Inner", true);
+  new TComponent(form);
+  TakeJournal();
+
+  auto* x = Make(form, "X");
+  EXPECT_EQ(TakeJournal(), (Lines{"A hears insert ", "Inner hears insert "})); // unnamed while constructed
+  delete x;
+  EXPECT_EQ(TakeJournal(),
+            (Lines{"destroy X", "R hears remove X", "A hears remove X", "Inner hears remove X"}));
+  delete form;
+}
+
+// The class of a component is known only once it is constructed: one inserted while its owner is
+// being told of another's insertion is asked later, and listens as its class says.
+TEST_F(ComponentTest, AComponentInsertedDuringItsOwnersNotificationStillListens) {
+  struct TMaker : TTestComponent {
+    using TTestComponent::TTestComponent;
+    bool MakeOne = true;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TTestComponent::Notification(AComponent, Operation);
+      if (Operation == opInsert && std::exchange(MakeOne, false)) new TComponent(this);
+    }
+  };
+  auto* maker = new TMaker(nullptr);
+  Make(maker, "X", true); // X is still in TComponent's constructor when the maker inserts another
+  Make(maker, "Y");
+  EXPECT_EQ(TakeJournal(), (Lines{"X hears insert "}));
+  delete maker;
+}
+
 TEST_F(ComponentTest, SiblingsDestroyedWithTheirOwnerAreNotNotified) {
   auto* form = Make(nullptr, "Form", true);
   for (int i = 0; i < 3; ++i)

@@ -17,9 +17,12 @@ ComPtr<IUnknown> IntfCast(IUnknown* p, const IID& iid) {
 HRESULT DispGetParam(DISPPARAMS* dp, std::uint32_t position, VARTYPE vtTarg, OleVariant* pvarResult,
                      std::uint32_t* puArgErr) {
   if (!dp || !pvarResult) return E_INVALIDARG;
+  // A block that promises arguments it does not carry is refused before anything is read from it.
+  if ((dp->cArgs && !dp->rgvarg) || dp->cNamedArgs > dp->cArgs || (dp->cNamedArgs && !dp->rgdispidNamedArgs))
+    return E_INVALIDARG;
   const OleVariant* arg = nullptr;
-  for (std::uint32_t i = 0; i < dp->cNamedArgs && i < dp->cArgs; ++i) {
-    if (dp->rgdispidNamedArgs && dp->rgdispidNamedArgs[i] == static_cast<DISPID>(position)) {
+  for (std::uint32_t i = 0; i < dp->cNamedArgs; ++i) {
+    if (dp->rgdispidNamedArgs[i] == static_cast<DISPID>(position)) {
       arg = &dp->rgvarg[i];
       break;
     }
@@ -29,9 +32,11 @@ HRESULT DispGetParam(DISPPARAMS* dp, std::uint32_t position, VARTYPE vtTarg, Ole
     if (puArgErr) *puArgErr = position;
     return DISP_E_PARAMNOTFOUND;
   }
-  if (FAILED(VariantChangeType(*pvarResult, *arg, vtTarg))) {
+  if (const HRESULT hr = VariantChangeType(*pvarResult, *arg, vtTarg); FAILED(hr)) {
     if (puArgErr) *puArgErr = position;
-    return DISP_E_TYPEMISMATCH;
+    // A variant reference that leads to another one is refused as such; every other failure is a
+    // mismatch.
+    return hr == DISP_E_BADVARTYPE && arg->VType() == (VT_VARIANT | VT_BYREF) ? hr : DISP_E_TYPEMISMATCH;
   }
   return S_OK;
 }

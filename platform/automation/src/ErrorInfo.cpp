@@ -101,15 +101,23 @@ void CheckAutoResult(HRESULT hr) {
   OleError(hr);
 }
 
+namespace {
+// What raised must not read as success on the calling side: an automation error carrying a success
+// code (S_OK, S_FALSE) is reported as the generic safe-call error.
+HRESULT FailureCodeOf(const EOleSysError& e) noexcept {
+  return FAILED(e.ErrorCode()) ? e.ErrorCode() : E_UNEXPECTED;
+}
+} // namespace
+
 HRESULT HandleSafeCallException() noexcept {
   try {
     throw;
   } catch (const EOleException& e) {
     SetErrorInfo(StringToWide(e.Message()), StringToWide(e.Source()));
-    return e.ErrorCode();
+    return FailureCodeOf(e);
   } catch (const EOleSysError& e) {
     SetErrorInfo(StringToWide(e.Message()));
-    return e.ErrorCode();
+    return FailureCodeOf(e);
   } catch (const std::bad_alloc&) {
     SetErrorInfo(u"Out of memory");
     return E_OUTOFMEMORY;

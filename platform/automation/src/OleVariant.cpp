@@ -96,6 +96,16 @@ const char* VtCodeName(VARTYPE t) {
   }
 }
 
+// Automation follows a VT_VARIANT reference one level: the variant it leads to may hold a value or a
+// reference to one, never another variant reference (which may be the first one again).
+bool IsNestedVariantRef(const OleVariant& v) noexcept {
+  if (v.VType() != (VT_VARIANT | VT_BYREF)) return false;
+  const auto* inner = static_cast<const OleVariant*>(v.RefPtr());
+  return inner && inner->VType() == (VT_VARIANT | VT_BYREF);
+}
+constexpr const char* NestedReferenceMessage =
+    "Invalid variant type (Variant reference to a Variant reference)";
+
 // Types a variant (and an array element) can hold by value.
 bool IsStorableElement(VARTYPE t) {
   return t > VT_NULL && BaseTypeName(t) != nullptr;
@@ -457,6 +467,7 @@ HRESULT Convert(const OleVariant& in, VARTYPE vt, OleVariant& out) {
   const OleVariant* s = &in;
   if (in.IsByRef()) {
     if (!in.RefPtr()) return E_POINTER;
+    if (IsNestedVariantRef(in)) return DISP_E_BADVARTYPE;
     held = in.Deref();
     s = &held;
   }
@@ -577,21 +588,81 @@ std::string VarTypeAsText(VARTYPE vt) {
 
 // ---- Construction and lifetime ----------------------------------------------------------------
 
+namespace {
+
+// Released texts are kept for the next string variants of the thread, with the room their string
+// had, up to a few: making a short string variant then costs about what making the string does.
+// Under AddressSanitizer every text is freed, so that a text used after its release still shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned KeptTexts = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr unsigned KeptTexts = 0;
+#else
+constexpr unsigned KeptTexts = 16;
+#endif
+#else
+constexpr unsigned KeptTexts = 16;
+#endif
+constexpr std::size_t KeptLength = 64; // longer texts give their memory back
+
+struct TTextPool {
+  detail::TBstrBlock* Free[KeptTexts ? KeptTexts : 1];
+  unsigned Count = 0;
+  ~TTextPool();
+};
+// Set when the thread's pool is gone (its end, or the main thread's static destruction): texts
+// released later are simply freed.
+thread_local bool TextPoolGone = false;
+thread_local TTextPool TextPool;
+TTextPool::~TTextPool() {
+  TextPoolGone = true;
+  while (Count)
+    delete Free[--Count];
+}
+
+template <class S> detail::TBstrBlock* NewText(S&& text) {
+  if (KeptTexts && !TextPoolGone && TextPool.Count) {
+    detail::TBstrBlock* b = TextPool.Free[--TextPool.Count];
+    try {
+      b->Text.assign(std::forward<S>(text));
+    } catch (...) {
+      delete b;
+      throw;
+    }
+    b->Refs.store(1, std::memory_order_relaxed);
+    return b;
+  }
+  return new detail::TBstrBlock{1, WideString(std::forward<S>(text))};
+}
+
+void ReleaseText(detail::TBstrBlock* b) noexcept {
+  if (b->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (KeptTexts && !TextPoolGone && TextPool.Count < KeptTexts && b->Text.capacity() <= KeptLength) {
+    b->Text.clear();
+    TextPool.Free[TextPool.Count++] = b;
+  } else {
+    delete b;
+  }
+}
+
+} // namespace
+
 OleVariant::OleVariant(const char16_t* s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(s ? s : u"");
+  FBstr = NewText(std::u16string_view(s ? s : u""));
 }
 OleVariant::OleVariant(std::u16string_view s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(s);
+  FBstr = NewText(s);
 }
 OleVariant::OleVariant(const WideString& s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(s);
+  FBstr = NewText(s);
 }
 OleVariant::OleVariant(WideString&& s) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(std::move(s));
+  FBstr = NewText(std::move(s));
 }
 OleVariant::OleVariant(const char* utf8) : OleVariant(std::string_view(utf8 ? utf8 : "")) {}
 OleVariant::OleVariant(std::string_view utf8) : FType(VT_BSTR), FI8(0) {
-  FBstr = new WideString(Utf8ToUtf16(utf8));
+  FBstr = NewText(Utf8ToUtf16(utf8));
 }
 OleVariant::OleVariant(IDispatch* p) noexcept : FType(VT_DISPATCH), FI8(0) {
   FDispatch = p;
@@ -611,10 +682,7 @@ OleVariant::OleVariant(SafeArray&& a) : FType(static_cast<VARTYPE>(VT_ARRAY | a.
 void OleVariant::CopyOwned(const OleVariant& o) {
   // the bits are o's; on failure (no memory) *this must not own o's block
   if (FType == VT_BSTR) {
-    FBstr = nullptr;
-    FType = VT_EMPTY;
-    FBstr = new WideString(*o.FBstr);
-    FType = VT_BSTR;
+    FBstr->Refs.fetch_add(1, std::memory_order_relaxed); // the text is shared, never changed
   } else if (FType == VT_DISPATCH || FType == VT_UNKNOWN) {
     if (FUnknown) FUnknown->AddRef();
   } else {
@@ -646,7 +714,7 @@ void OleVariant::ReleaseSlow() noexcept {
   const VARTYPE t = FType;
   FType = VT_EMPTY;
   if (t == VT_BSTR) {
-    delete FBstr;
+    ReleaseText(FBstr);
   } else if (t == VT_DISPATCH || t == VT_UNKNOWN) {
     if (IUnknown* p = FUnknown) {
       FUnknown = nullptr;
@@ -741,7 +809,7 @@ HRESULT OleVariant::AsError() const {
 }
 const WideString& OleVariant::AsBstr() const {
   if (FType != VT_BSTR) WrongType(FType, "OleStr");
-  return *FBstr;
+  return FBstr->Text;
 }
 IDispatch* OleVariant::AsDispatch() const {
   if (FType != VT_DISPATCH) WrongType(FType, "Dispatch");
@@ -784,6 +852,7 @@ OleVariant OleVariant::Deref() const {
   case VT_BOOL: return FromBool(*static_cast<const WordBool*>(p));
   case VT_VARIANT: {
     const OleVariant& inner = *static_cast<const OleVariant*>(p);
+    if (inner.VType() == (VT_VARIANT | VT_BYREF)) throw EVariantTypeCastError(NestedReferenceMessage);
     return inner.IsByRef() ? inner.Deref() : inner;
   }
   case VT_UNKNOWN: return OleVariant(*static_cast<IUnknown* const*>(p));
@@ -819,7 +888,13 @@ OleVariant Coerce(const OleVariant& v, VARTYPE vt, const char* targetName) {
   HRESULT hr = VariantChangeType(r, v, vt);
   if (FAILED(hr)) {
     VARTYPE from = v.VType();
-    if (v.IsByRef()) from = v.RefPtr() ? v.Deref().VType() : static_cast<VARTYPE>(from & ~VT_BYREF);
+    if (v.IsByRef()) {
+      from = static_cast<VARTYPE>(from & ~VT_BYREF);
+      if (v.RefPtr() && !IsNestedVariantRef(v)) try {
+          from = v.Deref().VType();
+        } catch (const EVariantError&) {
+        }
+    }
     RaiseConversion(hr, from, targetName);
   }
   return r;
@@ -863,13 +938,14 @@ bool OleVariant::ToBool() const {
   return Coerce(*this, VT_BOOL, "Boolean").FBool != 0;
 }
 WideString OleVariant::ToWideString() const {
-  if (FType == VT_BSTR) return *FBstr;
+  if (FType == VT_BSTR) return FBstr->Text;
   OleVariant r = Coerce(*this, VT_BSTR, "OleStr");
-  return std::move(*r.FBstr);
+  if (r.FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(r.FBstr->Text); // ours alone
+  return r.FBstr->Text;
 }
 std::string OleVariant::ToString() const {
-  if (FType == VT_BSTR) return Utf16ToUtf8(*FBstr);
-  return Utf16ToUtf8(*Coerce(*this, VT_BSTR, "String").FBstr);
+  if (FType == VT_BSTR) return Utf16ToUtf8(FBstr->Text);
+  return Utf16ToUtf8(Coerce(*this, VT_BSTR, "String").FBstr->Text);
 }
 ComPtr<IDispatch> OleVariant::ToDispatch() const {
   if (FType == VT_DISPATCH) return ComPtr<IDispatch>(FDispatch);
@@ -889,7 +965,7 @@ bool operator==(const OleVariant& a, const OleVariant& b) {
   switch (a.FType) {
   case VT_EMPTY:
   case VT_NULL: return true;
-  case VT_BSTR: return *a.FBstr == *b.FBstr;
+  case VT_BSTR: return a.FBstr == b.FBstr || a.FBstr->Text == b.FBstr->Text;
   case VT_R4: return a.FR4 == b.FR4;
   case VT_R8:
   case VT_DATE: return a.FR8 == b.FR8;
@@ -916,7 +992,13 @@ std::string OleVariant::DebugString() const {
   if (IsByRef()) name += "|VT_BYREF";
   if (IsByRef()) {
     if (!FRef) return name + ":(null)";
-    OleVariant target = Deref();
+    if (IsNestedVariantRef(*this)) return name + ":(reference to a reference)";
+    OleVariant target;
+    try {
+      target = Deref();
+    } catch (const EVariantError&) {
+      return name + ":(invalid)";
+    }
     if (base == VT_VARIANT) return name + ":" + target.DebugString();
     return name + (target.IsEmpty() || target.IsNull() ? "" : ":" + ValueText(target));
   }

@@ -2,6 +2,7 @@
 #include "officecomp/framework/Component.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
@@ -34,6 +35,7 @@ std::string TComponent::NameKey(std::string_view name) {
 
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
+  FConstructing = false;
 }
 
 TComponent::~TComponent() {
@@ -100,26 +102,63 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   Remove(AComponent);
 }
 
-void TComponent::ReachChanged(bool WasInert) noexcept {
-  const bool inert = IsInert();
-  if (!FOwner || inert == WasInert) return;
-  if (inert)
-    --FOwner->FReached;
-  else
-    ++FOwner->FReached;
+void TComponent::ReachChanged(bool) noexcept {
+  if (FQuietNotification && FHearing != THearing::Own) {
+    if (FHearing == THearing::Unknown && FOwner) {
+      auto& pending = FOwner->FPending;
+      pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    }
+    FHearing = THearing::Own;
+  }
+  if (!FOwner) return;
+  const bool known = FHearing != THearing::Unknown;
+  const bool owns = !FComponents.empty();
+  const bool hearsInserts = known && (FHearing == THearing::All || owns);
+  const bool hearsRemovals = known && (FHearing != THearing::Own || owns || !FFreeNotifies.empty());
+  auto place = [this](std::vector<TComponent*>& list, bool& in, bool want) {
+    if (in == want) return;
+    in = want;
+    auto at = std::lower_bound(list.begin(), list.end(), FSeq,
+                               [](const TComponent* c, std::uint64_t seq) { return c->FSeq < seq; });
+    if (want)
+      list.insert(at, this);
+    else if (at != list.end() && *at == this)
+      list.erase(at);
+  };
+  place(FOwner->FInsertListeners, FInInsertListeners, hearsInserts);
+  place(FOwner->FRemoveListeners, FInRemoveListeners, hearsRemovals);
+}
+
+void TComponent::ClassifyPending() noexcept {
+  if (FPending.empty()) return;
+  std::vector<TComponent*> pending;
+  pending.swap(FPending);
+  for (TComponent* c : pending) {
+    if (c->FConstructing) {
+      FPending.push_back(c); // its own class is not there yet
+      continue;
+    }
+    if (c->FQuietNotification || typeid(*c) == typeid(TComponent))
+      c->FHearing = THearing::Own;
+    else
+      c->FHearing = c->NotificationInterest() == niRemovals ? THearing::Removals : THearing::All;
+    c->ReachChanged();
+  }
 }
 
 void TComponent::Insert(TComponent* AComponent) {
-  const bool wasInert = IsInert();
   FComponents.push_back(AComponent);
   if (!AComponent->FName.empty()) FNameIndex.emplace(NameKey(AComponent->FName), AComponent);
   AComponent->FOwner = this;
-  if (!AComponent->IsInert()) ++FReached;
-  ReachChanged(wasInert);
+  AComponent->FSeq = FNextSeq++;
+  if (AComponent->FHearing == THearing::Unknown && !AComponent->FQuietNotification)
+    FPending.push_back(AComponent);
+  else
+    AComponent->ReachChanged();
+  ReachChanged(); // this component may own its first one now
 }
 
 void TComponent::Remove(TComponent* AComponent) {
-  const bool wasInert = IsInert();
   // Owners remove their components last first, so look from the back.
   auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
   if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
@@ -127,21 +166,41 @@ void TComponent::Remove(TComponent* AComponent) {
     auto found = FNameIndex.find(NameKey(AComponent->FName));
     if (found != FNameIndex.end() && found->second == AComponent) FNameIndex.erase(found);
   }
-  if (!AComponent->IsInert()) --FReached;
+  auto drop = [AComponent](std::vector<TComponent*>& list, bool& in) {
+    if (!in) return;
+    in = false;
+    auto at = std::lower_bound(list.begin(), list.end(), AComponent->FSeq,
+                               [](const TComponent* c, std::uint64_t seq) { return c->FSeq < seq; });
+    if (at != list.end() && *at == AComponent) list.erase(at);
+  };
+  drop(FInsertListeners, AComponent->FInInsertListeners);
+  drop(FRemoveListeners, AComponent->FInRemoveListeners);
+  if (AComponent->FHearing == THearing::Unknown)
+    FPending.erase(std::remove(FPending.begin(), FPending.end(), AComponent), FPending.end());
   AComponent->FOwner = nullptr;
-  ReachChanged(wasInert);
+  ReachChanged(); // this component may own nothing now
 }
 
 void TComponent::NotifySiblings(TComponent* AComponent, TOperation Operation) {
-  // Index-based: a handler may add components; those hear of the change too. Components that are
-  // being destroyed (with their owner, or the one removed) are not told, nor inert ones, on which
-  // the call could change nothing; with none left to reach there is no loop at all.
-  const bool counted = AComponent && AComponent->FOwner == this && !AComponent->IsInert();
-  if (FReached == (counted ? 1u : 0u)) return;
-  for (std::size_t i = 0; i < FComponents.size(); ++i) {
-    TComponent* c = FComponents[i];
-    if (c != AComponent && !c->IsInert() && !c->FComponentState.Contains(csDestroying))
-      c->Notification(AComponent, Operation);
+  // Only the listeners of the operation are called, in insertion order. Handlers may add or remove
+  // components meanwhile: each step looks for the first listener after the last one called, so the
+  // ones added during the loop hear of the change too and none is called twice. Components that are
+  // being destroyed (with their owner, or the one removed) are not told.
+  ClassifyPending();
+  const std::vector<TComponent*>& list = Operation == opInsert ? FInsertListeners : FRemoveListeners;
+  std::uint64_t after = 0;
+  std::size_t i = 0;
+  for (;;) {
+    // the hint i is right unless the list changed under the last call
+    if (!(i < list.size() && list[i]->FSeq > after && (i == 0 || list[i - 1]->FSeq <= after)))
+      i = static_cast<std::size_t>(
+          std::upper_bound(list.begin(), list.end(), after,
+                           [](std::uint64_t seq, const TComponent* c) { return seq < c->FSeq; }) -
+          list.begin());
+    if (i >= list.size()) break;
+    TComponent* c = list[i++];
+    after = c->FSeq;
+    if (c != AComponent && !c->FComponentState.Contains(csDestroying)) c->Notification(AComponent, Operation);
   }
 }
 
@@ -205,22 +264,19 @@ void TComponent::DestroyComponents() {
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (!AComponent || AComponent == this) return;
   if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
-    const bool wasInert = IsInert();
-    const bool partnerWasInert = AComponent->IsInert();
     FFreeNotifies.push_back(AComponent);
     AComponent->FFreeNotifies.push_back(this);
-    ReachChanged(wasInert);
-    AComponent->ReachChanged(partnerWasInert);
+    ReachChanged();
+    AComponent->ReachChanged();
   }
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   if (!AComponent) return;
   auto drop = [](TComponent* from, TComponent* c) {
-    const bool wasInert = from->IsInert();
     auto& list = from->FFreeNotifies;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
-    from->ReachChanged(wasInert);
+    from->ReachChanged();
   };
   drop(this, AComponent);
   drop(AComponent, this);

@@ -37,9 +37,9 @@ template <class T> struct Arg {
   using In = T*;
   using Out = T**;
 };
-template <> struct Arg<std::int16_t> { // WordBool
-  using In = std::int16_t;
-  using Out = std::int16_t*;
+template <> struct Arg<WordBool> {
+  using In = WordBool;
+  using Out = WordBool*;
 };
 template <> struct Arg<std::int32_t> { // Integer
   using In = std::int32_t;

@@ -89,6 +89,7 @@ protected:
 
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  TNotificationInterest NotificationInterest() const noexcept override { return niRemovals; }
 
   // For the destructors of concrete descendants: Close, with a failure handed to the application's
   // exception hook (a destructor cannot raise). The release has happened all the same.

@@ -139,7 +139,7 @@ template <class T, class F> HRESULT Convert(T* out, F&& f) {
 }
 } // namespace
 
-HRESULT FromVariant(const OleVariant& v, std::int16_t* out) {
+HRESULT FromVariant(const OleVariant& v, WordBool* out) {
   return Convert(out, [&] { return v.ToWordBool(); });
 }
 HRESULT FromVariant(const OleVariant& v, std::int32_t* out) {

@@ -76,7 +76,7 @@ template <class T> struct VarTypeOf {
   static constexpr VARTYPE value = VT_DISPATCH; // interfaces
 };
 template <> struct VarTypeOf<void> { static constexpr VARTYPE value = VT_EMPTY; };
-template <> struct VarTypeOf<std::int16_t> { static constexpr VARTYPE value = VT_BOOL; };
+template <> struct VarTypeOf<WordBool> { static constexpr VARTYPE value = VT_BOOL; };
 template <> struct VarTypeOf<std::int32_t> { static constexpr VARTYPE value = VT_I4; };
 template <> struct VarTypeOf<std::uint32_t> {
   static constexpr VARTYPE value = VT_I4; // Excel hands its enumerations out as 32-bit integers
@@ -89,7 +89,7 @@ template <> struct VarTypeOf<xlrows::IntegerRef> {
   static constexpr VARTYPE value = VT_I4 | VT_BYREF; // filled in by the callee
 };
 
-inline OleVariant ToVariant(std::int16_t v) {
+inline OleVariant ToVariant(WordBool v) {
   return OleVariant::FromBool(v);
 }
 inline OleVariant ToVariant(std::int32_t v) {
@@ -130,7 +130,7 @@ template <class... T> std::array<OleVariant, sizeof...(T)> ArgPack(const T&... v
 
 // The typed out-value of a variant result; E_POINTER for a null out, DISP_E_TYPEMISMATCH when it does
 // not convert.
-HRESULT FromVariant(const OleVariant& v, std::int16_t* out);
+HRESULT FromVariant(const OleVariant& v, WordBool* out);
 HRESULT FromVariant(const OleVariant& v, std::int32_t* out);
 HRESULT FromVariant(const OleVariant& v, std::uint32_t* out);
 HRESULT FromVariant(const OleVariant& v, double* out);

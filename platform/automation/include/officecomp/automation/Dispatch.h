@@ -45,9 +45,12 @@ template <class I, class U> ComPtr<I> IntfCast(const ComPtr<U>& p) {
 // Fetches the argument declared at 0-based `position` from an Invoke argument block, converted to
 // vtTarg, into *pvarResult. A named argument whose DISPID equals `position` is taken first; otherwise
 // the positional argument, counted from the end of the last-first array (rgvarg[cArgs - 1 - position]).
-// By-reference arguments are read through. Returns S_OK; DISP_E_PARAMNOTFOUND when there is no such
-// argument, DISP_E_TYPEMISMATCH when it does not convert (either way *puArgErr = position, when
-// puArgErr is given, and *pvarResult is unchanged); E_INVALIDARG for a null dp or pvarResult.
+// By-reference arguments are read through, one level for VT_VARIANT|VT_BYREF. Returns S_OK;
+// DISP_E_PARAMNOTFOUND when there is no such argument, DISP_E_TYPEMISMATCH when it does not convert,
+// DISP_E_BADVARTYPE for a variant reference to another variant reference (each time *puArgErr =
+// position, when puArgErr is given, and *pvarResult is unchanged); E_INVALIDARG for a null dp or
+// pvarResult and for a block that does not hold what it counts (arguments without rgvarg, more named
+// arguments than arguments, named arguments without rgdispidNamedArgs).
 HRESULT DispGetParam(DISPPARAMS* dp, std::uint32_t position, VARTYPE vtTarg, OleVariant* pvarResult,
                      std::uint32_t* puArgErr);
 

@@ -120,7 +120,8 @@ inline void OleCheck(HRESULT hr) {
 // ---- Safe-call conversion ---------------------------------------------------------------------
 
 // The result code and error info that an exception caught at an interface boundary becomes:
-//   EOleSysError / EOleException  -> its own ErrorCode(), error info = its message (and source)
+//   EOleSysError / EOleException  -> its own ErrorCode(), error info = its message (and source);
+//                                    a success code there (S_OK, S_FALSE, ...) gives E_UNEXPECTED
 //   std::bad_alloc                -> E_OUTOFMEMORY, error info "Out of memory"
 //   any other std::exception      -> E_UNEXPECTED (the generic safe-call error), error info = what()
 //   anything else                 -> E_UNEXPECTED, error info "Exception in safecall method"

@@ -8,6 +8,7 @@
 // variant does not hold that type; VariantChangeType reports the same failures as result codes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -89,11 +90,20 @@ struct Currency {
 
 class SafeArray;
 
+namespace detail {
+// The text of string variants: made once, shared by every copy of the variant (a copy takes a
+// reference), never changed, freed with the last reference.
+struct TBstrBlock {
+  std::atomic<std::uint32_t> Refs;
+  WideString Text;
+};
+} // namespace detail
+
 // ---- OleVariant -------------------------------------------------------------------------------
 
-// Value semantics: a copy is deep (strings and arrays duplicated, interfaces AddRef'd), a move leaves
-// the source empty, destruction releases. Scalars, interfaces and by-reference values live inline
-// (16 bytes, no heap); strings and arrays own one heap block.
+// Value semantics: a copy is a value of its own (arrays duplicated, interfaces AddRef'd, the immutable
+// text of a string shared), a move leaves the source empty, destruction releases. Scalars, interfaces
+// and by-reference values live inline (16 bytes, no heap); strings and arrays own one heap block.
 //
 // By-reference values (ByRef) point into the caller's storage and own nothing. The pointee type for
 // each base type: VT_I2 int16_t, VT_I4/VT_INT int32_t, VT_R4 float, VT_R8/VT_DATE double, VT_CY Currency,
@@ -109,6 +119,7 @@ public:
   OleVariant(float v) noexcept : FType(VT_R4), FI8(0) { FR4 = v; }
   OleVariant(double v) noexcept : FType(VT_R8), FR8(v) {}
   OleVariant(bool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v ? WordTrue : WordFalse; }
+  OleVariant(WordBool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v; } // VT_BOOL holding v as it is
   OleVariant(const char16_t* s);     // VT_BSTR; null gives the empty string
   OleVariant(std::u16string_view s); // VT_BSTR
   OleVariant(const WideString& s);   // VT_BSTR
@@ -125,7 +136,10 @@ public:
   OleVariant(SafeArray&& a);      // VT_ARRAY | element type
 
   OleVariant(const OleVariant& o) : FType(o.FType), FUI8(o.FUI8) {
-    if (OwnsSomething()) CopyOwned(o);
+    if (FType == VT_BSTR)
+      FBstr->Refs.fetch_add(1, std::memory_order_relaxed);
+    else if (OwnsSomething())
+      CopyOwned(o);
   }
   OleVariant(OleVariant&& o) noexcept : FType(o.FType), FI8(o.FI8) {
     o.FType = VT_EMPTY;
@@ -177,7 +191,10 @@ public:
   SafeArray& AsArray();
   void* RefPtr() const; // the caller's storage of a by-reference value
 
-  // A copy with any by-reference value resolved to the value it points to.
+  // A copy with any by-reference value resolved to the value it points to. A VT_VARIANT reference is
+  // followed one level (the variant it leads to may itself refer to a value); one that leads to
+  // another VT_VARIANT reference raises EVariantTypeCastError, as does a null reference. The
+  // coercions report such a chain as DISP_E_BADVARTYPE.
   OleVariant Deref() const;
 
   // ---- Coercions (standard automation rules, by-reference values read through) ----
@@ -244,7 +261,7 @@ private:
     double FR8; // also VT_DATE
     WordBool FBool;
     HRESULT FError;
-    WideString* FBstr;
+    detail::TBstrBlock* FBstr;
     IDispatch* FDispatch;
     IUnknown* FUnknown;
     SafeArray* FArray;

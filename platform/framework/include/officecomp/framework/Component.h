@@ -38,6 +38,10 @@ using TComponentState = TSet<TComponentStateFlag>;
 enum class TOperation { opInsert, opRemove };
 using enum TOperation;
 
+// What a class's Notification acts on: every notification (the default), or removals only.
+enum class TNotificationInterest : std::uint8_t { niAll, niRemovals };
+using enum TNotificationInterest;
+
 // True for a non-empty ASCII identifier: a letter or '_' first, then letters, digits and '_'.
 bool IsValidIdent(std::string_view name) noexcept;
 
@@ -106,6 +110,13 @@ protected:
   // Called on every component of the same owner (and on the owner) when a component is inserted into
   // or removed from that owner, and on free-notification partners with opRemove when they die.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
+  // What this class's Notification acts on. An override that acts on opRemove only, and passes every
+  // call on to its base, answers niRemovals: insertions then pass the component by while it owns
+  // nothing, which keeps building and reading a form of many such components linear. A class that
+  // overrides Notification again answers again. The framework asks once, at the first notification
+  // of the owner after the component's construction; a class that keeps TComponent's Notification
+  // needs no answer (exact TComponents and components made by their class factory are known).
+  virtual TNotificationInterest NotificationInterest() const noexcept { return niAll; }
   // Called once after the reader has set all properties and references of the whole form.
   virtual void Loaded();
   // Declares extra form-file entries (TFiler::DefineProperty); the base declares none.
@@ -126,11 +137,22 @@ private:
     else
       return true; // declared again and not accessible from here
   }
+
+  // What a component's Notification is known to act on: not yet asked (its class is known only once
+  // it is constructed), TComponent's own (it passes notifications on and drops free-notification
+  // links, nothing else), removals only, everything.
+  enum class THearing : std::uint8_t { Unknown, Own, Removals, All };
+
   // A component whose Notification is TComponent's own and that owns nothing and has no
-  // free-notification partners: a notification could change nothing in it, so it is not called.
-  bool IsInert() const noexcept { return FQuietNotification && FComponents.empty() && FFreeNotifies.empty(); }
-  // Keeps the owner's count of reached components after this one's inertness may have changed.
-  void ReachChanged(bool WasInert) noexcept;
+  // free-notification partners: a notification could change nothing in it.
+  bool IsInert() const noexcept {
+    return (FQuietNotification || FHearing == THearing::Own) && FComponents.empty() && FFreeNotifies.empty();
+  }
+  // After this component's hearing, components or free-notification partners changed: brings its
+  // place in its owner's listener lists up to date (the argument is not needed any more).
+  void ReachChanged(bool WasInert = false) noexcept;
+  // Asks the pending components their hearing (those still in TComponent's constructor wait).
+  void ClassifyPending() noexcept;
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifySiblings(TComponent* AComponent, TOperation Operation);
@@ -145,10 +167,21 @@ private:
   std::vector<TComponent*> FFreeNotifies;
   std::vector<std::pair<std::string, TMethod>> FMethods;
   // Set for components made through CreateComponentOf<T> of a class that does not override
-  // Notification; FReached counts the owned components that are not inert. An owner whose components
-  // are all inert tells none of them of an insertion or removal, which keeps reading a form linear.
+  // Notification.
   bool FQuietNotification = false;
-  std::size_t FReached = 0;
+  bool FConstructing = true; // within TComponent's constructor: the class is not known yet
+  THearing FHearing = THearing::Unknown;
+  // An owner tells of an insertion only the owned components that listen for insertions or own
+  // components of their own, and of a removal only those that can act on one (listeners, owners,
+  // free-notification partners); both lists are kept in insertion order (FSeq), so a notification
+  // costs one call per listener and building a form of components that do not listen is linear.
+  bool FInInsertListeners = false;
+  bool FInRemoveListeners = false;
+  std::uint64_t FSeq = 0; // this component's place among its owner's components
+  std::uint64_t FNextSeq = 1;
+  std::vector<TComponent*> FInsertListeners;
+  std::vector<TComponent*> FRemoveListeners;
+  std::vector<TComponent*> FPending; // owned components whose hearing is not known yet
 };
 
 } // namespace officecomp
