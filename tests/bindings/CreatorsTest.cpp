@@ -108,8 +108,7 @@ public:
 // An object of a class that does not answer the class's default interface (only IUnknown, IDispatch).
 using TRefusingFake = TFake<IDispatch>;
 
-// A fake can stand for a default interface as long as the interface declares no members of its own
-// yet; interfaces that carry members are played by the Office test doubles instead.
+// A fake can stand for a default interface when the interface has nothing virtual beyond IDispatch.
 template <class I> constexpr bool kFakeable = !std::is_abstract_v<TFake<I>>;
 
 // One registered factory: how often it was asked for an object, and the last object it made.
@@ -228,9 +227,8 @@ TYPED_TEST(CreatorTest, IsThePublishedClassWithItsDefaultInterface) {
   EXPECT_EQ(uuidof<I>(), row->InterfaceValue);
 }
 
-// The success path needs a fake that is the default interface. Interfaces with members (the typed
-// Excel interfaces the components call) cannot be faked in a line; the Excel double plays
-// CoExcelApplication below, and the code path is the same template for every creator.
+// The success path needs a fake that is the default interface; every interface's members are dispatch
+// calls, so a fake answering IDispatch plays any of them.
 template <class Kept, class... Rest> struct FakeableCreators;
 template <class... Kept> struct FakeableCreators<::testing::Types<Kept...>> {
   using Type = ::testing::Types<Kept...>;
@@ -269,9 +267,11 @@ TYPED_TEST(FakeableCreatorTest, ReturnsTheDefaultInterfaceAndKeepsNoOtherReferen
   }
 }
 
-TEST(Creators, AllButTheFourTypedExcelInterfacesCanBeFaked) {
+// The typed Excel interfaces are dispatch calls too: an object answering IUnknown and IDispatch alone
+// (and the identifier) stands for every default interface.
+TEST(Creators, EveryDefaultInterfaceCanBeFaked) {
   [&]<class... Co>(::testing::Types<Co...>*) {
-    EXPECT_EQ(sizeof...(Co), 35u);
+    EXPECT_EQ(sizeof...(Co), 39u);
   }(static_cast<Fakeable<AllCreators>::Type*>(nullptr));
 }
 

@@ -65,6 +65,20 @@ ComPtr<Excel::_Application> ExcelServer::Application() {
 }
 
 void ExcelServer::PlanFault(PlannedFault fault) {
+  // A fault on a member no object of this kind has would silently never happen: refuse it now.
+  const std::u16string member = StringToWide(fault.Member);
+  bool known = WideSameText(member, u"FindConnectionPoint");
+  if (fault.Object == "Application") {
+    known = known || server::Interface(server::Iface::_Application).Find(member);
+  } else {
+    for (const auto& info : server::Interfaces())
+      known = known || info.Find(member);
+  }
+  if (!known) {
+    throw EExcelDoubleError("the Excel double has no member " +
+                            (fault.Object == "*" ? std::string() : fault.Object + ".") + fault.Member +
+                            " to fail: the planned fault would never happen");
+  }
   FFaults.push_back(FaultState{std::move(fault), 0});
 }
 
