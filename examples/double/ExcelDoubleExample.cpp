@@ -32,7 +32,7 @@ void Run() {
   ComPtr<Excel::_Workbook> book;
   CheckAutoResult(books->Add(EmptyParam, 0, book.ReleaseAndGetAddressOf()));
 
-  ComPtr<testing::EventRecorder> sink(new testing::EventRecorder);
+  ComPtr<testkit::EventRecorder> sink(new testkit::EventRecorder);
   std::uint32_t cookie = 0;
   InterfaceConnect(app.Get(), Excel::DIID_AppEvents, sink.Get(), cookie);
 

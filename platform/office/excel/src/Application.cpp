@@ -26,6 +26,7 @@ protected:
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     if (m.Is(Id::Version)) {
+      ExcelDouble::NoteVersionRead(Server().Version());
       result = OleVariant(Server().Version());
       return S_OK;
     }

@@ -293,6 +293,12 @@ std::string ObjectCore::Kind() const {
 
 namespace {
 
+// A member newer than the server's version. The rows' oldest version (8) stands for every earlier one:
+// a version text before 8 ("7.5", "1.5", none) has the members of 8.
+bool NewerThan(const MemberInfo& m, const ExcelServer& s) noexcept {
+  return m.MinVersion > 8 && m.MinVersion > s.MajorVersion();
+}
+
 // What the journal keeps of an argument: its value without references, and its text.
 void JournalArg(const OleVariant& a, CallRecord& rec) {
   if (IsEmptyParam(a)) {
@@ -324,6 +330,10 @@ void JournalArg(const OleVariant& a, CallRecord& rec) {
 HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args,
                          std::optional<LCID> lcid, OleVariant* result) noexcept {
   try {
+    // A server keeps itself alive while it serves a call: a sink may drop the client's last reference
+    // meanwhile (a handler of the before-close events of Application.Quit, say).
+    const ComPtr<IDispatch> keep(Dispatch());
+    const std::shared_ptr<ExcelServer> keepServer = FServer;
     ExcelServer& s = Server();
     if (s.HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
@@ -339,7 +349,7 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
 
     HRESULT hr = S_OK;
     PlannedFault hit;
-    if (m.MinVersion > s.MajorVersion()) {
+    if (NewerThan(m, s)) {
       hr = DISP_E_MEMBERNOTFOUND;
     } else if (kind == CallKind::Put && !(m.Kind == MemberKind::Property && m.Writable)) {
       hr = DISP_E_MEMBERNOTFOUND;
@@ -422,7 +432,7 @@ HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_
   HRESULT hr = FInfo.Names.GetIDsOfNames(names, count, ids);
   if (SUCCEEDED(hr)) {
     const MemberInfo* m = FInfo.FindDispId(ids[0]);
-    if (m && m->MinVersion > Server().MajorVersion()) {
+    if (m && NewerThan(*m, Server())) {
       for (std::uint32_t i = 0; i < count; ++i)
         ids[i] = DISPID_UNKNOWN;
       return DISP_E_UNKNOWNNAME;
@@ -434,6 +444,7 @@ HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_
 HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
                                OleVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept {
   try {
+    const ComPtr<IDispatch> keep(Dispatch()); // alive until the exception record is written, too
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
     if (!m) return DISP_E_MEMBERNOTFOUND;

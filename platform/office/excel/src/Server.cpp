@@ -15,6 +15,7 @@ namespace {
 struct Registry {
   std::vector<std::weak_ptr<ExcelServer>> Servers;
   int NextId = 1;
+  std::u16string VersionLastRead;
 };
 
 Registry& TheRegistry() {
@@ -226,6 +227,14 @@ std::string ExcelDouble::LeftOvers() {
   for (const auto& s : Servers())
     out += s->LeftOvers();
   return out;
+}
+
+std::u16string ExcelDouble::VersionLastRead() {
+  return TheRegistry().VersionLastRead;
+}
+
+void ExcelDouble::NoteVersionRead(std::u16string_view version) {
+  TheRegistry().VersionLastRead = version;
 }
 
 ExcelDoubleRegistration::ExcelDoubleRegistration(ExcelDoubleOptions options)
