@@ -13,7 +13,7 @@
 #include <string>
 
 using namespace officecomp;
-namespace xlt = officecomp::office::excel::testing; // the double's GoogleTest support
+namespace xlt = officecomp::office::excel::testkit; // the double's GoogleTest support
 
 namespace {
 

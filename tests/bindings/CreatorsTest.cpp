@@ -1,7 +1,8 @@
-// The creator classes, all 39 of them, against small fake classes registered with the runtime: each
+// The creator classes, all 39 of them, against a small fake class registered with the runtime: each
 // creates its own class and returns its default interface, keeps no reference of its own on any path,
 // releases an object that lacks the default interface before refusing it, passes the machine name on as
-// given and lets the runtime's errors through unchanged.
+// given and lets the runtime's errors through unchanged. The creators' own code is one template; the
+// tests run over a table of them, so that their bodies compile once.
 #include "officecomp/automation/ClassRegistry.h"
 #include "officecomp/automation/ComObject.h"
 #include "officecomp/automation/Dispatch.h"
@@ -85,17 +86,13 @@ template <class Co> const CreatorRow* RowOf() {
 
 int gLiveFakes = 0;
 
-// A fake object answering IUnknown, IDispatch and the listed interfaces; counts the live ones.
-template <class... Interfaces> class TFake final : public TComObject<Interfaces...> {
+// A fake object answering IUnknown, IDispatch and one more identifier (as the default interface, which
+// is a dispatch interface with nothing virtual of its own); counts the live ones.
+class TFake final : public TDispatchObject<IDispatch> {
 public:
-  TFake() { ++gLiveFakes; }
+  explicit TFake(const IID* answers = nullptr) : FAnswers(answers) { ++gLiveFakes; }
   ~TFake() override { --gLiveFakes; }
 
-  HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
-    if (pctinfo) *pctinfo = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
     return E_NOTIMPL;
   }
@@ -103,19 +100,20 @@ public:
                  std::uint32_t*) override {
     return E_NOTIMPL;
   }
+
+protected:
+  void* DoQueryInterface(const IID& riid) noexcept override {
+    return FAnswers && IsEqualGUID(riid, *FAnswers) ? static_cast<IDispatch*>(this) : nullptr;
+  }
+
+private:
+  const IID* FAnswers;
 };
-
-// An object of a class that does not answer the class's default interface (only IUnknown, IDispatch).
-using TRefusingFake = TFake<IDispatch>;
-
-// A fake can stand for a default interface as long as the interface declares no members of its own
-// yet; interfaces that carry members are played by the Office test doubles instead.
-template <class I> constexpr bool kFakeable = !std::is_abstract_v<TFake<I>>;
 
 // One registered factory: how often it was asked for an object, and the last object it made.
 struct FactoryLog {
   int Calls = 0;
-  TInterfacedObject* Last = nullptr;
+  TFake* Last = nullptr;
 };
 
 const WideString kServer = u"\u00DCberserver"; // reached through the UTF-8 name below
@@ -124,12 +122,13 @@ const std::string kServerUtf8 = "\xC3\x9C"
 
 class CreatorFixture : public ::testing::Test {
 protected:
-  // Registers a factory making T for clsid, on this machine or on the named one.
-  template <class T> FactoryLog& Register(const CLSID& clsid, std::optional<WideString> machine = {}) {
+  // Registers a factory making fakes that answer iid (none: only IUnknown and IDispatch) for clsid, on
+  // this machine or on the named one.
+  FactoryLog& Register(const CLSID& clsid, const IID* iid, std::optional<WideString> machine = {}) {
     FactoryLog& log = FLogs.emplace_back();
-    auto factory = MakeClassFactory([&log] {
+    auto factory = MakeClassFactory([&log, iid] {
       ++log.Calls;
-      T* obj = new T();
+      auto* obj = new TFake(iid);
       log.Last = obj;
       return ComPtr<IUnknown>(obj->UnknownSelf());
     });
@@ -174,8 +173,6 @@ private:
 
 // ---- Every creator ------------------------------------------------------------------------------
 
-template <class Co> class CreatorTest : public CreatorFixture {};
-
 using AllCreators = ::testing::Types<
     Excel::CoExcelApplication, Excel::CoExcelChart, Excel::CoExcelGlobal, Excel::CoExcelOLEObject,
     Excel::CoExcelQueryTable, Excel::CoExcelWorkbook, Excel::CoExcelWorksheet, Word::CoWordApplication,
@@ -188,13 +185,51 @@ using AllCreators = ::testing::Types<
     Vbide::CoReferences, Vbide::CoReferencesEvents, Vbide::CoVBComponent, Vbide::CoVBComponents,
     Vbide::CoVBProject, Vbide::CoVBProjects, Vbide::CoWindows>;
 
-struct CreatorName {
-  template <class Co> static std::string GetName(int index) {
-    const CreatorRow* row = RowOf<Co>();
-    return row ? std::string(row->Library) + "_" + row->Creator : "unlisted" + std::to_string(index);
-  }
+// What the compiler checks of every creator: no instances, its result types, a dispatch interface with
+// nothing virtual beyond IDispatch (so that a fake answering IDispatch plays it).
+template <class Co> constexpr bool CheckCreator() {
+  using I = typename Co::Interface;
+  static_assert(!std::is_constructible_v<Co>, "creators have no instances");
+  static_assert(std::is_same_v<decltype(Co::Create()), ComPtr<I>>);
+  static_assert(std::is_same_v<decltype(Co::CreateRemote(std::string())), ComPtr<I>>);
+  static_assert(std::is_base_of_v<IDispatch, I>);
+  static_assert(sizeof(I) == sizeof(IDispatch), "the default interface has nothing virtual of its own");
+  return true;
+}
+
+// One creator as the tests drive it: its class, its default interface's identifier (as the type
+// carries it), and its two creations with the result as IDispatch.
+struct Creator {
+  const CreatorRow* Row;
+  const CLSID* ClassId;
+  const IID* Iid;
+  ComPtr<IDispatch> (*Create)();
+  ComPtr<IDispatch> (*CreateRemote)(const std::string&);
 };
-TYPED_TEST_SUITE(CreatorTest, AllCreators, CreatorName);
+
+template <class Co> Creator CreatorOf() {
+  static_assert(CheckCreator<Co>());
+  return {RowOf<Co>(), &Co::ClassId, &uuidof<typename Co::Interface>(),
+          [] { return ComPtr<IDispatch>(Co::Create()); },
+          [](const std::string& m) { return ComPtr<IDispatch>(Co::CreateRemote(m)); }};
+}
+
+template <class... Co> std::vector<Creator> CreatorsOf(::testing::Types<Co...>*) {
+  return {CreatorOf<Co>()...};
+}
+const std::vector<Creator>& Creators() {
+  static const std::vector<Creator> all = CreatorsOf(static_cast<AllCreators*>(nullptr));
+  return all;
+}
+
+class CreatorTest : public CreatorFixture, public ::testing::WithParamInterface<Creator> {};
+
+INSTANTIATE_TEST_SUITE_P(All, CreatorTest, ::testing::ValuesIn(Creators()),
+                         [](const ::testing::TestParamInfo<Creator>& row) {
+                           const CreatorRow* r = row.param.Row;
+                           return r ? std::string(r->Library) + "_" + r->Creator
+                                    : "unlisted" + std::to_string(row.index);
+                         });
 
 TEST(Creators, EveryPublishedCreatorIsTestedOnce) {
   EXPECT_EQ(std::size(kCreators), 39u);
@@ -203,100 +238,66 @@ TEST(Creators, EveryPublishedCreatorIsTestedOnce) {
     for (const IdentifierEntry& e : entries())
       classes += e.Kind == IdentifierKind::Class;
   EXPECT_EQ(classes, 39u);
-  [&]<class... Co>(::testing::Types<Co...>*) {
-    const CreatorRow* rows[] = {RowOf<Co>()...};
-    EXPECT_EQ(sizeof...(Co), 39u);
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-      EXPECT_NE(rows[i], nullptr) << "creator " << i << " of the type list is not in the table";
-      for (std::size_t j = 0; j < i; ++j)
-        EXPECT_NE(rows[i], rows[j]) << rows[i]->Creator << " twice";
-    }
-  }(static_cast<AllCreators*>(nullptr));
+  const std::vector<Creator>& all = Creators();
+  EXPECT_EQ(all.size(), 39u);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_NE(all[i].Row, nullptr) << "creator " << i << " of the type list is not in the table";
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NE(all[i].Row, all[j].Row) << all[i].Row->Creator << " twice";
+  }
 }
 
-TYPED_TEST(CreatorTest, IsThePublishedClassWithItsDefaultInterface) {
-  using Co = TypeParam;
-  using I = typename Co::Interface;
-  static_assert(!std::is_constructible_v<Co>, "creators have no instances");
-  static_assert(std::is_same_v<decltype(Co::Create()), ComPtr<I>>);
-  static_assert(std::is_same_v<decltype(Co::CreateRemote(std::string())), ComPtr<I>>);
-  static_assert(std::is_base_of_v<IDispatch, I>);
-  const CreatorRow* row = RowOf<Co>();
+TEST_P(CreatorTest, IsThePublishedClassWithItsDefaultInterface) {
+  const Creator& co = GetParam();
+  const CreatorRow* row = co.Row;
   ASSERT_NE(row, nullptr);
+  EXPECT_EQ(co.ClassId, row->ClassId);
   EXPECT_EQ(*row->ClassId, row->ClassValue);
-  EXPECT_EQ(&uuidof<I>(), row->InterfaceId) << "the interface type is identified by another constant";
-  EXPECT_EQ(uuidof<I>(), row->InterfaceValue);
+  EXPECT_EQ(co.Iid, row->InterfaceId) << "the interface type is identified by another constant";
+  EXPECT_EQ(*co.Iid, row->InterfaceValue);
 }
 
-// The success path needs a fake that is the default interface. Interfaces with members (the typed
-// Excel interfaces the components call) cannot be faked in a line; the Excel double plays
-// CoExcelApplication below, and the code path is the same template for every creator.
-template <class Kept, class... Rest> struct FakeableCreators;
-template <class... Kept> struct FakeableCreators<::testing::Types<Kept...>> {
-  using Type = ::testing::Types<Kept...>;
-};
-template <class... Kept, class Co, class... Rest>
-struct FakeableCreators<::testing::Types<Kept...>, Co, Rest...> {
-  using Type = typename std::conditional_t<kFakeable<typename Co::Interface>,
-                                           FakeableCreators<::testing::Types<Kept..., Co>, Rest...>,
-                                           FakeableCreators<::testing::Types<Kept...>, Rest...>>::Type;
-};
-template <class List> struct Fakeable;
-template <class... Co> struct Fakeable<::testing::Types<Co...>> {
-  using Type = typename FakeableCreators<::testing::Types<>, Co...>::Type;
-};
-
-template <class Co> class FakeableCreatorTest : public CreatorFixture {};
-TYPED_TEST_SUITE(FakeableCreatorTest, Fakeable<AllCreators>::Type, CreatorName);
-
-TYPED_TEST(FakeableCreatorTest, ReturnsTheDefaultInterfaceAndKeepsNoOtherReference) {
-  using Co = TypeParam;
-  using I = typename Co::Interface;
-  const std::function<ComPtr<I>()> ways[] = {[] { return Co::Create(); },
-                                             [] { return Co::CreateRemote(kServerUtf8); }};
-  FactoryLog& local = this->template Register<TFake<I>>(Co::ClassId);
-  FactoryLog& remote = this->template Register<TFake<I>>(Co::ClassId, kServer);
+// The typed Excel interfaces are dispatch calls too: a fake answering IDispatch and the identifier
+// stands for every default interface.
+TEST_P(CreatorTest, ReturnsTheDefaultInterfaceAndKeepsNoOtherReference) {
+  const Creator& co = GetParam();
+  FactoryLog& local = Register(*co.ClassId, co.Iid);
+  FactoryLog& remote = Register(*co.ClassId, co.Iid, kServer);
   for (int way = 0; way < 2; ++way) {
     SCOPED_TRACE(way == 0 ? "Create" : "CreateRemote");
     FactoryLog& log = way == 0 ? local : remote;
-    ComPtr<I> obj = ways[way]();
+    ComPtr<IDispatch> obj = way == 0 ? co.Create() : co.CreateRemote(kServerUtf8);
     ASSERT_EQ(log.Calls, 1);
-    auto* fake = static_cast<TFake<I>*>(log.Last);
-    EXPECT_EQ(obj.Get(), static_cast<I*>(fake));
+    TFake* fake = log.Last;
+    EXPECT_EQ(obj.Get(), static_cast<IDispatch*>(fake));
     EXPECT_EQ(fake->RefCount(), 1u) << "only the returned reference may be left";
     obj = nullptr;
     EXPECT_EQ(gLiveFakes, 0);
   }
 }
 
-TEST(Creators, AllButTheFourTypedExcelInterfacesCanBeFaked) {
-  [&]<class... Co>(::testing::Types<Co...>*) {
-    EXPECT_EQ(sizeof...(Co), 35u);
-  }(static_cast<Fakeable<AllCreators>::Type*>(nullptr));
-}
-
-TYPED_TEST(CreatorTest, ObjectWithoutTheDefaultInterfaceIsReleasedBeforeTheError) {
-  using Co = TypeParam;
-  FactoryLog& local = this->template Register<TRefusingFake>(Co::ClassId);
-  FactoryLog& remote = this->template Register<TRefusingFake>(Co::ClassId, kServer);
-  EXPECT_THROW(Co::Create(), EIntfCastError);
+TEST_P(CreatorTest, ObjectWithoutTheDefaultInterfaceIsReleasedBeforeTheError) {
+  const Creator& co = GetParam();
+  FactoryLog& local = Register(*co.ClassId, nullptr);
+  FactoryLog& remote = Register(*co.ClassId, nullptr, kServer);
+  EXPECT_THROW(co.Create(), EIntfCastError);
   EXPECT_EQ(local.Calls, 1);
   EXPECT_EQ(gLiveFakes, 0);
-  EXPECT_THROW(Co::CreateRemote(kServerUtf8), EIntfCastError);
+  EXPECT_THROW(co.CreateRemote(kServerUtf8), EIntfCastError);
   EXPECT_EQ(remote.Calls, 1);
   EXPECT_EQ(gLiveFakes, 0);
 }
 
 // The name goes to the runtime as given: the empty name is the machine "" (not this machine), and a
 // UTF-8 name arrives as the same characters in UTF-16.
-TYPED_TEST(CreatorTest, RemoteCreationPassesTheMachineNameOn) {
-  using Co = TypeParam;
-  FactoryLog& here = this->template Register<TRefusingFake>(Co::ClassId);
-  FactoryLog& empty = this->template Register<TRefusingFake>(Co::ClassId, WideString());
-  FactoryLog& server = this->template Register<TRefusingFake>(Co::ClassId, kServer);
-  EXPECT_THROW(Co::CreateRemote(""), EIntfCastError);
+TEST_P(CreatorTest, RemoteCreationPassesTheMachineNameOn) {
+  const Creator& co = GetParam();
+  FactoryLog& here = Register(*co.ClassId, nullptr);
+  FactoryLog& empty = Register(*co.ClassId, nullptr, WideString());
+  FactoryLog& server = Register(*co.ClassId, nullptr, kServer);
+  EXPECT_THROW(co.CreateRemote(""), EIntfCastError);
   EXPECT_EQ(empty.Calls, 1);
-  EXPECT_THROW(Co::CreateRemote(kServerUtf8), EIntfCastError);
+  EXPECT_THROW(co.CreateRemote(kServerUtf8), EIntfCastError);
   EXPECT_EQ(server.Calls, 1);
   EXPECT_EQ(here.Calls, 0);
 }
@@ -317,11 +318,11 @@ std::optional<EOleSysError> Caught(const std::function<void()>& create, const st
   return std::nullopt;
 }
 
-TYPED_TEST(CreatorTest, CreationErrorsPassThroughUnchanged) {
-  using Co = TypeParam;
-  const CLSID& clsid = Co::ClassId;
+TEST_P(CreatorTest, CreationErrorsPassThroughUnchanged) {
+  const Creator& co = GetParam();
+  const CLSID& clsid = *co.ClassId;
   const WideString known = u"known", unknown = u"nowhere";
-  this->AddMachine(known);
+  AddMachine(known);
   struct Case {
     Failure F;
     std::function<void()> Setup, Platform, Creator;
@@ -330,23 +331,23 @@ TYPED_TEST(CreatorTest, CreationErrorsPassThroughUnchanged) {
       {{"class not registered", REGDB_E_CLASSNOTREG},
        [] {},
        [&] { CreateComObject(clsid); },
-       [] { Co::Create(); }},
+       [&] { co.Create(); }},
       {{"access refused", E_ACCESSDENIED},
-       [&] { this->RegisterFailing(clsid, E_ACCESSDENIED); },
+       [&] { RegisterFailing(clsid, E_ACCESSDENIED); },
        [&] { CreateComObject(clsid); },
-       [] { Co::Create(); }},
+       [&] { co.Create(); }},
       {{"server not startable", CO_E_SERVER_EXEC_FAILURE},
-       [&] { this->RegisterFailing(clsid, CO_E_SERVER_EXEC_FAILURE); },
+       [&] { RegisterFailing(clsid, CO_E_SERVER_EXEC_FAILURE); },
        [&] { CreateComObject(clsid); },
-       [] { Co::Create(); }},
+       [&] { co.Create(); }},
       {{"unknown machine", RPC_S_SERVER_UNAVAILABLE},
        [] {},
        [&] { CreateRemoteComObject(unknown, clsid); },
-       [] { Co::CreateRemote("nowhere"); }},
+       [&] { co.CreateRemote("nowhere"); }},
       {{"class not on that machine", REGDB_E_CLASSNOTREG},
        [] {},
        [&] { CreateRemoteComObject(known, clsid); },
-       [] { Co::CreateRemote("known"); }},
+       [&] { co.CreateRemote("known"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.F.What);
@@ -368,12 +369,12 @@ TYPED_TEST(CreatorTest, CreationErrorsPassThroughUnchanged) {
 
 TEST_F(CreatorFixture, WordApplicationIsNoExcelApplication) {
   // A Word application object sitting where Excel's class should be is refused and released.
-  FactoryLog& asExcel = Register<TFake<Word::_Application>>(Excel::CLASS_ExcelApplication);
+  FactoryLog& asExcel = Register(Excel::CLASS_ExcelApplication, &Word::IID__Application);
   EXPECT_THROW(Excel::CoExcelApplication::Create(), EIntfCastError);
   EXPECT_EQ(asExcel.Calls, 1);
   EXPECT_EQ(gLiveFakes, 0);
 
-  Register<TFake<Word::_Application>>(Word::CLASS_WordApplication);
+  Register(Word::CLASS_WordApplication, &Word::IID__Application);
   ComPtr<Word::_Application> word = Word::CoWordApplication::Create();
   ASSERT_TRUE(word);
   EXPECT_THROW(IntfCast<Excel::_Application>(word), EIntfCastError);

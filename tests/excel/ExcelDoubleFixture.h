@@ -19,9 +19,9 @@
 namespace officecomp::excel::test {
 
 namespace xl = officecomp::office::excel;
-using xl::testing::JournalIs;
+using xl::testkit::JournalIs;
 
-class ExcelDoubleTest : public xl::testing::ExcelDoubleTest {
+class ExcelDoubleTest : public xl::testkit::ExcelDoubleTest {
 protected:
   std::vector<std::string> Hooked;
   TExceptionHandlerScope Hook{[this](const std::exception& E) { Hooked.push_back(E.what()); }};
@@ -47,7 +47,7 @@ protected:
     Form.reset();
     ClearErrorInfo();
     Servers.clear();
-    xl::testing::ExcelDoubleTest::TearDown();
+    xl::testkit::ExcelDoubleTest::TearDown();
   }
 
   // The server started last.

@@ -11,10 +11,10 @@
 namespace officecomp::office::excel {
 namespace {
 
-using testing::EventRecorder;
-using testing::JournalIs;
+using testkit::EventRecorder;
+using testkit::JournalIs;
 
-class ExcelApplicationDouble : public testing::ExcelDoubleTest {};
+class ExcelApplicationDouble : public testkit::ExcelDoubleTest {};
 
 TEST_F(ExcelApplicationDouble, CreatorStartsANewIndependentServerEachTime) {
   auto a = Excel::CoExcelApplication::Create();
@@ -133,7 +133,7 @@ TEST_F(ExcelApplicationDouble, PlannedFaultsFailWithTheirDescriptionOnceOrFromTh
   EXPECT_EQ(Journal()[3].Result, RPC_E_DISCONNECTED);
 }
 
-class ExcelEightDouble : public testing::ExcelDoubleTest {
+class ExcelEightDouble : public testkit::ExcelDoubleTest {
 protected:
   ExcelDoubleOptions Options() override { return {u"8.0", nullptr}; }
 };

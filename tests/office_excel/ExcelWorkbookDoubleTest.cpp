@@ -15,14 +15,14 @@
 namespace officecomp::office::excel {
 namespace {
 
-using testing::EventRecorder;
+using testkit::EventRecorder;
 
 // DISPIDs of the range members used here (the published ones).
 constexpr DISPID RangeValue = 0x6;
 constexpr DISPID RangeFormula = 0x105;
 constexpr DISPID RangeCount = 0x76;
 
-class ExcelWorkbookDouble : public testing::ExcelDoubleTest {
+class ExcelWorkbookDouble : public testkit::ExcelDoubleTest {
 protected:
   ComPtr<Excel::_Application> App() {
     if (!FApp) FApp = Excel::CoExcelApplication::Create();

@@ -1,7 +1,10 @@
-// Interface queries, DispGetParam, late-bound calls and the name -> DISPID table.
+// Interface queries, DispGetParam, late-bound calls, the references and member calls of the typed
+// interfaces, and the name -> DISPID table.
 #include "officecomp/automation/Dispatch.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace officecomp {
 
@@ -50,19 +53,6 @@ OleVariant* DispParamAt(DISPPARAMS* dp, std::uint32_t position) noexcept {
 
 // ---- Client side ------------------------------------------------------------------------------
 
-void DispatchInvokeError(HRESULT hr, const EXCEPINFO& info) {
-  if (hr == DISP_E_EXCEPTION) {
-    const HRESULT code = info.scode ? info.scode : DISP_E_EXCEPTION;
-    if (!info.bstrDescription.empty()) {
-      ClearErrorInfo(); // the EXCEPINFO is the word on this failure
-      throw EOleException(WideToString(info.bstrDescription), code, WideToString(info.bstrSource),
-                          WideToString(info.bstrHelpFile), info.dwHelpContext);
-    }
-    OleError(code);
-  }
-  OleError(hr);
-}
-
 namespace {
 
 // Small argument blocks stay on the stack.
@@ -81,6 +71,183 @@ struct ArgBlock {
   std::vector<OleVariant> Heap;
   OleVariant* Data;
 };
+
+// Lays args (declared order; a put's value last) into the last-first block: with k positional
+// arguments the one declared at i goes to [k - 1 - i], or after a put's value (at [0]) to [k - i].
+void FillBlock(OleVariant* block, std::span<OleVariant> args, bool put) noexcept {
+  const std::size_t n = args.size();
+  if (put) {
+    block[0] = std::move(args[n - 1]);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      block[n - 1 - i] = std::move(args[i]);
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      block[n - 1 - i] = std::move(args[i]);
+  }
+}
+
+bool CachedDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID& id) noexcept;
+void KeepDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID id) noexcept;
+
+} // namespace
+
+HRESULT InvokeFailure(HRESULT hr, EXCEPINFO& info, std::uint32_t argErr, std::uint32_t cArgs,
+                      bool argPosition) noexcept {
+  if (hr == DISP_E_EXCEPTION) {
+    if (auto fill = std::exchange(info.pfnDeferredFillIn, nullptr)) fill(&info);
+    HRESULT code = info.scode   ? info.scode
+                   : info.wCode ? static_cast<HRESULT>(0x800A0000u | info.wCode)
+                                : DISP_E_EXCEPTION;
+    if (!FAILED(code)) code = DISP_E_EXCEPTION; // a failed call never reads as a success
+    if (!info.bstrDescription.empty()) {
+      try {
+        SetErrorInfo(CreateErrorInfo(info.bstrDescription, info.bstrSource, GUID_NULL, info.bstrHelpFile,
+                                     info.dwHelpContext)
+                         .Get());
+      } catch (...) {
+        ClearErrorInfo();
+      }
+    } else {
+      ClearErrorInfo();
+    }
+    return code;
+  }
+  if (argPosition && (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && argErr < cArgs) {
+    // rgvarg[argErr] was declared at 1-based position cArgs - argErr (a put's value is the last one)
+    SetSystemErrorText(OleErrorMessage(hr) + " (argument " + std::to_string(cArgs - argErr) + ")");
+  }
+  return hr;
+}
+
+void DispatchInvokeError(HRESULT hr, const EXCEPINFO& info) {
+  EXCEPINFO copy = info;
+  OleError(InvokeFailure(hr, copy, ~0u, 0, false));
+}
+
+HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
+                     LCID lcid, std::span<OleVariant> args, OleVariant* result) noexcept {
+  if (!self) return E_POINTER;
+  DISPID id = DISPID_UNKNOWN;
+  HRESULT hr = S_OK;
+  if (!CachedDispId(self, typeKey, member.Slot, id)) {
+    const char16_t* const names[1] = {member.Name};
+    hr = self->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
+    if (hr == DISP_E_UNKNOWNNAME) {
+      ClearErrorInfo();
+      return DISP_E_MEMBERNOTFOUND;
+    }
+    if (FAILED(hr)) return hr;
+    KeepDispId(self, typeKey, member.Slot, id); // only what the object answered: an unknown name may
+                                                // become known (a newer server)
+  }
+  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  const std::size_t n = args.size();
+  if (put && n == 0) return DISP_E_BADPARAMCOUNT;
+  try {
+    ArgBlock block(n);
+    FillBlock(block.Data, args, put);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS dp;
+    dp.rgvarg = n ? block.Data : nullptr;
+    dp.cArgs = static_cast<std::uint32_t>(n);
+    if (put) {
+      dp.rgdispidNamedArgs = &named;
+      dp.cNamedArgs = 1;
+    }
+    OleVariant r;
+    EXCEPINFO info;
+    std::uint32_t argErr = ~0u;
+    hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : &r, &info, &argErr);
+    if (FAILED(hr)) return InvokeFailure(hr, info, argErr, dp.cArgs);
+    if (result) *result = std::move(r);
+    return hr;
+  } catch (...) {
+    return HandleSafeCallException();
+  }
+}
+
+// ---- DISPIDs of held objects ------------------------------------------------------------------
+
+namespace {
+
+struct HeldKey {
+  const void* Object;
+  const void* Type;
+  bool operator==(const HeldKey&) const = default;
+};
+struct HeldKeyHash {
+  std::size_t operator()(const HeldKey& k) const noexcept {
+    return std::hash<const void*>()(k.Object) * 31 + std::hash<const void*>()(k.Type);
+  }
+};
+struct HeldEntry {
+  std::uint32_t Holders = 0;
+  std::vector<DISPID> Ids; // by member slot; DISPID_UNKNOWN where not resolved yet
+};
+
+struct HeldTable {
+  std::unordered_map<HeldKey, HeldEntry, HeldKeyHash> Entries;
+  // The entry found last: calls come in runs on one object.
+  HeldKey LastKey{nullptr, nullptr};
+  HeldEntry* Last = nullptr;
+
+  HeldEntry* Find(const void* object, const void* type) noexcept {
+    const HeldKey key{object, type};
+    if (Last && LastKey == key) return Last;
+    auto it = Entries.find(key);
+    if (it == Entries.end()) return nullptr;
+    LastKey = key;
+    Last = &it->second;
+    return Last;
+  }
+};
+
+HeldTable& Held() {
+  static HeldTable* table = new HeldTable; // held references may outlive static destruction
+  return *table;
+}
+
+} // namespace
+
+bool HoldDispatchObject(const void* object, const void* typeKey) noexcept {
+  try {
+    ++Held().Entries[HeldKey{object, typeKey}].Holders;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void UnholdDispatchObject(const void* object, const void* typeKey) noexcept {
+  HeldTable& t = Held();
+  auto it = t.Entries.find(HeldKey{object, typeKey});
+  if (it == t.Entries.end() || --it->second.Holders != 0) return;
+  if (t.Last == &it->second) t.Last = nullptr;
+  t.Entries.erase(it);
+}
+
+std::size_t HeldDispatchObjects() noexcept {
+  return Held().Entries.size();
+}
+
+namespace {
+
+bool CachedDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID& id) noexcept {
+  HeldEntry* e = Held().Find(object, typeKey);
+  if (!e || slot >= e->Ids.size() || e->Ids[slot] == DISPID_UNKNOWN) return false;
+  id = e->Ids[slot];
+  return true;
+}
+
+void KeepDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID id) noexcept {
+  HeldEntry* e = Held().Find(object, typeKey);
+  if (!e) return;
+  try {
+    if (slot >= e->Ids.size()) e->Ids.resize(slot + 1u, DISPID_UNKNOWN);
+    e->Ids[slot] = id;
+  } catch (...) {
+  }
+}
 
 } // namespace
 
@@ -108,9 +275,10 @@ OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span
   }
   OleVariant result;
   EXCEPINFO info;
-  std::uint32_t argErr = 0;
+  std::uint32_t argErr = ~0u;
   const HRESULT hr = disp->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : &result, &info, &argErr);
-  if (FAILED(hr)) DispatchInvokeError(hr, info);
+  // The late-bound calls keep the runtime's own text for a refused argument.
+  if (FAILED(hr)) OleError(InvokeFailure(hr, info, argErr, dp.cArgs, false));
   return result;
 }
 

@@ -46,6 +46,9 @@ std::string Narrow(const WideString& w) {
   return Utf16ToUtf8(w);
 }
 
+// Marks the error info SetSystemErrorText leaves: the runtime's text, not the object's description.
+constexpr GUID GUID_SystemErrorText = MakeGUID("{3E5C2B71-9A4D-4F08-B6E1-7D20C94A15F3}");
+
 } // namespace
 
 ComPtr<IErrorInfo> CreateErrorInfo(const WideString& description, const WideString& source, const GUID& iid,
@@ -78,11 +81,22 @@ std::string OleErrorMessage(HRESULT code) {
 
 EOleSysError::EOleSysError(HRESULT code) : Exception(OleErrorMessage(code)), FErrorCode(code) {}
 
+void SetSystemErrorText(const std::string& message) noexcept {
+  try {
+    SetErrorInfo(CreateErrorInfo(StringToWide(message), {}, GUID_SystemErrorText).Get());
+  } catch (...) {
+    ClearErrorInfo();
+  }
+}
+
 void OleError(HRESULT hr) {
   if (ComPtr<IErrorInfo> info = GetErrorInfo()) {
     WideString description, source, helpFile;
     std::uint32_t helpContext = 0;
     info->GetDescription(&description);
+    GUID kind;
+    if (!description.empty() && SUCCEEDED(info->GetGUID(&kind)) && kind == GUID_SystemErrorText)
+      throw EOleSysError(Narrow(description), hr);
     if (!description.empty()) {
       info->GetSource(&source);
       info->GetHelpFile(&helpFile);

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace officecomp;
-namespace xlt = officecomp::office::excel::testing;
+namespace xlt = officecomp::office::excel::testkit;
 
 class InstalledDouble : public xlt::ExcelDoubleTest {};
 

@@ -1,10 +1,12 @@
 // The machinery behind the Excel interface rows: the value types the rows name, the in/out parameter
 // types the calling convention gives them, and the preprocessor helpers that turn a row's argument list
-// into a parameter list. ExcelInterfaces.h declares the interfaces with it; the Excel test double
-// expands the same rows into its server objects.
+// into a parameter list. ExcelInterfaces.h declares the interfaces with it, the bindings' sources
+// define their members (dispatch calls), and the Excel test double expands the same rows into its
+// member tables.
 //
-// Row files (included only through ExcelAll.def, which supplies an empty default for every macro and
-// undefines them all at its end):
+// Row files (included through ExcelAll.def, which supplies an empty default for every macro and
+// undefines them all at its end; the bindings' Excel*Members.cpp include single row files with every
+// macro defined, and undefine them after):
 //   OC_XL_INTERFACE(Ns, Name, Base, Iid)      opens interface Ns::Name deriving Base, identified by Iid
 //   OC_XL_DISPINTERFACE(Ns, Name, Iid)        opens a dispatch-only interface (no typed members)
 //   OC_XL_END(Name)                           closes it

@@ -1,6 +1,7 @@
 // The application object of the Excel double: its collections, value checks, Quit and the few methods
 // whose results a test can see.
 #include <cmath>
+#include <utility>
 
 #include "Nodes.h"
 #include "Workbook.h"
@@ -24,32 +25,35 @@ protected:
   AppNode& App() const { return static_cast<AppNode&>(GetNode()); }
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Version")) {
+    if (m.Is(Id::Version)) {
+      ExcelDouble::NoteVersionRead(Server().Version());
       result = OleVariant(Server().Version());
       return S_OK;
     }
     if (m.Type == VT_DISPATCH) {
-      static const char* const collections[] = {"Workbooks",   "Windows",     "Names",      "AddIns",
-                                                "Dialogs",     "RecentFiles", "ODBCErrors", "OLEDBErrors",
-                                                "CommandBars", "COMAddIns"};
-      for (const char* c : collections) {
-        if (m.NameUtf8 == c) {
-          result = OleVariant(App().Collection(c)->Face(Server()));
+      static constexpr std::pair<Id, const char*> collections[] = {
+          {Id::Workbooks, "Workbooks"},   {Id::Windows, "Windows"},         {Id::Names, "Names"},
+          {Id::AddIns, "AddIns"},         {Id::Dialogs, "Dialogs"},         {Id::RecentFiles, "RecentFiles"},
+          {Id::ODBCErrors, "ODBCErrors"}, {Id::OLEDBErrors, "OLEDBErrors"}, {Id::CommandBars, "CommandBars"},
+          {Id::COMAddIns, "COMAddIns"}};
+      for (const auto& [member, kind] : collections) {
+        if (m.Is(member)) {
+          result = OleVariant(App().Collection(kind)->Face(Server()));
           return S_OK;
         }
       }
       auto book = App().ActiveWorkbook.lock();
       if (book && !book->Alive) book.reset();
-      if (m.Is(u"ActiveWorkbook")) {
+      if (m.Is(Id::ActiveWorkbook)) {
         result = OleVariant(book ? book->Face(Server()) : ComPtr<IDispatch>());
         return S_OK;
       }
-      if (m.Is(u"ActiveSheet")) {
+      if (m.Is(Id::ActiveSheet)) {
         auto sheet = book ? book->ActiveSheet.lock() : nullptr;
         result = OleVariant(sheet ? sheet->Face(Server()) : ComPtr<IDispatch>());
         return S_OK;
       }
-      if (m.Is(u"ActiveWindow")) {
+      if (m.Is(Id::ActiveWindow)) {
         result = OleVariant(book && !book->Windows.empty() ? book->Windows.front()->Face(Server())
                                                            : ComPtr<IDispatch>());
         return S_OK;
@@ -66,36 +70,36 @@ protected:
         if (v.ToInt32() == a) return true;
       return false;
     };
-    if (m.Is(u"WindowState") && !in({xlNormal, xlMaximized, xlMinimized})) return RefusePut(m);
-    if (m.Is(u"Calculation") && !in({-4105, -4135, 2})) return RefusePut(m);
-    if (m.Is(u"Cursor") && !in({-4143, 1, 2, 4})) return RefusePut(m);
-    if (m.Is(u"SheetsInNewWorkbook") && (v.ToInt32() < 1 || v.ToInt32() > 255)) return RefusePut(m);
-    if (m.Is(u"StandardFontSize") && !(v.ToDouble() > 0)) return RefusePut(m);
-    if (m.Is(u"Height") || m.Is(u"Left") || m.Is(u"Top") || m.Is(u"Width")) {
+    if (m.Is(Id::WindowState) && !in({xlNormal, xlMaximized, xlMinimized})) return RefusePut(m);
+    if (m.Is(Id::Calculation) && !in({-4105, -4135, 2})) return RefusePut(m);
+    if (m.Is(Id::Cursor) && !in({-4143, 1, 2, 4})) return RefusePut(m);
+    if (m.Is(Id::SheetsInNewWorkbook) && (v.ToInt32() < 1 || v.ToInt32() > 255)) return RefusePut(m);
+    if (m.Is(Id::StandardFontSize) && !(v.ToDouble() > 0)) return RefusePut(m);
+    if (m.Is(Id::Height) || m.Is(Id::Left) || m.Is(Id::Top) || m.Is(Id::Width)) {
       // Excel moves and sizes only a window in the normal state.
-      if (GetNode().Value(Row(u"WindowState")).ToInt32() != xlNormal) return RefusePut(m);
+      if (GetNode().Value(Row(Id::WindowState)).ToInt32() != xlNormal) return RefusePut(m);
     }
     return ObjectCore::DoPut(m, args, v);
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Quit")) {
+    if (m.Is(Id::Quit)) {
       QuitServer(Server());
       return S_OK;
     }
-    if (m.Is(u"CentimetersToPoints")) {
+    if (m.Is(Id::CentimetersToPoints)) {
       result = OleVariant(args[0].ToDouble() * 72.0 / 2.54);
       return S_OK;
     }
-    if (m.Is(u"InchesToPoints")) {
+    if (m.Is(Id::InchesToPoints)) {
       result = OleVariant(args[0].ToDouble() * 72.0);
       return S_OK;
     }
-    if (m.Is(u"CheckSpelling") || m.Is(u"Wait")) {
+    if (m.Is(Id::CheckSpelling) || m.Is(Id::Wait)) {
       result = OleVariant(true);
       return S_OK;
     }
-    if (m.Is(u"Evaluate") || m.Is(u"_Evaluate")) {
+    if (m.Is(Id::Evaluate) || m.Is(Id::_Evaluate)) {
       OleVariant number;
       if (SUCCEEDED(VariantChangeType(number, args[0], VT_R8))) {
         result = number;
@@ -104,7 +108,7 @@ protected:
       }
       return S_OK;
     }
-    if (m.Is(u"Calculate") || m.Is(u"CalculateFull")) {
+    if (m.Is(Id::Calculate) || m.Is(Id::CalculateFull)) {
       CalculateAll(Server());
       return S_OK;
     }

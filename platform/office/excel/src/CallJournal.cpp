@@ -59,6 +59,20 @@ std::vector<std::string> CallJournal::LinesFor(std::string_view object, bool cal
   return lines;
 }
 
+std::vector<std::string> CallJournal::LinesOf(CallKind kind, bool callsOnly) const {
+  std::vector<std::string> lines;
+  for (const auto& e : FEntries)
+    if (e.Kind == kind) lines.push_back(callsOnly ? e.Call() : e.ToString());
+  return lines;
+}
+
+std::vector<std::string> CallJournal::LinesFor(std::string_view object, CallKind kind, bool callsOnly) const {
+  std::vector<std::string> lines;
+  for (const auto& e : FEntries)
+    if (e.Kind == kind && e.Object == object) lines.push_back(callsOnly ? e.Call() : e.ToString());
+  return lines;
+}
+
 std::string CallJournal::Diff(const std::vector<std::string>& expected, bool callsOnly) const {
   return DiffLines(expected, Lines(callsOnly));
 }

@@ -16,11 +16,11 @@ protected:
   AppNode& App() const { return Server().App(); }
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Count")) {
+    if (m.Is(Id::Count)) {
       result = OleVariant(static_cast<std::int32_t>(App().Workbooks.size()));
       return S_OK;
     }
-    if (m.Is(u"Item") || m.Is(u"_Default")) {
+    if (m.Is(Id::Item) || m.Is(Id::_Default)) {
       std::vector<std::u16string> names;
       for (const auto& b : App().Workbooks)
         names.push_back(b->Name);
@@ -33,7 +33,7 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Add")) {
+    if (m.Is(Id::Add)) {
       // Add(Template): a template kind (xlWBATWorksheet, xlWBATChart) or nothing.
       std::int32_t kind = 0;
       if (!IsEmptyParam(args[0]) && !args[0].IsEmpty()) {
@@ -45,17 +45,17 @@ protected:
       result = OleVariant(AddBook(Server(), true, kind)->Face(Server()));
       return S_OK;
     }
-    if (m.Is(u"Open")) {
+    if (m.Is(Id::Open)) {
       std::shared_ptr<WorkbookNode> book;
       HRESULT hr = OpenBook(Server(), args[0].ToWideString(), book);
       if (FAILED(hr)) return hr;
       // Open(Filename, UpdateLinks, ReadOnly, ...): a read-only opening shows in ReadOnly.
       if (!IsEmptyParam(args[2]) && !args[2].IsEmpty() && args[2].ToBool())
-        book->Value(Interface("_Workbook").Member(u"ReadOnly")) = OleVariant(true);
+        book->Value(Row(id::_Workbook::ReadOnly)) = OleVariant(true);
       result = OleVariant(book->Face(Server()));
       return S_OK;
     }
-    if (m.Is(u"Close")) {
+    if (m.Is(Id::Close)) {
       std::vector<std::shared_ptr<WorkbookNode>> books = App().Workbooks;
       for (const auto& b : books)
         if (CloseBook(Server(), b, true)) break;

@@ -3,6 +3,8 @@
 #include "Core.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 
 #include "Nodes.h"
@@ -12,26 +14,70 @@ namespace officecomp::office::excel::server {
 
 // ---- Tables from the rows ----------------------------------------------------------------------------
 
-namespace {
+namespace rows {
 
-struct Tables {
-  std::map<std::string, InterfaceInfo, std::less<>> Interfaces;
-  std::map<std::string, std::map<std::u16string, DISPID, std::less<>>, std::less<>> Events;
+template <class T> struct VarTypeOf {
+  static constexpr VARTYPE value = VT_DISPATCH; // interfaces
+};
+template <> struct VarTypeOf<void> { static constexpr VARTYPE value = VT_EMPTY; };
+template <> struct VarTypeOf<std::int16_t> { static constexpr VARTYPE value = VT_BOOL; };
+template <> struct VarTypeOf<std::int32_t> { static constexpr VARTYPE value = VT_I4; };
+template <> struct VarTypeOf<std::uint32_t> {
+  static constexpr VARTYPE value = VT_I4; // Excel hands its enumerations out as 32-bit integers
+};
+template <> struct VarTypeOf<double> { static constexpr VARTYPE value = VT_R8; };
+template <> struct VarTypeOf<float> { static constexpr VARTYPE value = VT_R4; };
+template <> struct VarTypeOf<WideString> { static constexpr VARTYPE value = VT_BSTR; };
+template <> struct VarTypeOf<xlrows::IntegerRef> {
+  static constexpr VARTYPE value = VT_I4 | VT_BYREF; // filled in by the callee
 };
 
-MemberInfo MakeMember(std::u16string_view name, DISPID id, MemberKind kind, bool writable, bool locale,
-                      int minVer, OleVariant (*dflt)(), VARTYPE type, std::vector<VARTYPE> args) {
+// A row's OleVariant(...) default, read as data: within this namespace `OleVariant` names this.
+struct OleVariant {
+  RowDefault Value;
+  constexpr OleVariant() = default;
+  constexpr OleVariant(int v) : Value{RowDefault::Kind::Int, v, 0, nullptr} {}
+  constexpr OleVariant(double v) : Value{RowDefault::Kind::Real, 0, v, nullptr} {}
+  constexpr OleVariant(bool v) : Value{RowDefault::Kind::Bool, v ? -1 : 0, 0, nullptr} {}
+  constexpr OleVariant(const char16_t* v) : Value{RowDefault::Kind::Text, 0, 0, v} {}
+};
+template <> struct VarTypeOf<OleVariant> { static constexpr VARTYPE value = VT_VARIANT; };
+
+constexpr RowDefault MakeDefault(const OleVariant& v) {
+  return v.Value;
+}
+template <class T>
+requires std::is_integral_v<T>
+constexpr RowDefault MakeDefault(T v) {
+  return {RowDefault::Kind::Int, static_cast<std::int64_t>(v), 0, nullptr};
+}
+constexpr RowDefault MakeDefault(double v) {
+  return {RowDefault::Kind::Real, 0, v, nullptr};
+}
+constexpr RowDefault MakeDefault(const char16_t* v) {
+  return {RowDefault::Kind::Text, 0, 0, v};
+}
+constexpr RowDefault MakeDefault(std::nullptr_t) {
+  return {RowDefault::Kind::Null, 0, 0, nullptr};
+}
+
+constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DISPID id, MemberKind kind,
+                             bool writable, bool locale, int minVer, VARTYPE type, RowDefault dflt,
+                             Iface iface, std::uint16_t index, std::initializer_list<VARTYPE> args) {
   MemberInfo m;
   m.Name = name;
-  m.NameUtf8 = WideToString(name);
+  m.NameUtf8 = utf8;
   m.DispId = id;
   m.Kind = kind;
   m.Writable = writable;
   m.Locale = locale;
   m.MinVersion = minVer;
-  m.Default = dflt;
   m.Type = type;
-  m.ArgTypes = std::move(args);
+  m.Default = dflt;
+  m.Interface = iface;
+  m.Index = index;
+  for (VARTYPE a : args)
+    m.Args[m.ArgCount++] = a;
   return m;
 }
 
@@ -40,31 +86,27 @@ MemberInfo MakeMember(std::u16string_view name, DISPID id, MemberKind kind, bool
 #define OC_SRV_VARTYPE_(T, Arg) , VarTypeOf<T>::value
 #define OC_SRV_WRITABLE_RO false
 #define OC_SRV_WRITABLE_RW true
-#define OC_SRV_ROW_PROP(Name, Type, Access, DispId, Locale, MinVer, Default, ...)                            \
-  t->Members.push_back(MakeMember(u"" #Name, DispId, MemberKind::Property,                                   \
-                                  OC_XL_CAT(OC_SRV_WRITABLE_, Access), OC_XL_IS_LOC(Locale), MinVer,         \
-                                  [] { return ToVariant(static_cast<In<Type>>(Default)); },                  \
-                                  VarTypeOf<Type>::value, {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}));
-#define OC_SRV_ROW_METHOD(Name, Result, DispId, Locale, MinVer, ...)                                         \
-  t->Members.push_back(MakeMember(u"" #Name, DispId, MemberKind::Method, false, OC_XL_IS_LOC(Locale),        \
-                                  MinVer, nullptr, VarTypeOf<Result>::value,                                 \
-                                  {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}));
-
-Tables BuildTables() {
-  Tables all;
-  InterfaceInfo* t = nullptr;
-  std::map<std::u16string, DISPID, std::less<>>* events = nullptr;
-#define OC_XL_INTERFACE(NS_, NAME_, BASE_, IID_)                                                             \
-  t = &all.Interfaces[#NAME_];                                                                               \
-  t->Name = #NAME_;                                                                                          \
-  t->Iid = &NS_::IID_;                                                                                       \
-  events = &all.Events[#NAME_];
+#define OC_SRV_ROW_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                         \
+  MakeRow(u"" #Name, #Name, DispId, MemberKind::Property, OC_XL_CAT(OC_SRV_WRITABLE_, Access),               \
+          OC_XL_IS_LOC(Locale), MinVer, VarTypeOf<Type>::value, MakeDefault(Default), Iface::I, id::I::Name, \
+          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}),
+#define OC_SRV_ROW_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                      \
+  MakeRow(u"" #Name, #Name, DispId, MemberKind::Method, false, OC_XL_IS_LOC(Locale), MinVer,                 \
+          VarTypeOf<Result>::value, RowDefault{}, Iface::I, id::I::Name,                                     \
+          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}),
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
+  namespace of_##Name {                                                                                      \
+    constexpr MemberInfo Rows[] = {
 #define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
-#define OC_XL_PROP(I, ...) OC_SRV_ROW_PROP(__VA_ARGS__)
-#define OC_XL_DISP_PROP(I, ...) OC_SRV_ROW_PROP(__VA_ARGS__)
-#define OC_XL_METHOD(I, ...) OC_SRV_ROW_METHOD(__VA_ARGS__)
-#define OC_XL_DISP_METHOD(I, ...) OC_SRV_ROW_METHOD(__VA_ARGS__)
-#define OC_XL_EVENT(I, Name, DispId, ...) (*events)[u"" #Name] = DispId;
+#define OC_XL_END(Name)                                                                                      \
+  MemberInfo {}                                                                                              \
+  }                                                                                                          \
+  ;                                                                                                          \
+  }
+#define OC_XL_PROP(...) OC_SRV_ROW_PROP(__VA_ARGS__)
+#define OC_XL_DISP_PROP(...) OC_SRV_ROW_PROP(__VA_ARGS__)
+#define OC_XL_METHOD(...) OC_SRV_ROW_METHOD(__VA_ARGS__)
+#define OC_XL_DISP_METHOD(...) OC_SRV_ROW_METHOD(__VA_ARGS__)
 #include "officecomp/bindings/ExcelAll.def"
 #undef OC_SRV_ROW_PROP
 #undef OC_SRV_ROW_METHOD
@@ -73,21 +115,81 @@ Tables BuildTables() {
 #undef OC_SRV_VARTYPE_
 #undef OC_SRV_WRITABLE_RO
 #undef OC_SRV_WRITABLE_RW
-  for (auto& [name, info] : all.Interfaces) {
-    for (auto& m : info.Members) {
-      m.Owner = &info;
+
+// Each interface: its name, identifier and rows (without the closing empty row).
+struct InterfaceRows {
+  std::string_view Name;
+  const IID* Iid;
+  std::span<const MemberInfo> Members;
+};
+constexpr InterfaceRows All[] = {
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
+  {#Name, &Ns::Iid, std::span<const MemberInfo>(of_##Name::Rows, std::size(of_##Name::Rows) - 1)},
+#define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
+#include "officecomp/bindings/ExcelAll.def"
+};
+
+struct EventRow {
+  std::string_view Interface;
+  std::u16string_view Name;
+  DISPID Id;
+};
+constexpr EventRow Events[] = {
+#define OC_XL_EVENT(I, Name, DispId, ...) {#I, u"" #Name, DispId},
+#include "officecomp/bindings/ExcelAll.def"
+};
+
+} // namespace rows
+
+namespace {
+
+std::vector<InterfaceInfo> BuildTables() {
+  std::vector<InterfaceInfo> all;
+  all.reserve(std::size(rows::All));
+  for (const auto& r : rows::All) {
+    InterfaceInfo& info = all.emplace_back();
+    info.Name = r.Name;
+    info.Iid = r.Iid;
+    info.Members = r.Members;
+    for (const MemberInfo& m : r.Members) {
       info.Names.Add(m.Name, m.DispId);
+      info.ByDispId.emplace_back(m.DispId, &m);
     }
+    std::stable_sort(info.ByDispId.begin(), info.ByDispId.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
   return all;
 }
 
-const Tables& AllTables() {
-  static const Tables tables = BuildTables();
+const std::vector<InterfaceInfo>& AllTables() {
+  static const std::vector<InterfaceInfo> tables = BuildTables();
   return tables;
 }
 
 } // namespace
+
+OleVariant MemberInfo::DefaultValue() const {
+  using K = RowDefault::Kind;
+  const RowDefault& d = Default;
+  switch (Type) {
+  case VT_BOOL: return OleVariant::FromBool(static_cast<WordBool>(d.I));
+  case VT_I4: return OleVariant(static_cast<std::int32_t>(static_cast<std::uint32_t>(d.I)));
+  case VT_R8: return OleVariant(d.K == K::Real ? d.D : static_cast<double>(d.I));
+  case VT_R4: return OleVariant(static_cast<float>(d.K == K::Real ? d.D : static_cast<double>(d.I)));
+  case VT_BSTR: return OleVariant(d.S);
+  case VT_DISPATCH: return OleVariant(static_cast<IDispatch*>(nullptr));
+  default: break;
+  }
+  switch (d.K) { // VT_VARIANT: as the row wrote it
+  case K::Int: return OleVariant(static_cast<std::int32_t>(d.I));
+  case K::Real: return OleVariant(d.D);
+  case K::Bool: return OleVariant(d.I != 0);
+  case K::Text: return OleVariant(d.S);
+  case K::Null: return OleVariant(static_cast<IDispatch*>(nullptr));
+  case K::Empty: break;
+  }
+  return OleVariant();
+}
 
 const MemberInfo* InterfaceInfo::Find(std::u16string_view name) const noexcept {
   for (const auto& m : Members)
@@ -96,83 +198,37 @@ const MemberInfo* InterfaceInfo::Find(std::u16string_view name) const noexcept {
 }
 
 const MemberInfo* InterfaceInfo::FindDispId(DISPID id) const noexcept {
-  for (const auto& m : Members)
-    if (m.DispId == id) return &m;
-  return nullptr;
+  auto it = std::lower_bound(ByDispId.begin(), ByDispId.end(), id,
+                             [](const auto& e, DISPID key) { return e.first < key; });
+  return it != ByDispId.end() && it->first == id ? it->second : nullptr;
 }
 
-const MemberInfo& InterfaceInfo::Member(std::u16string_view name) const {
-  for (const auto& m : Members)
-    if (m.Name == name) return m;
-  throw EExcelDoubleError("the Excel double has no row " + Name + "." + WideToString(name));
+const InterfaceInfo& Interface(Iface i) {
+  return AllTables()[static_cast<std::size_t>(i)];
 }
 
 const InterfaceInfo& Interface(std::string_view name) {
-  const auto& all = AllTables().Interfaces;
-  auto it = all.find(name);
-  if (it == all.end()) throw EExcelDoubleError("the Excel double has no interface " + std::string(name));
-  return it->second;
+  for (const auto& info : AllTables())
+    if (info.Name == name) return info;
+  throw EExcelDoubleError("the Excel double has no interface " + std::string(name));
+}
+
+std::span<const InterfaceInfo> Interfaces() {
+  return AllTables();
+}
+
+const MemberInfo& RowOf(Iface i, std::uint16_t index) noexcept {
+  return rows::All[static_cast<std::size_t>(i)].Members[index];
 }
 
 DISPID EventDispId(std::string_view eventInterface, std::u16string_view event) {
-  const auto& all = AllTables().Events;
-  auto it = all.find(eventInterface);
-  if (it != all.end()) {
-    auto e = it->second.find(event);
-    if (e != it->second.end()) return e->second;
-  }
+  for (const auto& e : rows::Events)
+    if (e.Interface == eventInterface && e.Name == event) return e.Id;
   throw EExcelDoubleError("the Excel double has no event " + std::string(eventInterface) + "." +
                           WideToString(event));
 }
 
 // ---- Conversions -------------------------------------------------------------------------------------
-
-namespace {
-template <class T, class F> HRESULT Convert(T* out, F&& f) {
-  if (!out) return E_POINTER;
-  try {
-    *out = f();
-    return S_OK;
-  } catch (const EVariantError&) {
-    return DISP_E_TYPEMISMATCH;
-  }
-}
-} // namespace
-
-HRESULT FromVariant(const OleVariant& v, WordBool* out) {
-  return Convert(out, [&] { return v.ToWordBool(); });
-}
-HRESULT FromVariant(const OleVariant& v, std::int32_t* out) {
-  return Convert(out, [&] { return v.ToInt32(); });
-}
-HRESULT FromVariant(const OleVariant& v, std::uint32_t* out) {
-  return Convert(out, [&] { return static_cast<std::uint32_t>(v.ToInt32()); });
-}
-HRESULT FromVariant(const OleVariant& v, double* out) {
-  return Convert(out, [&] { return v.ToDouble(); });
-}
-HRESULT FromVariant(const OleVariant& v, float* out) {
-  return Convert(out, [&] { return v.ToSingle(); });
-}
-HRESULT FromVariant(const OleVariant& v, WideString* out) {
-  return Convert(out, [&] { return v.ToWideString(); });
-}
-HRESULT FromVariant(const OleVariant& v, OleVariant* out) {
-  return Convert(out, [&] { return v; });
-}
-
-HRESULT QueryFromVariant(const OleVariant& v, const IID& iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  ComPtr<IUnknown> unk;
-  try {
-    unk = v.ToUnknown();
-  } catch (const EVariantError&) {
-    return DISP_E_TYPEMISMATCH;
-  }
-  if (!unk) return S_OK;
-  return unk->QueryInterface(iid, out);
-}
 
 HRESULT CoerceArg(const OleVariant& in, VARTYPE type, OleVariant& out) {
   if (type & VT_BYREF) { // the caller's storage, written by the callee
@@ -237,6 +293,12 @@ std::string ObjectCore::Kind() const {
 
 namespace {
 
+// A member newer than the server's version. The rows' oldest version (8) stands for every earlier one:
+// a version text before 8 ("7.5", "1.5", none) has the members of 8.
+bool NewerThan(const MemberInfo& m, const ExcelServer& s) noexcept {
+  return m.MinVersion > 8 && m.MinVersion > s.MajorVersion();
+}
+
 // What the journal keeps of an argument: its value without references, and its text.
 void JournalArg(const OleVariant& a, CallRecord& rec) {
   if (IsEmptyParam(a)) {
@@ -268,6 +330,10 @@ void JournalArg(const OleVariant& a, CallRecord& rec) {
 HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args,
                          std::optional<LCID> lcid, OleVariant* result) noexcept {
   try {
+    // A server keeps itself alive while it serves a call: a sink may drop the client's last reference
+    // meanwhile (a handler of the before-close events of Application.Quit, say).
+    const ComPtr<IDispatch> keep(Dispatch());
+    const std::shared_ptr<ExcelServer> keepServer = FServer;
     ExcelServer& s = Server();
     if (s.HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
@@ -283,7 +349,7 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
 
     HRESULT hr = S_OK;
     PlannedFault hit;
-    if (m.MinVersion > s.MajorVersion()) {
+    if (NewerThan(m, s)) {
       hr = DISP_E_MEMBERNOTFOUND;
     } else if (kind == CallKind::Put && !(m.Kind == MemberKind::Property && m.Writable)) {
       hr = DISP_E_MEMBERNOTFOUND;
@@ -315,11 +381,12 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
 }
 
 HRESULT ObjectCore::DoGet(const MemberInfo& m, std::span<const OleVariant>, OleVariant& result) {
-  if (m.Type == VT_DISPATCH && m.Is(u"Application")) {
+  // Every interface has these two; behaviour of one interface's own members names them by identity.
+  if (m.Type == VT_DISPATCH && m.Name == u"Application") {
     result = OleVariant(Server().App().Face(Server()));
     return S_OK;
   }
-  if (m.Type == VT_DISPATCH && m.Is(u"Parent")) {
+  if (m.Type == VT_DISPATCH && m.Name == u"Parent") {
     auto parent = FNode->Parent.lock();
     result = OleVariant(parent ? parent->Face(Server()) : ComPtr<IDispatch>());
     return S_OK;
@@ -329,7 +396,7 @@ HRESULT ObjectCore::DoGet(const MemberInfo& m, std::span<const OleVariant>, OleV
 }
 
 HRESULT ObjectCore::Peek(const MemberInfo& m, OleVariant& result) {
-  std::vector<OleVariant> args(m.ArgTypes.size(), EmptyParam);
+  std::vector<OleVariant> args(m.ArgTypes().size(), EmptyParam);
   return DoGet(m, args, result);
 }
 
@@ -352,9 +419,10 @@ HRESULT ObjectCore::Fail(HRESULT code, std::string_view description) {
 }
 
 HRESULT ObjectCore::RefusePut(const MemberInfo& m) const {
-  std::string cls = FInfo.Name;
+  std::string cls(FInfo.Name);
   if (!cls.empty() && cls[0] == '_') cls.erase(0, 1);
-  return Fail(XL_E_OBJECTDEFINED, "Unable to set the " + m.NameUtf8 + " property of the " + cls + " class");
+  return Fail(XL_E_OBJECTDEFINED,
+              "Unable to set the " + std::string(m.NameUtf8) + " property of the " + cls + " class");
 }
 
 HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count,
@@ -364,7 +432,7 @@ HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_
   HRESULT hr = FInfo.Names.GetIDsOfNames(names, count, ids);
   if (SUCCEEDED(hr)) {
     const MemberInfo* m = FInfo.FindDispId(ids[0]);
-    if (m && m->MinVersion > Server().MajorVersion()) {
+    if (m && NewerThan(*m, Server())) {
       for (std::uint32_t i = 0; i < count; ++i)
         ids[i] = DISPID_UNKNOWN;
       return DISP_E_UNKNOWNNAME;
@@ -376,6 +444,7 @@ HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_
 HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
                                OleVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept {
   try {
+    const ComPtr<IDispatch> keep(Dispatch()); // alive until the exception record is written, too
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
     if (!m) return DISP_E_MEMBERNOTFOUND;
@@ -397,11 +466,11 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     }
 
     const std::uint32_t positional = dp.cArgs - dp.cNamedArgs;
-    if (positional > m->ArgTypes.size()) return DISP_E_BADPARAMCOUNT;
+    if (positional > m->ArgTypes().size()) return DISP_E_BADPARAMCOUNT;
     std::vector<OleVariant> args;
-    args.reserve(m->ArgTypes.size() + 1);
-    for (std::uint32_t i = 0; i < m->ArgTypes.size(); ++i) {
-      const VARTYPE type = m->ArgTypes[i];
+    args.reserve(m->ArgTypes().size() + 1);
+    for (std::uint32_t i = 0; i < m->ArgTypes().size(); ++i) {
+      const VARTYPE type = m->ArgTypes()[i];
       if (i >= positional) {
         // Left out: optional in Excel's sense, whatever its type (the member sees EmptyParam).
         args.push_back(EmptyParam);
@@ -511,7 +580,7 @@ ComPtr<IDispatch> Node::Face(ExcelServer& server) {
 
 OleVariant& Node::Value(const MemberInfo& m) {
   auto it = Values.find(m.DispId);
-  if (it == Values.end()) it = Values.emplace(m.DispId, m.Default ? m.Default() : OleVariant()).first;
+  if (it == Values.end()) it = Values.emplace(m.DispId, m.DefaultValue()).first;
   return it->second;
 }
 

@@ -1,6 +1,7 @@
-// The Excel double's server machinery (private): the member tables built from the interface rows, the
-// conversions between typed values and variants, ObjectCore (journal, faults, version gate, dispatch,
-// value store) and the row-generated object classes every server object derives from.
+// The Excel double's server machinery (private): the member tables built from the interface rows and
+// the members' identities, ObjectCore (journal, faults, version gate, dispatch, value store) and the
+// row-generated object classes every server object derives from. The objects answer IUnknown, IDispatch
+// and their connection points only: every member is reached through GetIDsOfNames and Invoke.
 #pragma once
 
 #include <array>
@@ -31,117 +32,107 @@ using xlrows::Out;
 using xlrows::Single;
 
 // ---- Member tables -------------------------------------------------------------------------------
+// One constexpr table per interface, built from its rows in Core.cpp. Behaviour names a member by its
+// identity, generated from the same rows (`m.Is(Id::Visible)` on the application, `Row(id::_Workbook::
+// ReadOnly)` anywhere), so a misspelt member does not compile.
 
 enum class MemberKind : std::uint8_t { Property, Method };
 
-struct InterfaceInfo;
+// Every row-declared interface, in row order.
+enum class Iface : std::uint16_t {
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid) Name,
+#define OC_XL_DISPINTERFACE(Ns, Name, Iid) Name,
+#include "officecomp/bindings/ExcelAll.def"
+};
+
+// The members of each interface: id::<Interface>::<Member>, numbered in row order.
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
+  namespace id::Name {                                                                                       \
+  enum RowId : std::uint16_t {
+#define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
+#define OC_XL_END(Name)                                                                                      \
+  }                                                                                                          \
+  ;                                                                                                          \
+  }
+#define OC_XL_PROP(I, Name, ...) Name,
+#define OC_XL_METHOD(I, Name, ...) Name,
+#define OC_XL_DISP_PROP(I, Name, ...) Name,
+#define OC_XL_DISP_METHOD(I, Name, ...) Name,
+#include "officecomp/bindings/ExcelAll.def"
+
+// Which interface a member identity belongs to.
+template <class E> struct RowsOfId;
+#define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
+  template <> struct RowsOfId<id::Name::RowId> { static constexpr Iface Interface = Iface::Name; };
+#define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
+#include "officecomp/bindings/ExcelAll.def"
+
+template <class E>
+concept MemberId = requires {
+  RowsOfId<E>::Interface;
+};
+
+// What a fresh Excel reports for a property, as data: a number, a text, a boolean, nothing or null.
+struct RowDefault {
+  enum class Kind : std::uint8_t { Empty, Int, Real, Bool, Text, Null };
+  Kind K = Kind::Empty;
+  std::int64_t I = 0;
+  double D = 0;
+  const char16_t* S = nullptr;
+};
+
+inline constexpr std::size_t MaxRowArgs = 31; // Application.Run: the macro and 30 arguments
 
 struct MemberInfo {
   std::u16string_view Name;
-  std::string NameUtf8;
+  std::string_view NameUtf8;
   DISPID DispId = 0;
   MemberKind Kind = MemberKind::Method;
   bool Writable = false;
   bool Locale = false;
   int MinVersion = 8;
-  OleVariant (*Default)() = nullptr; // properties: what a fresh Excel reports
-  VARTYPE Type = VT_EMPTY;           // property type / method result (VT_EMPTY: none)
-  std::vector<VARTYPE> ArgTypes;     // index arguments / method arguments
-  const InterfaceInfo* Owner = nullptr;
+  VARTYPE Type = VT_EMPTY; // property type / method result (VT_EMPTY: none)
+  RowDefault Default;      // properties: what a fresh Excel reports
+  Iface Interface{};
+  std::uint16_t Index = 0; // the member's identity within its interface
+  std::uint8_t ArgCount = 0;
+  VARTYPE Args[MaxRowArgs] = {}; // index arguments / method arguments
 
-  bool Is(std::u16string_view name) const noexcept { return Name == name; }
+  std::span<const VARTYPE> ArgTypes() const noexcept { return {Args, ArgCount}; }
+  template <MemberId E> constexpr bool Is(E e) const noexcept {
+    return Interface == RowsOfId<E>::Interface && Index == static_cast<std::uint16_t>(e);
+  }
+  // The default as a variant of the property's type.
+  OleVariant DefaultValue() const;
 };
 
 struct InterfaceInfo {
-  std::string Name;
+  std::string_view Name;
   const IID* Iid = nullptr;
-  std::vector<MemberInfo> Members;
+  std::span<const MemberInfo> Members;
   TDispatchTable Names;
+  std::vector<std::pair<DISPID, const MemberInfo*>> ByDispId; // sorted; the first row of a DISPID
 
+  // By name, ASCII case-insensitive as automation compares names; null when there is none.
   const MemberInfo* Find(std::u16string_view name) const noexcept;
   const MemberInfo* FindDispId(DISPID id) const noexcept;
-  // The member by exact name; a missing row is a programming error of the double (raises).
-  const MemberInfo& Member(std::u16string_view name) const;
 };
 
-// The table of a row-declared interface by name ("_Application", "Workbooks", "ExcelRange", ...).
+// The table of an interface by its ordinal or its name ("_Application", "Workbooks", "ExcelRange", ...);
+// a name without a table is a fault of the double (raises).
+const InterfaceInfo& Interface(Iface i);
 const InterfaceInfo& Interface(std::string_view name);
+// Every interface's table.
+std::span<const InterfaceInfo> Interfaces();
+
+// The row of a member identity.
+const MemberInfo& RowOf(Iface i, std::uint16_t index) noexcept;
+template <MemberId E> const MemberInfo& Row(E e) noexcept {
+  return RowOf(RowsOfId<E>::Interface, static_cast<std::uint16_t>(e));
+}
 
 // An event of an event interface: its DISPID.
 DISPID EventDispId(std::string_view eventInterface, std::u16string_view event);
-
-// ---- Typed values <-> variants -----------------------------------------------------------------------
-
-template <class T> struct VarTypeOf {
-  static constexpr VARTYPE value = VT_DISPATCH; // interfaces
-};
-template <> struct VarTypeOf<void> { static constexpr VARTYPE value = VT_EMPTY; };
-template <> struct VarTypeOf<WordBool> { static constexpr VARTYPE value = VT_BOOL; };
-template <> struct VarTypeOf<std::int32_t> { static constexpr VARTYPE value = VT_I4; };
-template <> struct VarTypeOf<std::uint32_t> {
-  static constexpr VARTYPE value = VT_I4; // Excel hands its enumerations out as 32-bit integers
-};
-template <> struct VarTypeOf<double> { static constexpr VARTYPE value = VT_R8; };
-template <> struct VarTypeOf<float> { static constexpr VARTYPE value = VT_R4; };
-template <> struct VarTypeOf<WideString> { static constexpr VARTYPE value = VT_BSTR; };
-template <> struct VarTypeOf<OleVariant> { static constexpr VARTYPE value = VT_VARIANT; };
-template <> struct VarTypeOf<xlrows::IntegerRef> {
-  static constexpr VARTYPE value = VT_I4 | VT_BYREF; // filled in by the callee
-};
-
-inline OleVariant ToVariant(WordBool v) {
-  return OleVariant::FromBool(v);
-}
-inline OleVariant ToVariant(std::int32_t v) {
-  return OleVariant(v);
-}
-inline OleVariant ToVariant(std::uint32_t v) {
-  return OleVariant(static_cast<std::int32_t>(v));
-}
-inline OleVariant ToVariant(double v) {
-  return OleVariant(v);
-}
-inline OleVariant ToVariant(float v) {
-  return OleVariant(v);
-}
-inline OleVariant ToVariant(const WideString& v) {
-  return OleVariant(v);
-}
-inline OleVariant ToVariant(const char16_t* v) {
-  return OleVariant(v);
-}
-inline OleVariant ToVariant(const OleVariant& v) {
-  return v;
-}
-inline OleVariant ToVariant(std::int32_t* ref) {
-  return OleVariant::ByRef(VT_I4, ref);
-}
-inline OleVariant ToVariant(std::nullptr_t) {
-  return OleVariant(static_cast<IDispatch*>(nullptr));
-}
-template <class I>
-requires std::is_base_of_v<IDispatch, I> OleVariant ToVariant(I* p) {
-  return OleVariant(static_cast<IDispatch*>(p));
-}
-
-template <class... T> std::array<OleVariant, sizeof...(T)> ArgPack(const T&... v) {
-  return {ToVariant(v)...};
-}
-
-// The typed out-value of a variant result; E_POINTER for a null out, DISP_E_TYPEMISMATCH when it does
-// not convert.
-HRESULT FromVariant(const OleVariant& v, WordBool* out);
-HRESULT FromVariant(const OleVariant& v, std::int32_t* out);
-HRESULT FromVariant(const OleVariant& v, std::uint32_t* out);
-HRESULT FromVariant(const OleVariant& v, double* out);
-HRESULT FromVariant(const OleVariant& v, float* out);
-HRESULT FromVariant(const OleVariant& v, WideString* out);
-HRESULT FromVariant(const OleVariant& v, OleVariant* out);
-HRESULT QueryFromVariant(const OleVariant& v, const IID& iid, void** out);
-template <class I>
-requires std::is_base_of_v<IUnknown, I> HRESULT FromVariant(const OleVariant& v, I** out) {
-  return QueryFromVariant(v, uuidof<I>(), reinterpret_cast<void**>(out));
-}
 
 // Coerces an Invoke argument to a row type (VT_VARIANT: as it is, by-reference values read through).
 HRESULT CoerceArg(const OleVariant& in, VARTYPE type, OleVariant& out);
@@ -256,106 +247,22 @@ public:
   ULONG References() const noexcept override { return this->RefCount(); }
   TConnectionPointContainer& Points() noexcept override { return FPoints; }
 
-protected:
-  const MemberInfo& Row(std::u16string_view name) const { return Info().Member(name); }
-
-  // The typed members, generated from the rows, come through here.
-  template <class Out, std::size_t N>
-  HRESULT TypedGet(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid,
-                   Out out) {
-    return CallInto(m, CallKind::Get, args, lcid, out);
-  }
-  template <std::size_t N>
-  HRESULT TypedPut(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid) {
-    return Call(m, CallKind::Put, args, lcid, nullptr);
-  }
-  template <std::size_t N>
-  HRESULT TypedCall(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid) {
-    return Call(m, CallKind::Method, args, lcid, nullptr);
-  }
-  template <class Out, std::size_t N>
-  HRESULT TypedCall(const MemberInfo& m, const std::array<OleVariant, N>& args, std::optional<LCID> lcid,
-                    Out out) {
-    return CallInto(m, CallKind::Method, args, lcid, out);
-  }
-
 private:
-  // A call whose result goes to a typed out-parameter, written only after a success.
-  template <class Out, std::size_t N>
-  HRESULT CallInto(const MemberInfo& m, CallKind kind, const std::array<OleVariant, N>& args,
-                   std::optional<LCID> lcid, Out out) {
-    OleVariant r;
-    HRESULT hr = Call(m, kind, args, lcid, &r);
-    return SUCCEEDED(hr) ? FromVariant(r, out) : hr;
-  }
-
   TConnectionPointContainer FPoints;
 };
 
-// ---- The row-generated classes: RowsOf_<Interface> implements every typed member -------------------
-
-#define OC_SRV_PARAMS(...) OC_XL_FOR_EACH(OC_SRV_PARAM, __VA_ARGS__)
-#define OC_SRV_PARAM(pair) OC_SRV_PARAM_ pair
-#define OC_SRV_PARAM_(T, Arg) , In<T> p_##Arg
-#define OC_SRV_NAMES(...) OC_XL_FOR_EACH(OC_SRV_NAME, __VA_ARGS__)
-#define OC_SRV_NAME(pair) OC_SRV_NAME_ pair
-#define OC_SRV_NAME_(T, Arg) , p_##Arg
-#define OC_SRV_LCID(Locale) OC_XL_CAT(OC_SRV_LCID_, Locale)
-#define OC_SRV_LCID_LOC std::optional<LCID>(lcid)
-#define OC_SRV_LCID_NOLOC std::optional<LCID>()
+// ---- The row-generated classes: RowsOf_<Interface> is the server object of an interface -------------
 
 #define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
   class RowsOf_##Name : public ServerObject<Ns::Name> {                                                      \
   public:                                                                                                    \
     using InterfaceType = Ns::Name;                                                                          \
-    static const InterfaceInfo& Table() { return server::Interface(#Name); }                                 \
+    using Id = id::Name::RowId;                                                                              \
+    static const InterfaceInfo& Table() { return server::Interface(Iface::Name); }                           \
     RowsOf_##Name(std::shared_ptr<ExcelServer> server, std::shared_ptr<Node> node)                           \
-        : ServerObject<Ns::Name>(std::move(server), std::move(node), Table()) {}
+        : ServerObject<Ns::Name>(std::move(server), std::move(node), Table()) {}                             \
+  };
 #define OC_XL_DISPINTERFACE(Ns, Name, Iid) OC_XL_INTERFACE(Ns, Name, IDispatch, Iid)
-#define OC_XL_END(Name)                                                                                      \
-  }                                                                                                          \
-  ;
-#define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                              \
-  OC_XL_CAT(OC_SRV_PROP_, Access)(Name, Type, Locale __VA_OPT__(, ) __VA_ARGS__)
-#define OC_SRV_PROP_RO(Name, Type, Locale, ...) OC_SRV_GET(Name, Type, Locale, __VA_ARGS__)
-#define OC_SRV_PROP_RW(Name, Type, Locale, ...)                                                              \
-  OC_SRV_GET(Name, Type, Locale, __VA_ARGS__) OC_SRV_PUT(Name, Type, Locale, __VA_ARGS__)
-#define OC_SRV_GET(Name, Type, Locale, ...)                                                                  \
-  HRESULT get_##Name(                                                                                        \
-      OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_OUT_PARAM(Type))) override {    \
-    static const MemberInfo& m = Row(u"" #Name);                                                             \
-    return TypedGet(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__))), OC_SRV_LCID(Locale), RHS);          \
-  }
-#define OC_SRV_PUT(Name, Type, Locale, ...)                                                                  \
-  HRESULT put_##Name(OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale), In<Type> RHS))        \
-      override {                                                                                             \
-    static const MemberInfo& m = Row(u"" #Name);                                                             \
-    return TypedPut(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__), RHS)), OC_SRV_LCID(Locale));          \
-  }
-#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                           \
-  HRESULT Name(OC_XL_PARAMS(OC_SRV_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_RESULT_PARAM(Result))) \
-      override {                                                                                             \
-    static const MemberInfo& m = Row(u"" #Name);                                                             \
-    return TypedCall(m, ArgPack(OC_XL_PARAMS(OC_SRV_NAMES(__VA_ARGS__))),                                    \
-                     OC_SRV_LCID(Locale) OC_XL_CAT(OC_SRV_RESULT_, OC_XL_IS_VOID(Result)));                  \
-  }
-#define OC_SRV_RESULT_1
-#define OC_SRV_RESULT_0 , RHS
 #include "officecomp/bindings/ExcelAll.def"
-#undef OC_SRV_PROP_RO
-#undef OC_SRV_PROP_RW
-#undef OC_SRV_GET
-#undef OC_SRV_PUT
-#undef OC_SRV_RESULT_0
-#undef OC_SRV_RESULT_1
-#undef OC_SRV_NAMES
-#undef OC_SRV_NAME
-#undef OC_SRV_NAME_
-#undef OC_SRV_PARAMS
-#undef OC_SRV_PARAM
-#undef OC_SRV_PARAM_
-#undef OC_SRV_LCID
-#undef OC_SRV_LCID_LOC
-#undef OC_SRV_LCID_NOLOC
 
 } // namespace officecomp::office::excel::server

@@ -5,7 +5,7 @@ namespace officecomp::office::excel::server {
 
 bool EventsEnabled(ExcelServer& server) {
   AppNode& app = server.App();
-  return app.Value(Interface("_Application").Member(u"EnableEvents")).ToBool();
+  return app.Value(Row(id::_Application::EnableEvents)).ToBool();
 }
 
 void FireOn(ExcelServer& server, Node& node, std::u16string_view event, std::vector<OleVariant> args) {

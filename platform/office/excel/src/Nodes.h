@@ -27,7 +27,7 @@ public:
 
   // The face: the live server object, made now when there is none. A new reference.
   ComPtr<IDispatch> Face(ExcelServer& server);
-  template <class I> ComPtr<I> FaceAs(ExcelServer& server) { return Face(server).template As<I>(); }
+  template <class I> ComPtr<I> FaceAs(ExcelServer& server) { return IntfCast<I>(Face(server).Get()); }
   // The live face, if any (no reference taken).
   ObjectCore* LiveFace() const noexcept { return FFace; }
   void Attach(ObjectCore* face) noexcept { FFace = face; }

@@ -44,7 +44,7 @@ protected:
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     const model::Area a = FirstArea(Range());
     const auto& limits = Cells().Limits();
-    const bool indexed = (m.Is(u"_Default") || m.Is(u"Item")) && !args.empty() && Given(args[0]);
+    const bool indexed = (m.Is(Id::_Default) || m.Is(Id::Item)) && !args.empty() && Given(args[0]);
     if (indexed) {
       // Item(RowIndex, ColumnIndex): the cell at that offset inside the range.
       const std::int64_t row = args[0].ToInt32();
@@ -52,40 +52,40 @@ protected:
       auto cell = model::CellOfArea(a, row, col, limits);
       if (!cell) return Fail(XL_E_OBJECTDEFINED, "Application-defined or object-defined error");
       result = OleVariant(Sub(*cell));
-    } else if (m.Is(u"Value") || m.Is(u"Value2") || m.Is(u"_Default") || m.Is(u"Item")) {
+    } else if (m.Is(Id::Value) || m.Is(Id::Value2) || m.Is(Id::_Default) || m.Is(Id::Item)) {
       return CellFailure(Cells().GetValues(a, result));
-    } else if (m.Is(u"Formula") || m.Is(u"FormulaLocal")) {
+    } else if (m.Is(Id::Formula) || m.Is(Id::FormulaLocal)) {
       return CellFailure(Cells().GetFormulas(a, result));
-    } else if (m.Is(u"HasFormula")) {
+    } else if (m.Is(Id::HasFormula)) {
       result = Cells().HasFormulas(a);
-    } else if (m.Is(u"Text")) {
+    } else if (m.Is(Id::Text)) {
       result = OleVariant(Cells().Text(a.Top, a.Left));
-    } else if (m.Is(u"Row")) {
+    } else if (m.Is(Id::Row)) {
       result = OleVariant(a.Top);
-    } else if (m.Is(u"Column")) {
+    } else if (m.Is(Id::Column)) {
       result = OleVariant(a.Left);
-    } else if (m.Is(u"Count")) {
+    } else if (m.Is(Id::Count)) {
       std::int64_t n = 0;
       for (const auto& area : Range().Address.Areas)
         n += area.CellCount();
       result = OleVariant(static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX)));
-    } else if (m.Is(u"Address")) {
+    } else if (m.Is(Id::Address)) {
       const bool rowAbs = args.size() < 1 || !Given(args[0]) || args[0].ToBool();
       const bool colAbs = args.size() < 2 || !Given(args[1]) || args[1].ToBool();
       const bool external = args.size() > 3 && Given(args[3]) && args[3].ToBool();
       model::Address addr = Range().Address;
       addr.Sheet = Range().Sheet->Name;
       result = OleVariant(model::FormatAddress(addr, rowAbs, colAbs, external, limits));
-    } else if (m.Is(u"Worksheet")) {
+    } else if (m.Is(Id::Worksheet)) {
       result = OleVariant(Range().Sheet->Face(Server()));
-    } else if (m.Is(u"Cells") || m.Is(u"Rows") || m.Is(u"Columns")) {
+    } else if (m.Is(Id::Cells) || m.Is(Id::Rows) || m.Is(Id::Columns)) {
       result = OleVariant(GetNode().Face(Server()));
-    } else if (m.Is(u"EntireRow")) {
+    } else if (m.Is(Id::EntireRow)) {
       result = OleVariant(Sub(model::Area{a.Top, 1, a.Bottom, limits.Columns}));
-    } else if (m.Is(u"EntireColumn")) {
+    } else if (m.Is(Id::EntireColumn)) {
       result = OleVariant(Sub(model::Area{1, a.Left, limits.Rows, a.Right}));
-    } else if (m.Is(u"Offset") || m.Is(u"Resize")) {
-      const bool offset = m.Is(u"Offset");
+    } else if (m.Is(Id::Offset) || m.Is(Id::Resize)) {
+      const bool offset = m.Is(Id::Offset);
       const std::int64_t r = Given(args[0]) ? args[0].ToInt32() : (offset ? 0 : a.RowCount());
       const std::int64_t c = Given(args[1]) ? args[1].ToInt32() : (offset ? 0 : a.ColumnCount());
       std::int64_t top = a.Top, left = a.Left, bottom = a.Bottom, right = a.Right;
@@ -100,7 +100,7 @@ protected:
       result =
           OleVariant(Sub(model::Area{static_cast<std::int32_t>(top), static_cast<std::int32_t>(left),
                                      static_cast<std::int32_t>(bottom), static_cast<std::int32_t>(right)}));
-    } else if (m.Is(u"Range")) {
+    } else if (m.Is(Id::Range)) {
       model::Address inner;
       HRESULT hr = ResolveRange(*Range().Sheet, args[0], args[1], inner);
       if (FAILED(hr)) return hr;
@@ -112,9 +112,9 @@ protected:
         area = model::BoundingArea(*moved, *end);
       }
       result = OleVariant(RangeFace(Server(), Range().Sheet, std::move(inner)));
-    } else if (m.Is(u"Hyperlinks")) {
+    } else if (m.Is(Id::Hyperlinks)) {
       result = OleVariant(Range().Sheet->HyperlinksCollection()->Face(Server()));
-    } else if (m.Is(u"Parent")) {
+    } else if (m.Is(Id::Parent)) {
       result = OleVariant(Range().Sheet->Face(Server()));
     } else {
       return ObjectCore::DoGet(m, args, result);
@@ -136,9 +136,9 @@ protected:
       if (FAILED(hr)) return hr;
       value = std::move(v);
     }
-    const bool indexed = (m.Is(u"_Default") || m.Is(u"Item")) && !args.empty() && Given(args[0]);
-    if (!indexed && (m.Is(u"Value") || m.Is(u"Value2") || m.Is(u"_Default") || m.Is(u"Item") ||
-                     m.Is(u"Formula") || m.Is(u"FormulaLocal"))) {
+    const bool indexed = (m.Is(Id::_Default) || m.Is(Id::Item)) && !args.empty() && Given(args[0]);
+    if (!indexed && (m.Is(Id::Value) || m.Is(Id::Value2) || m.Is(Id::_Default) || m.Is(Id::Item) ||
+                     m.Is(Id::Formula) || m.Is(Id::FormulaLocal))) {
       HRESULT hr = CellFailure(Cells().PutValues(a, value));
       if (FAILED(hr)) return hr;
       Changed();
@@ -157,21 +157,21 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"ClearContents") || m.Is(u"Clear")) {
+    if (m.Is(Id::ClearContents) || m.Is(Id::Clear)) {
       for (const auto& area : Range().Address.Areas)
         Cells().ClearContents(area);
       Changed();
       result = OleVariant(true);
       return S_OK;
     }
-    if (m.Is(u"Select") || m.Is(u"Activate")) {
+    if (m.Is(Id::Select) || m.Is(Id::Activate)) {
       ActivateSheetNode(Server(), *Range().Sheet);
       SheetChain(Server(), *Range().Sheet, u"SelectionChange", u"SheetSelectionChange",
                  u"SheetSelectionChange", {OleVariant(GetNode().Face(Server()))});
       result = OleVariant(true);
       return S_OK;
     }
-    if (m.Is(u"Calculate")) {
+    if (m.Is(Id::Calculate)) {
       result = OleVariant(true);
       return S_OK;
     }

@@ -15,6 +15,7 @@ namespace {
 struct Registry {
   std::vector<std::weak_ptr<ExcelServer>> Servers;
   int NextId = 1;
+  std::u16string VersionLastRead;
 };
 
 Registry& TheRegistry() {
@@ -65,6 +66,20 @@ ComPtr<Excel::_Application> ExcelServer::Application() {
 }
 
 void ExcelServer::PlanFault(PlannedFault fault) {
+  // A fault on a member no object of this kind has would silently never happen: refuse it now.
+  const std::u16string member = StringToWide(fault.Member);
+  bool known = WideSameText(member, u"FindConnectionPoint");
+  if (fault.Object == "Application") {
+    known = known || server::Interface(server::Iface::_Application).Find(member);
+  } else {
+    for (const auto& info : server::Interfaces())
+      known = known || info.Find(member);
+  }
+  if (!known) {
+    throw EExcelDoubleError("the Excel double has no member " +
+                            (fault.Object == "*" ? std::string() : fault.Object + ".") + fault.Member +
+                            " to fail: the planned fault would never happen");
+  }
   FFaults.push_back(FaultState{std::move(fault), 0});
 }
 
@@ -212,6 +227,14 @@ std::string ExcelDouble::LeftOvers() {
   for (const auto& s : Servers())
     out += s->LeftOvers();
   return out;
+}
+
+std::u16string ExcelDouble::VersionLastRead() {
+  return TheRegistry().VersionLastRead;
+}
+
+void ExcelDouble::NoteVersionRead(std::u16string_view version) {
+  TheRegistry().VersionLastRead = version;
 }
 
 ExcelDoubleRegistration::ExcelDoubleRegistration(ExcelDoubleOptions options)

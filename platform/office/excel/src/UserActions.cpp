@@ -298,9 +298,8 @@ void ExcelServer::ResizeWindow(std::string_view workbook, int window, double wid
   if (window < 1 || static_cast<std::size_t>(window) > b->Windows.size())
     throw EExcelDoubleError("no such window");
   auto w = b->Windows[static_cast<std::size_t>(window - 1)];
-  const InterfaceInfo& wi = Interface("Window");
-  w->Value(wi.Member(u"Width")) = OleVariant(width);
-  w->Value(wi.Member(u"Height")) = OleVariant(height);
+  w->Value(Row(id::Window::Width)) = OleVariant(width);
+  w->Value(Row(id::Window::Height)) = OleVariant(height);
   BookChain(*this, *b, u"WindowResize", u"WindowResize", {OleVariant(w->Face(*this))});
 }
 

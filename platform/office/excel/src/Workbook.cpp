@@ -33,16 +33,17 @@ std::shared_ptr<SheetNode> SheetOfArg(const OleVariant& v) {
 template <class Rows> class CollectionObject : public Rows {
 public:
   using Rows::Rows;
+  using Id = typename Rows::Id;
 
 protected:
   virtual std::vector<std::shared_ptr<Node>> Items() const = 0;
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Count")) {
+    if (m.Is(Id::Count)) {
       result = OleVariant(static_cast<std::int32_t>(Items().size()));
       return S_OK;
     }
-    if ((m.Is(u"Item") || m.Is(u"_Default")) && !args.empty()) {
+    if ((m.Is(Id::Item) || m.Is(Id::_Default)) && !args.empty()) {
       auto items = Items();
       std::vector<std::u16string> names;
       for (const auto& n : items)
@@ -71,21 +72,21 @@ protected:
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     WorkbookNode& b = Book();
-    if (m.Is(u"Name")) {
+    if (m.Is(Id::Name)) {
       result = OleVariant(b.Name);
-    } else if (m.Is(u"FullName")) {
+    } else if (m.Is(Id::FullName)) {
       result = OleVariant(b.FullName.empty() ? b.Name : b.FullName);
-    } else if (m.Is(u"Path")) {
+    } else if (m.Is(Id::Path)) {
       result = OleVariant(b.FullName.empty() ? WideString()
                                              : std::filesystem::path(b.FullName).parent_path().u16string());
-    } else if (m.Is(u"Saved")) {
+    } else if (m.Is(Id::Saved)) {
       result = OleVariant(b.Saved);
-    } else if (m.Is(u"Worksheets") || m.Is(u"Charts") || m.Is(u"Sheets") || m.Is(u"Windows") ||
-               m.Is(u"Names")) {
-      result = OleVariant(b.Collection(m.NameUtf8)->Face(Server()));
-    } else if (m.Is(u"ActiveSheet")) {
+    } else if (m.Is(Id::Worksheets) || m.Is(Id::Charts) || m.Is(Id::Sheets) || m.Is(Id::Windows) ||
+               m.Is(Id::Names)) {
+      result = OleVariant(b.Collection(std::string(m.NameUtf8))->Face(Server()));
+    } else if (m.Is(Id::ActiveSheet)) {
       result = OleVariant(FaceOrNull(Server(), b.ActiveSheet.lock()));
-    } else if (m.Is(u"ActiveChart")) {
+    } else if (m.Is(Id::ActiveChart)) {
       auto s = b.ActiveSheet.lock();
       result = OleVariant(s && s->IsChart ? FaceOrNull(Server(), s) : ComPtr<IDispatch>());
     } else {
@@ -95,7 +96,7 @@ protected:
   }
 
   HRESULT DoPut(const MemberInfo& m, std::span<const OleVariant> args, const OleVariant& value) override {
-    if (m.Is(u"Saved")) {
+    if (m.Is(Id::Saved)) {
       Book().Saved = value.ToBool();
       return S_OK;
     }
@@ -108,9 +109,9 @@ protected:
     auto given = [&](std::size_t i) {
       return i < args.size() && !IsEmptyParam(args[i]) && !args[i].IsEmpty();
     };
-    if (m.Is(u"Activate")) {
+    if (m.Is(Id::Activate)) {
       ActivateBookNode(s, b);
-    } else if (m.Is(u"Close")) {
+    } else if (m.Is(Id::Close)) {
       // Close(SaveChanges, Filename, RouteWorkbook)
       if (given(0) && args[0].ToBool()) {
         std::u16string file = given(1) ? args[1].ToWideString() : b.FullName;
@@ -119,24 +120,24 @@ protected:
         if (FAILED(hr)) return hr;
       }
       CloseBook(s, BookPtr(), true);
-    } else if (m.Is(u"Save")) {
+    } else if (m.Is(Id::Save)) {
       if (RaiseBeforeSave(s, b, false)) return S_OK;
       std::u16string file = b.FullName;
       if (file.empty()) {
-        const MemberInfo& dir = Interface("_Application").Member(u"DefaultFilePath");
+        const MemberInfo& dir = Row(id::_Application::DefaultFilePath);
         file = (std::filesystem::path(s.App().Value(dir).ToWideString()) / (b.Name + u".xlsx")).u16string();
       }
       return SaveBook(s, b, file, false);
-    } else if (m.Is(u"SaveAs")) {
+    } else if (m.Is(Id::SaveAs)) {
       if (!given(0)) return Fail(XL_E_OBJECTDEFINED, "SaveAs method of Workbook class failed");
       if (RaiseBeforeSave(s, b, false)) return S_OK;
       return SaveBook(s, b, args[0].ToWideString(), false);
-    } else if (m.Is(u"SaveCopyAs")) {
+    } else if (m.Is(Id::SaveCopyAs)) {
       if (!given(0)) return Fail(XL_E_OBJECTDEFINED, "SaveCopyAs method of Workbook class failed");
       return SaveBook(s, b, args[0].ToWideString(), true);
-    } else if (m.Is(u"PrintOut") || m.Is(u"_PrintOut")) {
+    } else if (m.Is(Id::PrintOut) || m.Is(Id::_PrintOut)) {
       RaiseBeforePrint(s, b);
-    } else if (m.Is(u"NewWindow")) {
+    } else if (m.Is(Id::NewWindow)) {
       auto w = std::make_shared<WindowNode>(u"Window" + StringToWide(std::to_string(b.Windows.size() + 1)));
       w->Parent = BookPtr();
       b.Windows.push_back(w);
@@ -162,7 +163,7 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Add")) {
+    if (m.Is(Id::Add)) {
       // Add(Before, After, Count, Type)
       auto book = Book();
       const std::string which = WideToString(GetNode().Name);
@@ -219,21 +220,21 @@ protected:
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     auto book = Win().Book();
-    if (m.Is(u"Caption") && !GetNode().HasValue(m.DispId)) {
+    if (m.Is(Id::Caption) && !GetNode().HasValue(m.DispId)) {
       result = OleVariant(book->Name);
-    } else if (m.Is(u"Index")) {
+    } else if (m.Is(Id::Index)) {
       std::int32_t i = 1;
       for (const auto& w : book->Windows) {
         if (w.get() == &Win()) break;
         ++i;
       }
       result = OleVariant(i);
-    } else if (m.Is(u"ActiveSheet")) {
+    } else if (m.Is(Id::ActiveSheet)) {
       result = OleVariant(FaceOrNull(Server(), book->ActiveSheet.lock()));
-    } else if (m.Is(u"ActiveChart")) {
+    } else if (m.Is(Id::ActiveChart)) {
       auto s = book->ActiveSheet.lock();
       result = OleVariant(s && s->IsChart ? FaceOrNull(Server(), s) : ComPtr<IDispatch>());
-    } else if (m.Is(u"ActiveCell")) {
+    } else if (m.Is(Id::ActiveCell)) {
       auto s = book->ActiveSheet.lock();
       if (!s || s->IsChart) {
         result = OleVariant(ComPtr<IDispatch>());
@@ -247,7 +248,7 @@ protected:
   }
 
   HRESULT DoPut(const MemberInfo& m, std::span<const OleVariant> args, const OleVariant& value) override {
-    if (m.Is(u"WindowState")) {
+    if (m.Is(Id::WindowState)) {
       const std::int32_t v = value.ToInt32();
       if (v != -4143 && v != -4137 && v != -4140) return RefusePut(m);
     }
@@ -255,11 +256,11 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Activate")) {
+    if (m.Is(Id::Activate)) {
       ActivateWindowNode(Server(), Win());
       return S_OK;
     }
-    if (m.Is(u"Close")) {
+    if (m.Is(Id::Close)) {
       auto book = Win().Book();
       if (book->Windows.size() > 1) {
         std::erase_if(book->Windows, [&](const std::shared_ptr<WindowNode>& w) { return w.get() == &Win(); });
@@ -279,6 +280,7 @@ protected:
 template <class Rows> class SheetObject : public Rows {
 public:
   using Rows::Rows;
+  using Id = typename Rows::Id;
 
 protected:
   SheetNode& Sheet() const { return static_cast<SheetNode&>(this->GetNode()); }
@@ -286,9 +288,9 @@ protected:
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     SheetNode& s = Sheet();
-    if (m.Is(u"Name")) {
+    if (m.Is(Id::Name)) {
       result = OleVariant(s.Name);
-    } else if (m.Is(u"Index")) {
+    } else if (m.Is(Id::Index)) {
       std::int32_t i = 1;
       for (const auto& other : s.Book()->Sheets) {
         if (other.get() == &s) break;
@@ -302,17 +304,17 @@ protected:
   }
 
   HRESULT DoPut(const MemberInfo& m, std::span<const OleVariant> args, const OleVariant& value) override {
-    if (m.Is(u"Name")) return RenameSheet(Sheet(), value.ToWideString());
+    if (m.Is(Id::Name)) return RenameSheet(Sheet(), value.ToWideString());
     return Rows::DoPut(m, args, value);
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Activate") || m.Is(u"Select")) {
+    if (m.Is(Id::Activate) || m.Is(Id::Select)) {
       ActivateSheetNode(this->Server(), Sheet());
       return S_OK;
     }
-    if (m.Is(u"Delete")) return DeleteSheet(this->Server(), Sheet());
-    if (m.Is(u"PrintOut") || m.Is(u"_PrintOut")) {
+    if (m.Is(Id::Delete)) return DeleteSheet(this->Server(), Sheet());
+    if (m.Is(Id::PrintOut) || m.Is(Id::_PrintOut)) {
       RaiseBeforePrint(this->Server(), *Sheet().Book());
       return S_OK;
     }
@@ -330,19 +332,19 @@ public:
 protected:
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     SheetNode& s = Sheet();
-    if (m.Is(u"Range")) {
+    if (m.Is(Id::Range)) {
       model::Address a;
       HRESULT hr = ResolveRange(s, args[0], args[1], a);
       if (FAILED(hr)) return hr;
       result = OleVariant(RangeFace(Server(), SheetPtr(), std::move(a)));
-    } else if (m.Is(u"Cells") || m.Is(u"Rows") || m.Is(u"Columns")) {
+    } else if (m.Is(Id::Cells) || m.Is(Id::Rows) || m.Is(Id::Columns)) {
       result = OleVariant(
           RangeFace(Server(), SheetPtr(), model::Address{{}, {model::WholeSheet(s.Cells.Limits())}}));
-    } else if (m.Is(u"UsedRange")) {
+    } else if (m.Is(Id::UsedRange)) {
       result = OleVariant(RangeFace(Server(), SheetPtr(), model::Address{{}, {s.Cells.UsedRange()}}));
-    } else if (m.Is(u"Hyperlinks")) {
+    } else if (m.Is(Id::Hyperlinks)) {
       result = OleVariant(s.HyperlinksCollection()->Face(Server()));
-    } else if (m.Is(u"CodeName") && !s.HasValue(m.DispId)) {
+    } else if (m.Is(Id::CodeName) && !s.HasValue(m.DispId)) {
       result = OleVariant(s.Name);
     } else {
       return SheetObject::DoGet(m, args, result);
@@ -351,11 +353,11 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Calculate")) {
+    if (m.Is(Id::Calculate)) {
       SheetChain(Server(), Sheet(), u"Calculate", u"SheetCalculate", u"SheetCalculate", {});
       return S_OK;
     }
-    if (m.Is(u"SaveAs")) {
+    if (m.Is(Id::SaveAs)) {
       if (RaiseBeforeSave(Server(), *Sheet().Book(), false)) return S_OK;
       return SaveBook(Server(), *Sheet().Book(), args[0].ToWideString(), false);
     }
@@ -372,7 +374,7 @@ public:
 
 protected:
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"CodeName") && !Sheet().HasValue(m.DispId)) {
+    if (m.Is(Id::CodeName) && !Sheet().HasValue(m.DispId)) {
       result = OleVariant(Sheet().Name);
       return S_OK;
     }
@@ -380,7 +382,7 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Export")) {
+    if (m.Is(Id::Export)) {
       // The picture of a chart with no data: a file a test can find.
       std::filesystem::path path(args[0].ToWideString());
       FILE* f = std::fopen(path.string().c_str(), "wb");
@@ -390,11 +392,11 @@ protected:
       result = OleVariant(true);
       return S_OK;
     }
-    if (m.Is(u"Location")) {
+    if (m.Is(Id::Location)) {
       result = OleVariant(Sheet().Face(Server()));
       return S_OK;
     }
-    if (m.Is(u"GetChartElement")) {
+    if (m.Is(Id::GetChartElement)) {
       for (std::size_t i = 2; i < args.size(); ++i)
         if (args[i].VType() == (VT_I4 | VT_BYREF)) *static_cast<std::int32_t*>(args[i].RefPtr()) = 0;
       return S_OK;
@@ -418,7 +420,7 @@ protected:
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     auto sheet = Sheet();
-    if (m.Is(u"Add")) {
+    if (m.Is(Id::Add)) {
       // Add(Anchor, Address, SubAddress, ScreenTip, TextToDisplay)
       std::u16string range = u"A1";
       if (ObjectCore* anchor =
@@ -434,7 +436,7 @@ protected:
       result = OleVariant(h->Face(Server()));
       return S_OK;
     }
-    if (m.Is(u"Delete")) {
+    if (m.Is(Id::Delete)) {
       for (auto& h : sheet->Hyperlinks)
         h->Kill();
       sheet->Hyperlinks.clear();
@@ -453,9 +455,9 @@ protected:
   std::shared_ptr<SheetNode> Sheet() const { return OwnerOf<SheetNode>(GetNode()); }
 
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Name") || m.Is(u"Address")) {
+    if (m.Is(Id::Name) || m.Is(Id::Address)) {
       result = OleVariant(Link().Address);
-    } else if (m.Is(u"Range")) {
+    } else if (m.Is(Id::Range)) {
       model::A1Result a = model::ParseA1(Link().Range);
       result = OleVariant(a ? RangeFace(Server(), Sheet(), a.Value) : ComPtr<IDispatch>());
     } else {
@@ -465,7 +467,7 @@ protected:
   }
 
   HRESULT DoPut(const MemberInfo& m, std::span<const OleVariant> args, const OleVariant& value) override {
-    if (m.Is(u"Address")) {
+    if (m.Is(Id::Address)) {
       Link().Address = value.ToWideString();
       return S_OK;
     }
@@ -473,13 +475,13 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(u"Follow")) {
+    if (m.Is(Id::Follow)) {
       auto sheet = Sheet();
       SheetChain(Server(), *sheet, u"FollowHyperlink", u"SheetFollowHyperlink", u"SheetFollowHyperlink",
                  {OleVariant(GetNode().Face(Server()))});
       return S_OK;
     }
-    if (m.Is(u"Delete")) {
+    if (m.Is(Id::Delete)) {
       auto sheet = Sheet();
       std::erase_if(sheet->Hyperlinks,
                     [&](const std::shared_ptr<HyperlinkNode>& h) { return h.get() == &Link(); });
@@ -645,7 +647,7 @@ std::u16string Numbered(const char16_t* stem, int n) {
 
 std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent, std::int32_t templateKind) {
   AppNode& app = server.App();
-  const int count = app.Value(Interface("_Application").Member(u"SheetsInNewWorkbook")).ToInt32();
+  const int count = app.Value(Row(id::_Application::SheetsInNewWorkbook)).ToInt32();
   auto book = MakeBook(server, Numbered(u"Book", app.NextBook++));
   if (templateKind == xlChart) {
     MakeSheet(*book, true, Numbered(u"Chart", book->NextChart++), 0);
@@ -726,7 +728,7 @@ HRESULT SaveBook(ExcelServer&, WorkbookNode& book, const std::u16string& file, b
       const MemberInfo* m = info.FindDispId(id);
       if (!m || m->Kind != MemberKind::Property || !m->Writable) continue;
       if (value.VType() == VT_DISPATCH || value.VType() == VT_UNKNOWN || value.IsArray()) continue;
-      to[m->NameUtf8] = value;
+      to[std::string(m->NameUtf8)] = value;
     }
   };
   scalars(book.Values, Interface("_Workbook"), data.Properties);

@@ -1,20 +1,23 @@
 // Interface queries (IntfCast), the server-side argument fetch DispGetParam, late-bound calls through
-// IDispatch by DISPID and by name, and TDispatchTable, the name -> DISPID table that makes implementing
-// IDispatch::GetIDsOfNames a one-liner, and TDispatchObject, a TComObject whose IDispatch part
+// IDispatch by DISPID and by name, the machinery of the typed interfaces whose members are dispatch
+// calls (InvokeMember, the DISPIDs kept with ComPtr), TDispatchTable, the name -> DISPID table that makes
+// implementing IDispatch::GetIDsOfNames a one-liner, and TDispatchObject, a TComObject whose IDispatch part
 // needs only Invoke.
 //
 // Failures: IntfCast raises EIntfCastError; the late-bound calls raise EOleException (the object's
 // EXCEPINFO for DISP_E_EXCEPTION, or its error info) or EOleSysError, as CheckAutoResult does;
-// DispGetParam and TDispatchTable report result codes and never raise.
+// InvokeMember, DispGetParam and TDispatchTable report result codes and never raise.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "officecomp/automation/Com.h"
@@ -23,6 +26,140 @@
 #include "officecomp/automation/OleVariant.h"
 
 namespace officecomp {
+
+// ---- Typed interfaces driven by dispatch -------------------------------------------------------
+//
+// A typed interface such as Excel::_Application derives IDispatch and says `static constexpr bool
+// DispatchDriven = true`; its members are non-virtual, and each one is an Invoke on the object
+// (InvokeMember) with the DISPID its name resolves to on that object. The pointer is the object's own
+// interface (what QueryInterface gave): the object needs to answer nothing but IUnknown and IDispatch.
+//
+// The DISPIDs an object's names resolved to are kept with the references that hold it: while a
+// ComPtr<T> of a dispatch-driven T holds an object (and has handed out its pointer), the object has an
+// entry in the process's table of held objects, and a member asks GetIDsOfNames once per object and
+// name; the entry goes with the last such reference, before the object is released, so no later object
+// at the same address can ever find it. Calls on a pointer no ComPtr<T> holds work the same and resolve
+// the name on every call.
+
+template <class I>
+concept DispatchDriven = std::is_base_of_v<IDispatch, I> && requires {
+  requires I::DispatchDriven;
+};
+
+// One member of a typed interface: its name and its slot among the interface's members (the index of
+// its DISPID in an object's entry).
+struct TDispMember {
+  const char16_t* Name;
+  std::uint16_t Slot;
+};
+
+// The table of held objects, by object and typed interface (the interface's identifier's address).
+// Hold adds a holder (false when the entry cannot be made: calls then go uncached), Unhold removes one.
+bool HoldDispatchObject(const void* object, const void* typeKey) noexcept;
+void UnholdDispatchObject(const void* object, const void* typeKey) noexcept;
+// How many objects have an entry (for tests).
+std::size_t HeldDispatchObjects() noexcept;
+
+// One member call of a typed interface: the DISPID of member on self (typeKey as above; an unknown
+// name, as a member newer than the running server, gives DISP_E_MEMBERNOTFOUND), then Invoke with
+// flags and lcid. args are in declared order (a put's value last, sent as the named DISPID_PROPERTYPUT
+// argument) and are moved into the last-first block. The result of a get or method goes to *result
+// (may be null). A failure comes back as the code CheckAutoResult then raises as a failing early-bound
+// call: DISP_E_EXCEPTION as the EXCEPINFO's scode (or its wCode as 0x800A0000 + wCode) with its
+// description as the thread's error info; an argument the server refused with its position in the
+// message ("Type mismatch (argument 2)"); anything else as it is.
+HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
+                     LCID lcid, std::span<OleVariant> args, OleVariant* result) noexcept;
+
+// The code and pending error info a failed Invoke stands for, as InvokeMember describes (with
+// argPosition false the position is left out); calls the EXCEPINFO's deferred fill-in first. cArgs is
+// the size of the block the call sent.
+HRESULT InvokeFailure(HRESULT hr, EXCEPINFO& info, std::uint32_t argErr, std::uint32_t cArgs,
+                      bool argPosition = true) noexcept;
+
+// ComPtr of a dispatch-driven interface: as ComPtr, and while it holds an object whose pointer it has
+// handed out (Get, ->, *), the object is in the table of held objects.
+template <DispatchDriven T> class ComPtr<T> {
+public:
+  ComPtr() noexcept = default;
+  ComPtr(std::nullptr_t) noexcept {}
+  ComPtr(T* p) noexcept : FPtr(p) {
+    if (FPtr) FPtr->AddRef();
+  }
+  ComPtr(const ComPtr& o) noexcept : ComPtr(o.FPtr) {}
+  ComPtr(ComPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)), FHeld(std::exchange(o.FHeld, false)) {}
+  template <class U>
+  requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& o)
+  noexcept : ComPtr(static_cast<T*>(o.Get())) {}
+  ~ComPtr() { Reset(); }
+
+  ComPtr& operator=(const ComPtr& o) noexcept {
+    ComPtr(o).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(ComPtr&& o) noexcept {
+    ComPtr(std::move(o)).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(T* p) noexcept {
+    ComPtr(p).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(std::nullptr_t) noexcept {
+    Reset();
+    return *this;
+  }
+
+  static ComPtr Attach(T* p) noexcept {
+    ComPtr r;
+    r.FPtr = p;
+    return r;
+  }
+  T* Detach() noexcept {
+    Unhold();
+    return std::exchange(FPtr, nullptr);
+  }
+  void Reset() noexcept {
+    Unhold(); // first: the object may go with the release
+    if (T* p = std::exchange(FPtr, nullptr)) p->Release();
+  }
+  void Swap(ComPtr& o) noexcept {
+    std::swap(FPtr, o.FPtr);
+    std::swap(FHeld, o.FHeld);
+  }
+
+  T* Get() const noexcept { return Held(); }
+  T* operator->() const noexcept { return Held(); }
+  T& operator*() const noexcept { return *Held(); }
+  explicit operator bool() const noexcept { return FPtr != nullptr; }
+  T** ReleaseAndGetAddressOf() noexcept {
+    Reset();
+    return &FPtr;
+  }
+  void** ReleaseAndGetVoidAddressOf() noexcept { return reinterpret_cast<void**>(ReleaseAndGetAddressOf()); }
+
+  template <class I> ComPtr<I> As() const noexcept {
+    ComPtr<I> r;
+    if (FPtr) FPtr->QueryInterface(uuidof<I>(), r.ReleaseAndGetVoidAddressOf());
+    return r;
+  }
+
+  friend bool operator==(const ComPtr& a, const ComPtr& b) noexcept { return a.FPtr == b.FPtr; }
+  friend bool operator==(const ComPtr& a, std::nullptr_t) noexcept { return a.FPtr == nullptr; }
+
+private:
+  T* Held() const noexcept {
+    if (FPtr && !FHeld) FHeld = HoldDispatchObject(FPtr, &uuidof<T>());
+    return FPtr;
+  }
+  void Unhold() noexcept {
+    if (FHeld) UnholdDispatchObject(FPtr, &uuidof<T>());
+    FHeld = false;
+  }
+
+  T* FPtr = nullptr;
+  mutable bool FHeld = false; // this reference counts among the object's holders
+};
 
 // ---- Interface queries ------------------------------------------------------------------------
 

@@ -53,6 +53,9 @@ ComPtr<IErrorInfo> GetErrorInfo() noexcept;
 inline void ClearErrorInfo() noexcept {
   SetErrorInfo(static_cast<IErrorInfo*>(nullptr));
 }
+// Sets pending error info that CheckAutoResult raises as EOleSysError(message, code), not as an
+// EOleException: the runtime's own text of a failure, amended (a failing call's argument position).
+void SetSystemErrorText(const std::string& message) noexcept;
 
 // ---- Exceptions -------------------------------------------------------------------------------
 
@@ -108,7 +111,8 @@ private:
 };
 
 // Success: drops any pending error info and returns. Failure: takes the pending error info; when it
-// carries a non-empty description raises EOleException(description, code, source), else EOleSysError.
+// carries a non-empty description raises EOleException(description, code, source), else EOleSysError
+// (with the text SetSystemErrorText left, if that is what is pending).
 void CheckAutoResult(HRESULT hr);
 inline void OleCheck(HRESULT hr) {
   CheckAutoResult(hr);

@@ -355,6 +355,8 @@ struct EXCEPINFO {
   WideString bstrDescription;
   WideString bstrHelpFile;
   std::uint32_t dwHelpContext = 0;
+  // Filled in late: the caller calls it (when set) before it reads the other fields.
+  HRESULT (*pfnDeferredFillIn)(EXCEPINFO*) = nullptr;
   HRESULT scode = 0;
 };
 

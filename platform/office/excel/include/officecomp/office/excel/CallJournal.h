@@ -63,6 +63,9 @@ public:
   std::vector<std::string> Lines(bool callsOnly = false) const;
   // The lines of the entries on one object (exact path) only.
   std::vector<std::string> LinesFor(std::string_view object, bool callsOnly = false) const;
+  // The lines of one kind of call only (the puts, say), on every object or on one.
+  std::vector<std::string> LinesOf(CallKind kind, bool callsOnly = false) const;
+  std::vector<std::string> LinesFor(std::string_view object, CallKind kind, bool callsOnly = false) const;
 
   // Empty when the lines equal `expected`; otherwise a diff, one line each: "  line" in both,
   // "- line" expected but missing, "+ line" made but not expected. callsOnly compares "Object.Member

@@ -9,7 +9,7 @@
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/OleVariant.h"
 
-namespace officecomp::office::excel::testing {
+namespace officecomp::office::excel::testkit {
 
 // A sink for any of the Excel event interfaces: records every Invoke as "<dispid>(<args>)" with the
 // arguments in declared order (OleVariant::DebugString; interfaces as "VT_DISPATCH:(object)"), and
@@ -45,4 +45,4 @@ public:
   }
 };
 
-} // namespace officecomp::office::excel::testing
+} // namespace officecomp::office::excel::testkit

@@ -90,8 +90,9 @@ public:
   void ClearFaults() noexcept;
 
   // ---- Version ----
-  // The text Application.Version reports ("8.0", "9.0", "11.0", "16.0"); members that exist only from
-  // Excel 9 are unknown while the major version is below 9.
+  // The text Application.Version reports, any text ("8.0", "9.0", "16.0", "20.0", "7.5", "1.5", ""):
+  // its leading digits are the major version (none: 0). Members that exist only from Excel 9 are
+  // unknown while the major version is below 9; below 12 sheets have the small grid (IV, 65536).
   void SetVersion(std::u16string_view version);
   const std::u16string& Version() const noexcept { return FVersion; }
   int MajorVersion() const noexcept { return FMajorVersion; }
@@ -225,6 +226,10 @@ struct ExcelDouble {
   static std::size_t SinkCount();
   // All servers' LeftOvers, "" when nothing is alive anywhere.
   static std::string LeftOvers();
+  // The version text a client of this process read last from Application.Version ("" before any):
+  // what a component's version variable, which is never reset, was set from.
+  static std::u16string VersionLastRead();
+  static void NoteVersionRead(std::u16string_view version);
 };
 
 } // namespace officecomp::office::excel

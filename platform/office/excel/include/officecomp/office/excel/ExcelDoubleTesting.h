@@ -1,28 +1,76 @@
 // GoogleTest support for tests that run against the Excel double (header-only; the double's library
 // does not depend on GoogleTest). ExcelDoubleTest registers the double for each test and fails the test
-// when any object or sink of the double is still alive at its end; JournalIs compares a journal with
-// expected lines. testing::EventRecorder (EventRecorder.h) is a sink that records the events it receives.
+// when any object or sink of the double is still alive at its end; JournalIs compares a journal (or a
+// view of it) with expected lines. testkit::EventRecorder (EventRecorder.h) is a sink that records the
+// events it receives.
 //
 // Keep interface references in the test body (or release them in your TearDown before calling
 // ExcelDoubleTest::TearDown), so that they are gone when the leftovers are checked.
+//
+// Where the test also sees the component framework (it links the components), the fixture watches the
+// application's exception hook: an exception a handler raised and the hook received fails the test
+// unless the test said it expects it (ExpectHookedExceptions). A fixture of your own that installs its
+// own handler (TExceptionHandlerScope as a member) takes the exceptions over from it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "officecomp/office/excel/EventRecorder.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
-namespace officecomp::office::excel::testing {
+#if __has_include("officecomp/framework/Application.h")
+#include "officecomp/framework/Application.h"
+#define OFFICECOMP_EXCEL_DOUBLE_WATCHES_HOOK 1
+#endif
+
+namespace officecomp::office::excel::testkit {
 
 inline ::testing::AssertionResult
 JournalIs(const CallJournal& journal, const std::vector<std::string>& expected, bool callsOnly = false) {
   std::string diff = journal.Diff(expected, callsOnly);
   if (diff.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << diff;
+}
+// The same for a view of a journal: `JournalIs(Journal().LinesOf(CallKind::Put), {...})`.
+inline ::testing::AssertionResult JournalIs(const std::vector<std::string>& lines,
+                                            const std::vector<std::string>& expected) {
+  std::string diff = DiffLines(expected, lines);
+  if (diff.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << diff;
+}
+
+// The major version a component's version variable takes from a version text: "9..." gives 9, "1"
+// and a digit gives 10 to 19, anything else leaves it as it was (0 here).
+inline int ComponentMajorOf(std::u16string_view version) {
+  if (!version.empty() && version[0] == u'9') return 9;
+  if (version.size() > 1 && version[0] == u'1' && version[1] >= u'0' && version[1] <= u'9')
+    return 10 + (version[1] - u'0');
+  return 0;
+}
+inline int MajorOf(std::u16string_view version) {
+  int major = 0;
+  for (char16_t c : version) {
+    if (c < u'0' || c > u'9') break;
+    major = major * 10 + (c - u'0');
+  }
+  return major;
+}
+
+// The components' version variable is process-wide and never reset: a test of an older Excel after one
+// of a newer in the same process sees the newer one's members called ("Member not found"). The line
+// that says so, for a test that asks for `requested` after a component read `had`; else empty.
+inline std::string VersionNoteFor(std::u16string_view requested, std::u16string_view had) {
+  const int major = ComponentMajorOf(had);
+  if (major <= 8 || MajorOf(requested) >= major) return {};
+  return "note: this test's Excel reports version \"" + WideToString(requested) +
+         "\", but a component of this process already read \"" + WideToString(had) +
+         "\" and keeps it (never reset): run tests of older versions in an executable of their own";
 }
 
 class ExcelDoubleTest : public ::testing::Test {
@@ -32,6 +80,11 @@ protected:
 
   void SetUp() override {
     ExcelDoubleOptions options = Options();
+    FVersionNote = VersionNoteFor(options.Version, ExcelDouble::VersionLastRead());
+    if (!FVersionNote.empty()) {
+      std::printf("%s\n", FVersionNote.c_str());
+      FVersionTrace.emplace(__FILE__, __LINE__, FVersionNote);
+    }
     options.OnCreate = [this, user = std::move(options.OnCreate)](ExcelServer& s) {
       FServers.push_back(s.shared_from_this());
       if (user) user(s);
@@ -40,8 +93,28 @@ protected:
   }
   void TearDown() override {
     EXPECT_EQ(ExcelDouble::LeftOvers(), "") << "objects or sinks of the Excel double are still alive";
+    EXPECT_TRUE(NoUnexpectedHookedExceptions());
     FServers.clear();
     FRegistration.Revoke();
+    FVersionTrace.reset();
+  }
+
+  // The one-line note SetUp gave when this test asks for an older version than the process already
+  // has, else empty.
+  const std::string& VersionNote() const noexcept { return FVersionNote; }
+
+  // The test expects the application's exception hook to receive count exceptions (in all).
+  void ExpectHookedExceptions(std::size_t count = 1) { FExpectedHooked = count; }
+  // What the hook received so far (empty where the test does not see the framework).
+  const std::vector<std::string>& HookedExceptions() const noexcept { return FHooked; }
+  ::testing::AssertionResult NoUnexpectedHookedExceptions() const {
+    if (FHooked.size() <= FExpectedHooked) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << "the application's exception hook received " << FHooked.size() << " exception(s), "
+            << FExpectedHooked << " expected (ExpectHookedExceptions):";
+    for (const auto& what : FHooked)
+      failure << "\n  " << what;
+    return failure;
   }
 
   ExcelDoubleRegistration& Registration() { return FRegistration; }
@@ -58,6 +131,14 @@ protected:
 private:
   ExcelDoubleRegistration FRegistration;
   std::vector<std::shared_ptr<ExcelServer>> FServers;
+  std::string FVersionNote;
+  std::optional<::testing::ScopedTrace> FVersionTrace; // shown with every failure of the test
+  std::vector<std::string> FHooked;
+  std::size_t FExpectedHooked = 0;
+#ifdef OFFICECOMP_EXCEL_DOUBLE_WATCHES_HOOK
+  // Installed as the fixture is made, so that a derived fixture's own scope takes precedence.
+  TExceptionHandlerScope FHook{[this](const std::exception& e) { FHooked.emplace_back(e.what()); }};
+#endif
 };
 
-} // namespace officecomp::office::excel::testing
+} // namespace officecomp::office::excel::testkit

@@ -1,0 +1,7 @@
+// The typed members of the rows in ExcelSheets.def ExcelWorksheet.def: dispatch calls (see ExcelMembers.h).
+#include "ExcelMembers.h"
+
+#include "officecomp/bindings/ExcelSheets.def"
+#include "officecomp/bindings/ExcelWorksheet.def"
+
+#include "ExcelMembersEnd.def"
