@@ -20,7 +20,7 @@ template <class T> struct VarTypeOf {
   static constexpr VARTYPE value = VT_DISPATCH; // interfaces
 };
 template <> struct VarTypeOf<void> { static constexpr VARTYPE value = VT_EMPTY; };
-template <> struct VarTypeOf<std::int16_t> { static constexpr VARTYPE value = VT_BOOL; };
+template <> struct VarTypeOf<WordBool> { static constexpr VARTYPE value = VT_BOOL; };
 template <> struct VarTypeOf<std::int32_t> { static constexpr VARTYPE value = VT_I4; };
 template <> struct VarTypeOf<std::uint32_t> {
   static constexpr VARTYPE value = VT_I4; // Excel hands its enumerations out as 32-bit integers
@@ -50,6 +50,9 @@ template <class T>
 requires std::is_integral_v<T>
 constexpr RowDefault MakeDefault(T v) {
   return {RowDefault::Kind::Int, static_cast<std::int64_t>(v), 0, nullptr};
+}
+constexpr RowDefault MakeDefault(WordBool v) {
+  return {RowDefault::Kind::Int, static_cast<std::int16_t>(v), 0, nullptr};
 }
 constexpr RowDefault MakeDefault(double v) {
   return {RowDefault::Kind::Real, 0, v, nullptr};

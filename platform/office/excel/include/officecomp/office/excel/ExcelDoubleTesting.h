@@ -7,10 +7,10 @@
 // Keep interface references in the test body (or release them in your TearDown before calling
 // ExcelDoubleTest::TearDown), so that they are gone when the leftovers are checked.
 //
-// Where the test also sees the component framework (it links the components), the fixture watches the
-// application's exception hook: an exception a handler raised and the hook received fails the test
-// unless the test said it expects it (ExpectHookedExceptions). A fixture of your own that installs its
-// own handler (TExceptionHandlerScope as a member) takes the exceptions over from it.
+// Where the test also links the component framework (directly or through the components), the fixture watches
+// the application's exception hook: an exception a handler raised and the hook received fails the test unless
+// the test said it expects it (ExpectHookedExceptions). A fixture of your own that installs its own handler
+// (TExceptionHandlerScope as a member) takes the exceptions over from it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@
 #include "officecomp/office/excel/EventRecorder.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
-#if __has_include("officecomp/framework/Application.h")
+#if defined(OFFICECOMP_FRAMEWORK_LINKED) // defined for every target that links the framework
 #include "officecomp/framework/Application.h"
 #define OFFICECOMP_EXCEL_DOUBLE_WATCHES_HOOK 1
 #endif
