@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
             Form("  A = 2.\n  B = .5\n  C = -.25\n  D = 2.e1\n  E = 3.s\n  F = .5c\n  G = (\n    1.)\n"),
             Form("  A = 2.0\n  B = 0.5\n  C = -0.25\n  D = 20.0\n  E = 3s\n  F = 0.5c\n  G = (\n    1.0)\n")},
         TRewriteCase{"NonFinite", Form("  A = +INF\n  B = -INF\n  C = +NAN\n  D = -INFs\n  E = +NANd\n"), ""},
+        TRewriteCase{"NonFiniteAfterAStringInAList",
+                     Form("  A = (\n    'x'\n    +INF\n    'y' +\n    'z'\n    +NANs)\n"),
+                     Form("  A = (\n    'x'\n    +INF\n    'yz'\n    +NANs)\n")},
         TRewriteCase{"InfAndNanWordsStayIdents", Form("  A = INF\n  B = NAN\n  C = INFs\n"), ""},
         TRewriteCase{
             "BeyondDoubleRange", Form("  A = 1E999\n  B = 1E-400\n  C = 0.1E-400\n"),

@@ -483,7 +483,8 @@ private:
     for (;;) {
       ScanStringToken();
       SkipBlanks();
-      if (Peek() != '+') break;
+      // A + glued to INF or NAN is the next list item, a number, not a continuation.
+      if (Peek() != '+' || AtWord(1, "INF") || AtWord(1, "NAN")) break;
       ++FPos;
       SkipBlanks();
       if (Peek() != '\'' && Peek() != '#') Fail("String expected");
