@@ -1,14 +1,18 @@
 // The event-sink mechanism every component with events shares: handler types, the standard dispatcher
 // body, the sink object that Office calls through IDispatch::Invoke, and connecting and disconnecting
-// it. A component's sink class only names its component and hands over its table of events, one entry
-// per DISPID built from the component's dispatcher (EventEntry<&TComp::DoX>(DISPID)); the arguments are
-// fetched and converted by the dispatcher's parameter types:
+// it. A component's sink class only names its component (TComponentSink<TComp>); the component's
+// table of events, one entry per DISPID built from its dispatchers (EventEntry<&TComp::DoX>(DISPID)),
+// comes from its event rows. The arguments are fetched and converted by the dispatcher's parameter
+// types:
 //
 //   IDispatch*       fetched as VT_DISPATCH, handed on as it is
 //   I* (interface)   fetched as VT_DISPATCH, queried for I (null stays null)
 //   WordBool         fetched as VT_BOOL, handed on as true (-1) or false (0)
 //   std::int32_t     fetched as VT_I4
 //   WordBool&        by reference: the caller's own variable (Cancel), located in the argument array
+//
+// An argument given positionally with exactly the fetched type is read where it lies; any other is
+// fetched with DispGetParam into a temporary, with its coercions and its errors.
 //
 // A sink reaches its component through the component's TEventSinkLink, which the component cuts when
 // it is destroyed: a sink that a source still holds then (its disconnection failed while the source
@@ -27,7 +31,7 @@
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/automation/OleVariant.h"
-#include "officecomp/bindings/ExcelRows.h"
+#include "officecomp/components/Preprocessor.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Method.h"
 
@@ -39,14 +43,7 @@
 #include <type_traits>
 #include <utility>
 
-// For event rows written as (Type, Parameter) pairs: the parameter list "T1 P1, T2 P2" and the
-// argument list "P1, P2".
-#define OFFICECOMP_EVENT_PARAMS(...) OC_XL_PARAMS(OC_XL_FOR_EACH(OFFICECOMP_EVENT_PARAM_, __VA_ARGS__))
-#define OFFICECOMP_EVENT_PARAM_(pair) OFFICECOMP_EVENT_PARAM__ pair
-#define OFFICECOMP_EVENT_PARAM__(T, Arg) , T Arg
-#define OFFICECOMP_EVENT_ARGS(...) OC_XL_PARAMS(OC_XL_ARG_NAMES(__VA_ARGS__))
-
-namespace officecomp::excel {
+namespace officecomp::components {
 
 // ---- Handler types and dispatchers --------------------------------------------------------------
 
@@ -72,41 +69,57 @@ template <class H, class... A> HRESULT DispatchEvent(const H& Handler, A&&... Ar
 
 namespace detail {
 
-// How one parameter type is fetched, converted and handed to the dispatcher.
-template <class P> struct TEventArg;
+// The argument at declared Position when it was given positionally in a block without named
+// arguments; null otherwise (the general path then decides).
+inline const OleVariant* PositionalArg(const DISPPARAMS* Params, std::uint32_t Position) noexcept {
+  if (!Params || !Params->rgvarg || Params->cNamedArgs != 0 || Position >= Params->cArgs) return nullptr;
+  return &Params->rgvarg[Params->cArgs - 1 - Position];
+}
 
-template <> struct TEventArg<IDispatch*> {
+// A by-value argument of VARTYPE Type: read in place when it lies there with that type, else fetched
+// with DispGetParam into Fetched.
+template <VARTYPE Type> struct TByValue {
   static constexpr bool ByRef = false;
-  static constexpr VARTYPE Type = VT_DISPATCH;
-  OleVariant Value;
+  const OleVariant* Source = nullptr;
+  OleVariant Fetched;
+  HRESULT Fetch(DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
+    if (const OleVariant* V = PositionalArg(Params, Position); V && V->VType() == Type) {
+      Source = V;
+      return S_OK;
+    }
+    const HRESULT hr = DispGetParam(Params, Position, Type, &Fetched, ArgErr);
+    if (SUCCEEDED(hr)) Source = &Fetched;
+    return hr;
+  }
+};
+
+// How one parameter type is fetched, converted and handed to the dispatcher. Only the types below are
+// event parameters; any other names itself here.
+template <class P> struct TEventArg {
+  static_assert(sizeof(P) == 0, "this type is not a supported event-parameter type (see EventSink.h)");
+};
+
+template <> struct TEventArg<IDispatch*> : TByValue<VT_DISPATCH> {
   void Convert() {}
-  IDispatch* Get() const { return Value.AsDispatch(); }
+  IDispatch* Get() const { return Source->AsDispatch(); }
 };
 
 template <class I>
-requires(std::is_base_of_v<IUnknown, I> && !std::is_same_v<I, IDispatch>) struct TEventArg<I*> {
-  static constexpr bool ByRef = false;
-  static constexpr VARTYPE Type = VT_DISPATCH;
-  OleVariant Value;
+requires(std::is_base_of_v<IUnknown, I> && !std::is_same_v<I, IDispatch>) struct TEventArg<I*>
+    : TByValue<VT_DISPATCH> {
   ComPtr<I> Converted;
-  void Convert() { Converted = IntfCast<I>(static_cast<IUnknown*>(Value.AsDispatch())); }
+  void Convert() { Converted = IntfCast<I>(static_cast<IUnknown*>(Source->AsDispatch())); }
   I* Get() const { return Converted.Get(); }
 };
 
-template <> struct TEventArg<WordBool> {
-  static constexpr bool ByRef = false;
-  static constexpr VARTYPE Type = VT_BOOL;
-  OleVariant Value;
+template <> struct TEventArg<WordBool> : TByValue<VT_BOOL> {
   void Convert() {}
-  WordBool Get() const { return Value.AsBool() != 0 ? WordTrue : WordFalse; }
+  WordBool Get() const { return Source->AsBool() != 0 ? WordTrue : WordFalse; }
 };
 
-template <> struct TEventArg<std::int32_t> {
-  static constexpr bool ByRef = false;
-  static constexpr VARTYPE Type = VT_I4;
-  OleVariant Value;
+template <> struct TEventArg<std::int32_t> : TByValue<VT_I4> {
   void Convert() {}
-  std::int32_t Get() const { return Value.AsI4(); }
+  std::int32_t Get() const { return Source->AsI4(); }
 };
 
 template <> struct TEventArg<WordBool&> {
@@ -119,11 +132,10 @@ template <> struct TEventArg<WordBool&> {
 // Fetches the by-value argument at Position; by-reference ones wait for LocateRef.
 template <class A>
 HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
-  if constexpr (A::ByRef) {
+  if constexpr (A::ByRef)
     return S_OK;
-  } else {
-    return DispGetParam(Params, Position, A::Type, &Arg.Value, ArgErr);
-  }
+  else
+    return Arg.Fetch(Params, Position, ArgErr);
 }
 
 // A by-reference argument declared at Position of N is element N - 1 - Position of the last-first
@@ -258,6 +270,12 @@ private:
   std::span<const TEventEntry<C>> FTable;
 };
 
+// The sink of a component built from rows: its link and its table of events come from the component.
+template <class C> class TComponentSink : public TEventSink<C> {
+public:
+  explicit TComponentSink(C& Component) : TEventSink<C>(Component.EventSinkLink(), C::EventTable()) {}
+};
+
 // ---- Connecting and disconnecting ---------------------------------------------------------------
 
 // A new sink of class TSink (constructed from the component) connected to Source's connection point
@@ -274,4 +292,4 @@ inline void DisconnectEventSink(IUnknown* Source, const IID& EventIID, std::uint
   InterfaceDisconnect(Source, EventIID, Connection);
 }
 
-} // namespace officecomp::excel
+} // namespace officecomp::components
