@@ -4,6 +4,7 @@
 // component's own). A new kind of property is one new family here, nothing else.
 //
 // A family F offers:
+//   static constexpr std::string_view Kind     "held", "live" or "field": which contract it keeps
 //   template <class T> using Storage          what a row keeps in its component
 //   using Gate                                when live reads and writes may happen
 //   static constexpr TStored Stored           UnlessDefault (the Default column decides) or Never
@@ -125,6 +126,7 @@ template <class Row, class C> void LivePut(const C& A, TParam<typename Row::Type
 // writes Office when active and the gate allows, then stores the held value (a failed write stores
 // nothing). Stored unless equal to the default; activation applies it.
 template <class G> struct THeld {
+  static constexpr std::string_view Kind = "held";
   template <class T> using Storage = THeldValue<T>;
   using Gate = G;
   static constexpr TStored Stored = TStored::UnlessDefault;
@@ -148,6 +150,7 @@ template <class G> struct THeld {
 // Nothing is held and nothing stored. Writable: the setter writes Office when active (and the gate
 // allows), else does nothing; read-only: the setter does nothing.
 template <class G, bool Writable> struct TLive {
+  static constexpr std::string_view Kind = "live";
   template <class T> using Storage = TNoValue<T>;
   using Gate = G;
   static constexpr TStored Stored = TStored::Never;
@@ -169,6 +172,7 @@ template <class G, bool Writable> struct TLive {
 
 // A plain field of the component: no Office member. Stored unless equal to the default.
 struct TField {
+  static constexpr std::string_view Kind = "field";
   template <class T> using Storage = THeldValue<T>;
   using Gate = gate::None;
   static constexpr TStored Stored = TStored::UnlessDefault;
@@ -203,6 +207,7 @@ namespace gate {
 using AnyVersion = None;
 using Version9 = Above<8>;
 using OwnGate = Own;
+using ReadBelow12 = ReadBelow<12>;
 } // namespace gate
 
 // ---- Compile-time checks of a row --------------------------------------------------------------------
@@ -256,12 +261,14 @@ struct TPropertyRow {
   std::string_view Name;
   std::string_view Type;
   std::string_view Family;
+  std::string_view Kind;   // the family's contract: "held", "live", "field"
   std::string_view Member; // "_" for none
   bool UsesLocale;
   TPropValue Initial;       // the held initial value, or the fixed value of a live row
   std::string_view Default; // the Default column as written
   bool Held;                // keeps a value of its own (held families and fields)
   bool Applied;             // activation may write it
+  bool Writes;              // the setter writes the Office member
 };
 
 // An event row as data.

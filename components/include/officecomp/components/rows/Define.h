@@ -161,13 +161,15 @@ std::span<const ::officecomp::components::TPropertyRow> OC_COMPONENT::PropertyRo
   {#Name,                                                                                                    \
    #Type,                                                                                                    \
    #Family,                                                                                                  \
+   OC_FAMILIES::Family::Kind,                                                                                \
    #Member,                                                                                                  \
    OC_ROW(Name)::UsesLocale,                                                                                 \
    ::officecomp::detail::ToPropValue(OC_ROW(Name)::InitialValue()),                                          \
    #Default,                                                                                                 \
    !std::is_same_v<::officecomp::components::TStorageOf<OC_FAMILIES::Family, Type>,                          \
                    ::officecomp::components::TNoValue<Type>>,                                                \
-   OC_FAMILIES::Family::Applied},
+   OC_FAMILIES::Family::Applied,                                                                             \
+   OC_FAMILIES::Family::Writes},
 #include OC_PROPERTIES
   };
   return Rows;
