@@ -118,3 +118,5 @@ void TExcelApplication::UpdateInterfaceConnection() {
 }
 
 } // namespace officecomp::excel
+
+template class officecomp::components::TComponentSink<officecomp::excel::TExcelApplication>;

@@ -141,3 +141,5 @@ HRESULT TFakeWidget::Fire(DISPID Id, std::vector<OleVariant> Declared) {
 }
 
 } // namespace officecomp::components::test
+
+template class officecomp::components::TComponentSink<officecomp::components::test::TWidget>;

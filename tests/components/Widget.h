@@ -161,5 +161,6 @@ private:
 
 } // namespace officecomp::components::test
 
+extern template class officecomp::components::TComponentSink<officecomp::components::test::TWidget>;
 extern template class officecomp::components::TComponentBase<officecomp::components::test::TTestComponent,
                                                              officecomp::components::test::TTestSide>;

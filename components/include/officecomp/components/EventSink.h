@@ -38,10 +38,23 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+// The few functions on the path of every event are folded into their callers: the sink's whole path
+// stays a handful of calls (Invoke, the component's switch, its dispatcher, the handler).
+// Each event's delivery stays a function of its own, which a component's switch over its DISPIDs
+// jumps to: the switch then needs no stack frame for its largest event.
+#if defined(__GNUC__)
+#define OC_EVENT_INLINE [[gnu::always_inline]] inline
+#define OC_EVENT_OUTLINE [[gnu::noinline]]
+#else
+#define OC_EVENT_INLINE inline
+#define OC_EVENT_OUTLINE
+#endif
 
 namespace officecomp::components {
 
@@ -59,7 +72,7 @@ template <class Sig> using TEventHandler = typename detail::TEventHandlerOf<Sig>
 
 // The body of every Do<Event> dispatcher: ReturnValue starts as S_OK, the handler (when assigned) may
 // change it and the by-reference arguments; the result is ReturnValue. A handler's exception passes.
-template <class H, class... A> HRESULT DispatchEvent(const H& Handler, A&&... Args) {
+template <class H, class... A> OC_EVENT_INLINE HRESULT DispatchEvent(const H& Handler, A&&... Args) {
   HRESULT ReturnValue = S_OK;
   if (Handler.Assigned()) Handler(std::forward<A>(Args)..., ReturnValue);
   return ReturnValue;
@@ -71,7 +84,7 @@ namespace detail {
 
 // The argument at declared Position when it was given positionally in a block without named
 // arguments; null otherwise (the general path then decides).
-inline const OleVariant* PositionalArg(const DISPPARAMS* Params, std::uint32_t Position) noexcept {
+OC_EVENT_INLINE const OleVariant* PositionalArg(const DISPPARAMS* Params, std::uint32_t Position) noexcept {
   if (!Params || !Params->rgvarg || Params->cNamedArgs != 0 || Position >= Params->cArgs) return nullptr;
   return &Params->rgvarg[Params->cArgs - 1 - Position];
 }
@@ -81,12 +94,25 @@ inline const OleVariant* PositionalArg(const DISPPARAMS* Params, std::uint32_t P
 template <VARTYPE Type> struct TByValue {
   static constexpr bool ByRef = false;
   const OleVariant* Source = nullptr;
-  OleVariant Fetched;
-  HRESULT Fetch(DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
+  // Made only on the general path.
+  union {
+    OleVariant Fetched;
+  };
+  bool HasFetched = false;
+
+  TByValue() noexcept {}
+  TByValue(const TByValue&) = delete;
+  TByValue& operator=(const TByValue&) = delete;
+  ~TByValue() {
+    if (HasFetched) Fetched.~OleVariant();
+  }
+  OC_EVENT_INLINE HRESULT Fetch(DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
     if (const OleVariant* V = PositionalArg(Params, Position); V && V->VType() == Type) {
       Source = V;
       return S_OK;
     }
+    new (&Fetched) OleVariant();
+    HasFetched = true;
     const HRESULT hr = DispGetParam(Params, Position, Type, &Fetched, ArgErr);
     if (SUCCEEDED(hr)) Source = &Fetched;
     return hr;
@@ -99,7 +125,12 @@ template <class P> struct TEventArg {
   static_assert(sizeof(P) == 0, "this type is not a supported event-parameter type (see EventSink.h)");
 };
 
+// InPlace: the argument can be handed on straight from the caller's array when LiesInPlace says it
+// lies there as fetched; InPlaceValue is then what the dispatcher receives.
 template <> struct TEventArg<IDispatch*> : TByValue<VT_DISPATCH> {
+  static constexpr bool InPlace = true;
+  static bool LiesInPlace(const OleVariant& V) noexcept { return V.VType() == VT_DISPATCH; }
+  static IDispatch* InPlaceValue(const OleVariant& V) { return V.AsDispatch(); }
   void Convert() {}
   IDispatch* Get() const { return Source->AsDispatch(); }
 };
@@ -107,23 +138,35 @@ template <> struct TEventArg<IDispatch*> : TByValue<VT_DISPATCH> {
 template <class I>
 requires(std::is_base_of_v<IUnknown, I> && !std::is_same_v<I, IDispatch>) struct TEventArg<I*>
     : TByValue<VT_DISPATCH> {
+  static constexpr bool InPlace = false; // the interface query needs a reference of its own
   ComPtr<I> Converted;
   void Convert() { Converted = IntfCast<I>(static_cast<IUnknown*>(Source->AsDispatch())); }
   I* Get() const { return Converted.Get(); }
 };
 
 template <> struct TEventArg<WordBool> : TByValue<VT_BOOL> {
+  static constexpr bool InPlace = true;
+  static bool LiesInPlace(const OleVariant& V) noexcept { return V.VType() == VT_BOOL; }
+  static WordBool InPlaceValue(const OleVariant& V) { return V.AsBool() != 0 ? WordTrue : WordFalse; }
   void Convert() {}
   WordBool Get() const { return Source->AsBool() != 0 ? WordTrue : WordFalse; }
 };
 
 template <> struct TEventArg<std::int32_t> : TByValue<VT_I4> {
+  static constexpr bool InPlace = true;
+  static bool LiesInPlace(const OleVariant& V) noexcept { return V.VType() == VT_I4; }
+  static std::int32_t InPlaceValue(const OleVariant& V) { return V.AsI4(); }
   void Convert() {}
   std::int32_t Get() const { return Source->AsI4(); }
 };
 
 template <> struct TEventArg<WordBool&> {
   static constexpr bool ByRef = true;
+  static constexpr bool InPlace = true;
+  static bool LiesInPlace(const OleVariant& V) noexcept {
+    return V.VType() == (VT_BOOL | VT_BYREF) && V.RefPtr();
+  }
+  static WordBool& InPlaceValue(const OleVariant& V) { return *static_cast<WordBool*>(V.RefPtr()); }
   WordBool* Ref = nullptr;
   void Convert() {}
   WordBool& Get() const { return *Ref; }
@@ -131,7 +174,7 @@ template <> struct TEventArg<WordBool&> {
 
 // Fetches the by-value argument at Position; by-reference ones wait for LocateRef.
 template <class A>
-HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
+OC_EVENT_INLINE HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
   if constexpr (A::ByRef)
     return S_OK;
   else
@@ -165,11 +208,15 @@ template <class M> struct TDispatcherTraits;
 template <class C, class... P> struct TDispatcherTraits<HRESULT (C::*)(P...)> {
   using Class = C;
   static constexpr std::size_t Count = sizeof...(P);
+  using Tag = void (*)(P...); // carries the parameter types
 };
 
-template <class C, class... P, std::size_t... I>
-HRESULT InvokeDispatcher(C& Component, HRESULT (C::*Dispatcher)(P...), DISPPARAMS* Params,
-                         std::uint32_t* ArgErr, std::index_sequence<I...>) {
+// The general path: every argument fetched (by-value ones with DispGetParam and its coercions),
+// located and converted, with the error codes the header describes. The dispatcher is a template
+// argument, so the call below is a plain virtual call.
+template <auto Dispatcher, class C, class... P, std::size_t... I>
+OC_EVENT_OUTLINE HRESULT InvokeFetched(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr,
+                                       void (*)(P...), std::index_sequence<I...>) {
   constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
   // The temporaries live here: whatever path leaves this function releases them.
   std::tuple<TEventArg<P>...> Args;
@@ -183,6 +230,23 @@ HRESULT InvokeDispatcher(C& Component, HRESULT (C::*Dispatcher)(P...), DISPPARAM
   return (Component.*Dispatcher)(std::get<I>(Args).Get()...);
 }
 
+// The usual case first: every argument given positionally, each already of the type it is fetched as
+// (and no interface to query), is handed on from the caller's array with no copy; anything else takes
+// the general path, which gives the same values and reports the errors.
+template <auto Dispatcher, class C, class... P, std::size_t... I>
+OC_EVENT_INLINE HRESULT InvokeDispatcher(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr,
+                                         void (*Tag)(P...), std::index_sequence<I...> Seq) {
+  constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
+  if constexpr (N > 0 && (TEventArg<P>::InPlace && ...)) {
+    if (Params && Params->rgvarg && Params->cNamedArgs == 0 && Params->cArgs == N) {
+      const OleVariant* A = Params->rgvarg;
+      if ((TEventArg<P>::LiesInPlace(A[N - 1 - I]) && ...))
+        return (Component.*Dispatcher)(TEventArg<P>::InPlaceValue(A[N - 1 - I])...);
+    }
+  }
+  return InvokeFetched<Dispatcher>(Component, Params, ArgErr, Tag, Seq);
+}
+
 } // namespace detail
 
 // ---- The sink -----------------------------------------------------------------------------------
@@ -193,14 +257,18 @@ template <class C> struct TEventEntry {
   HRESULT (*Deliver)(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr);
 };
 
-// The entry for dispatcher Dispatcher (a member HRESULT C::DoX(P...)) under DispId.
+// Fetches the arguments of dispatcher Dispatcher (a member HRESULT C::DoX(P...)) and calls it.
+template <auto Dispatcher, class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
+OC_EVENT_OUTLINE HRESULT DeliverTo(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) {
+  using Traits = detail::TDispatcherTraits<decltype(Dispatcher)>;
+  return detail::InvokeDispatcher<Dispatcher>(Component, Params, ArgErr, typename Traits::Tag{},
+                                              std::make_index_sequence<Traits::Count>{});
+}
+
+// The entry for dispatcher Dispatcher under DispId.
 template <auto Dispatcher, class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
 constexpr TEventEntry<C> EventEntry(DISPID DispId) {
-  return {DispId, [](C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) -> HRESULT {
-            return detail::InvokeDispatcher(
-                Component, Dispatcher, Params, ArgErr,
-                std::make_index_sequence<detail::TDispatcherTraits<decltype(Dispatcher)>::Count>{});
-          }};
+  return {DispId, &DeliverTo<Dispatcher, C>};
 }
 
 // The component's end of the link its sinks reach it through: a member of the component, made with
@@ -225,8 +293,16 @@ private:
 // exception record.
 template <class C> class TEventSink : public TComObject<IDispatch> {
 public:
+  // Delivers the event of a DISPID, S_OK for one it does not handle: what a component's event rows
+  // generate (one switch over the DISPIDs).
+  using TDeliverEvent = HRESULT (*)(C& Component, DISPID Id, DISPPARAMS* Params, std::uint32_t* ArgErr);
+
+  // Entries looked up in the table, one by one.
   TEventSink(const TEventSinkLink<C>& Link, std::span<const TEventEntry<C>> Table) noexcept
       : FComponent(Link.Share()), FTable(Table) {}
+  // Events delivered by Deliver.
+  TEventSink(const TEventSinkLink<C>& Link, TDeliverEvent Deliver) noexcept
+      : FComponent(Link.Share()), FDeliver(Deliver) {}
 
   HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;
@@ -239,16 +315,23 @@ public:
   }
   HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, OleVariant*,
                  EXCEPINFO*, std::uint32_t* puArgErr) override {
-    const TEventEntry<C>* Entry = nullptr;
-    for (const auto& E : FTable)
-      if (E.DispId == dispIdMember) {
-        Entry = &E;
-        break;
-      }
     C* Target = *FComponent;
-    if (!Entry || !Target) return S_OK;
+    if (!Target) return S_OK;
     try {
-      return Entry->Deliver(*Target, pDispParams, puArgErr);
+      if (FDeliver) return FDeliver(*Target, dispIdMember, pDispParams, puArgErr);
+      const TEventEntry<C>* Entry = Find(dispIdMember);
+      return Entry ? Entry->Deliver(*Target, pDispParams, puArgErr) : S_OK;
+    } catch (...) {
+      return InvokeFailed();
+    }
+  }
+
+  // What Invoke returns for the exception being handled, which it hands to the application's
+  // exception hook first (an automation error gives its code, anything else E_UNEXPECTED). Nothing
+  // the hook raises passes.
+  static HRESULT InvokeFailed() noexcept {
+    try {
+      throw;
     } catch (const std::exception& E) {
       try {
         Application().HandleException(E);
@@ -266,14 +349,33 @@ protected:
   C* Component() const noexcept { return *FComponent; }
 
 private:
+  const TEventEntry<C>* Find(DISPID Id) const noexcept {
+    for (const auto& E : FTable)
+      if (E.DispId == Id) return &E;
+    return nullptr;
+  }
+
   std::shared_ptr<C* const> FComponent;
   std::span<const TEventEntry<C>> FTable;
+  TDeliverEvent FDeliver = nullptr;
 };
 
-// The sink of a component built from rows: its link and its table of events come from the component.
+// The sink of a component built from rows: its link and its events come from the component, whose
+// switch over the DISPIDs it calls directly.
 template <class C> class TComponentSink : public TEventSink<C> {
 public:
-  explicit TComponentSink(C& Component) : TEventSink<C>(Component.EventSinkLink(), C::EventTable()) {}
+  explicit TComponentSink(C& Component) : TEventSink<C>(Component.EventSinkLink(), &C::DeliverEvent) {}
+
+  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, OleVariant*,
+                 EXCEPINFO*, std::uint32_t* puArgErr) override {
+    C* Target = this->Component();
+    if (!Target) return S_OK;
+    try {
+      return C::DeliverEvent(*Target, dispIdMember, pDispParams, puArgErr);
+    } catch (...) {
+      return TEventSink<C>::InvokeFailed();
+    }
+  }
 };
 
 // ---- Connecting and disconnecting ---------------------------------------------------------------

@@ -90,3 +90,6 @@ private:
 };
 
 } // namespace officecomp::excel
+
+// The sink's code lives beside the component's switch over its events (ExcelApplication.cpp).
+extern template class officecomp::components::TComponentSink<officecomp::excel::TExcelApplication>;

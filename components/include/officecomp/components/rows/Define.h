@@ -15,6 +15,10 @@
 //   #define OC_FAMILIES, OC_GATES                      the namespaces of the Family and Gate columns
 //                                                      (optional: components::family, components::gate)
 //
+// A component with events also instantiates its sink once, at global scope after this expansion
+// (template class officecomp::components::TComponentSink<TExcelFoo>;), declaring it extern in its
+// header: the sink's Invoke then lives beside the switch over the events it calls.
+//
 // A row that disagrees with its family or its interface fails to build with a message naming it.
 // No include guard; it undefines the naming macros at its end.
 
@@ -249,6 +253,18 @@ std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONEN
 #include OC_EVENTS
   };
   return Entries;
+}
+
+// One switch: two rows with one DISPID fail to build ("duplicate case value").
+HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params,
+                                   std::uint32_t* ArgErr) {
+  switch (Id) {
+#define OC_EVENT(Name, DispId, ...)                                                                          \
+  case DispId:                                                                                               \
+    return ::officecomp::components::DeliverTo<&OC_COMPONENT::Do##Name>(Component, Params, ArgErr);
+#include OC_EVENTS
+  default: return S_OK;
+  }
 }
 
 std::span<const ::officecomp::components::TEventRow> OC_COMPONENT::EventRows() {

@@ -40,6 +40,8 @@ static std::span<const ::officecomp::components::TPropertyRow> PropertyRows();
 #include OC_EVENTS
 // The sink's table: one entry per event row, in table order.
 static std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> EventTable() noexcept;
+// What the sink calls: delivers the event of a DISPID (S_OK for one the rows do not have).
+static HRESULT DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params, std::uint32_t* ArgErr);
 static std::span<const ::officecomp::components::TEventRow> EventRows();
 const ::officecomp::components::TEventSinkLink<OC_COMPONENT>& EventSinkLink() const noexcept {
   return FSinkLink;
