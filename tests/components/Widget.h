@@ -44,25 +44,28 @@ protected:
   template <class T> using In = TParam<T>;
 };
 
-// The members of IWidget: (type, name, writable).
+// The members of IWidget: (type, name, RW or RO).
 #define WIDGET_MEMBERS(X)                                                                                    \
-  X(WordBool, Visible, true)                                                                                 \
-  X(std::int32_t, Zoom, true)                                                                                \
-  X(WordBool, Routed, true)                                                                                  \
-  X(double, Width, true)                                                                                     \
-  X(WideString, Caption, true)                                                                               \
-  X(std::int32_t, Build, false)                                                                              \
-  X(WideString, Theme, false)                                                                                \
-  X(TOleEnum, Mode, true)
+  X(WordBool, Visible, RW)                                                                                   \
+  X(std::int32_t, Zoom, RW)                                                                                  \
+  X(WordBool, Routed, RW)                                                                                    \
+  X(double, Width, RW)                                                                                       \
+  X(WideString, Caption, RW)                                                                                 \
+  X(std::int32_t, Build, RO)                                                                                 \
+  X(WideString, Theme, RO)                                                                                   \
+  X(TOleEnum, Mode, RW)
+// The put of a member, with what follows its parameter list; none for a read-only member.
+#define WIDGET_PUT_RW(T, Name, ...) virtual HRESULT put_##Name(TParam<T> Value) __VA_ARGS__
+#define WIDGET_PUT_RO(T, Name, ...)
 
 inline constexpr GUID IID_IWidget{
     0x6B1C7E2A, 0x41D0, 0x4C55, {0x9A, 0x10, 0x3E, 0x52, 0x77, 0x0B, 0xC4, 0x01}};
 
 struct IWidget : IUnknown {
   static constexpr const GUID& uuid = IID_IWidget;
-#define WIDGET_DECLARE(T, Name, Writable)                                                                    \
+#define WIDGET_DECLARE(T, Name, Access)                                                                      \
   virtual HRESULT get_##Name(T* Value) = 0;                                                                  \
-  virtual HRESULT put_##Name(TParam<T> Value) = 0;
+  WIDGET_PUT_##Access(T, Name, = 0;)
   WIDGET_MEMBERS(WIDGET_DECLARE)
 #undef WIDGET_DECLARE
   virtual HRESULT Recalculate() = 0;
@@ -92,13 +95,12 @@ public:
   // Calls every connected sink's Invoke with the arguments in declared order.
   HRESULT Fire(DISPID Id, std::vector<OleVariant> Declared);
 
-#define WIDGET_DEFINE(T, Name, Writable)                                                                     \
+#define WIDGET_DEFINE(T, Name, Access)                                                                       \
   HRESULT get_##Name(T* Value) override {                                                                    \
     return Get(#Name, Value);                                                                                \
   }                                                                                                          \
-  HRESULT put_##Name(TParam<T> Value) override {                                                             \
-    return Writable ? Put(#Name, Value) : E_NOTIMPL;                                                         \
-  }
+  WIDGET_PUT_##Access(                                                                                       \
+      T, Name, override { return Put(#Name, Value); })
   WIDGET_MEMBERS(WIDGET_DEFINE)
 #undef WIDGET_DEFINE
   HRESULT Recalculate() override;
