@@ -275,6 +275,17 @@ struct TPropertyRow {
 struct TEventRow {
   std::string_view Name;
   DISPID DispId;
+  std::string_view HandlerType; // T<Kind><Event>Event
+  std::string_view Parameters;  // the row's (Type, Name) pairs as written
+};
+
+// A method or collection-accessor row as data.
+struct TMethodRow {
+  std::string_view Name;
+  std::string_view Result; // "void" for none; a collection accessor's interface
+  std::string_view Member; // the Office member it calls
+  bool UsesLocale;
+  bool Collection;             // a collection accessor
   std::string_view Parameters; // the row's (Type, Name) pairs as written
 };
 

@@ -269,7 +269,7 @@ HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAM
 
 std::span<const ::officecomp::components::TEventRow> OC_COMPONENT::EventRows() {
   static constexpr ::officecomp::components::TEventRow Rows[] = {
-#define OC_EVENT(Name, DispId, ...) {#Name, DispId, #__VA_ARGS__},
+#define OC_EVENT(Name, DispId, ...) {#Name, DispId, OC_PP_STR(OC_HANDLER_TYPE(Name)), #__VA_ARGS__},
 #include OC_EVENTS
   };
   return Rows;
@@ -301,6 +301,15 @@ std::span<const ::officecomp::components::TEventRow> OC_COMPONENT::EventRows() {
         ::officecomp::components::TRowAccess::Lcid(*this) OC_PP_NAMES(__VA_ARGS__));                         \
   }
 #include OC_METHODS
+
+std::span<const ::officecomp::components::TMethodRow> OC_COMPONENT::MethodRows() {
+  static constexpr ::officecomp::components::TMethodRow Rows[] = {
+#define OC_METHOD(Result, Name, Member, Locale, ...) {#Name, #Result, #Member, OC_USES_LOCALE(Locale), false, #__VA_ARGS__},
+#define OC_COLLECTION(Accessor, Interface, Member) {#Accessor, #Interface, #Member, false, true, ""},
+#include OC_METHODS
+  };
+  return Rows;
+}
 #endif
 
 #undef OC_COMPONENT

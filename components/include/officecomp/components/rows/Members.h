@@ -49,6 +49,8 @@ const ::officecomp::components::TEventSinkLink<OC_COMPONENT>& EventSinkLink() co
 #endif
 
 #ifdef OC_METHODS
+// The method and collection rows as data, in table order.
+static std::span<const ::officecomp::components::TMethodRow> MethodRows();
 #define OC_COLLECTION(Accessor, Interface, Member) ComPtr<Interface> Accessor() const;
 #define OC_METHOD(Result, Name, Member, Locale, ...) Result Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__)));
 #include OC_METHODS
