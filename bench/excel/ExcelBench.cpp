@@ -1,7 +1,8 @@
 // What the components add on the hot paths. A live property read through TExcelApplication (family
 // gate, locale, result check) against the same typed call made directly on the Excel double; and one
 // event delivered through the sink's Invoke (table lookup, argument fetch, dispatcher, handler) against
-// calling the handler directly. After the runs it prints both ratios.
+// calling the handler directly and against a hand-written minimal Invoke that fetches the same argument
+// and calls the same handler. After the runs it prints the ratios.
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
@@ -86,6 +87,45 @@ void BM_EventThroughSink(benchmark::State& State) {
 }
 BENCHMARK(BM_EventThroughSink);
 
+// The least an Invoke can do for the same event: find it, fetch its one argument, call the same handler.
+class THandWrittenSink : public TComObject<IDispatch> {
+public:
+  explicit THandWrittenSink(const TApplicationSheetCalculateEvent& Handler) : FHandler(Handler) {}
+  HRESULT GetTypeInfoCount(std::uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Invoke(DISPID Id, const IID&, LCID, std::uint16_t, DISPPARAMS* Params, OleVariant*, EXCEPINFO*,
+                 std::uint32_t*) override {
+    if (Id != 0x61B) return S_OK;
+    if (!Params || !Params->rgvarg || Params->cArgs < 1) return DISP_E_PARAMNOTFOUND;
+    const OleVariant& Sh = Params->rgvarg[Params->cArgs - 1];
+    if (Sh.VType() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
+    HRESULT ReturnValue = S_OK;
+    if (FHandler.Assigned()) FHandler(Sh.AsDispatch(), ReturnValue);
+    return ReturnValue;
+  }
+
+private:
+  const TApplicationSheetCalculateEvent& FHandler;
+};
+
+void BM_EventThroughHandWrittenInvoke(benchmark::State& State) {
+  std::int64_t Count = 0;
+  TApplicationSheetCalculateEvent Handler([&](IDispatch* Sh, HRESULT&) { Count += Sh != nullptr; });
+  ComPtr<IDispatch> Sink(new THandWrittenSink(Handler));
+  ComPtr<IDispatch> Sheet(new TSheet);
+  OleVariant Args[1] = {OleVariant(Sheet.Get())};
+  DISPPARAMS Params{Args, nullptr, 1, 0};
+  for (auto _ : State) {
+    HRESULT hr = Sink->Invoke(0x61B, GUID_NULL, 0, DISPATCH_METHOD, &Params, nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(hr);
+  }
+  benchmark::DoNotOptimize(Count);
+}
+BENCHMARK(BM_EventThroughHandWrittenInvoke);
+
 void BM_HandlerCalledDirectly(benchmark::State& State) {
   std::int64_t Count = 0;
   TApplicationSheetCalculateEvent Handler([&](IDispatch* Sh, HRESULT&) { Count += Sh != nullptr; });
@@ -128,6 +168,8 @@ int main(int argc, char** argv) {
               Ratio("BM_LiveReadThroughComponent", "BM_LiveReadOnTheDouble"));
   std::printf("event, through the sink / handler called directly:        %.2f\n",
               Ratio("BM_EventThroughSink", "BM_HandlerCalledDirectly"));
+  std::printf("event, through the sink / a hand-written minimal Invoke:   %.2f (target 1.5 or less)\n",
+              Ratio("BM_EventThroughSink", "BM_EventThroughHandWrittenInvoke"));
   benchmark::Shutdown();
   return 0;
 }

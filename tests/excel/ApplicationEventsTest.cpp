@@ -71,7 +71,7 @@ protected:
   // Every event property gets a recorder.
   void AssignAll() {
     // Which parameters are Cancel, per event: the recorder cannot tell WordBool& from WordBool.
-#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
+#define OC_EVENT(Name, DispId, ...)                                                                          \
   App->Set##Name(Recorder<TApplication##Name##Event>(#Name, Log, CancelKinds(#__VA_ARGS__)));
 #include "officecomp/excel/ExcelApplicationEvents.def"
   }

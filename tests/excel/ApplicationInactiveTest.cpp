@@ -186,9 +186,9 @@ TEST_F(ApplicationInactiveTest, MethodsAndCollectionsRefuseAnInactiveComponent) 
   };
 #define XL_TEST_ARG_(T, A) , TArgOf<T>()
 #define XL_TEST_ARG(pair) XL_TEST_ARG_ pair
-#define XL_APP_METHOD(Result, Name, Member, Locale, ...)                                                     \
+#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
   Expect(#Name, [&] { (void)App.Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__))); });
-#define XL_APP_COLLECTION(Accessor, Interface, Member) Expect(#Accessor, [&] { (void)App.Accessor(); });
+#define OC_COLLECTION(Accessor, Interface, Member) Expect(#Accessor, [&] { (void)App.Accessor(); });
 #include "officecomp/excel/ExcelApplicationMethods.def"
 #undef XL_TEST_ARG
 #undef XL_TEST_ARG_

@@ -496,7 +496,7 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnce) {
   Lines Called;
 #define XL_TEST_ARG_(T, A) , TArgOf<T>()
 #define XL_TEST_ARG(pair) XL_TEST_ARG_ pair
-#define XL_APP_METHOD(Result, Name, Member, Locale, ...)                                                     \
+#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
   if (std::string(#Name) != "Quit") {                                                                        \
     try {                                                                                                    \
       (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__)));                               \
@@ -504,7 +504,7 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnce) {
     }                                                                                                        \
     Called.push_back(#Member);                                                                               \
   }
-#define XL_APP_COLLECTION(Accessor, Interface, Member)                                                       \
+#define OC_COLLECTION(Accessor, Interface, Member)                                                           \
   EXPECT_TRUE(App->Accessor()) << #Accessor;                                                                 \
   Called.push_back(#Member);
 #include "officecomp/excel/ExcelApplicationMethods.def"

@@ -203,7 +203,7 @@ std::map<std::string, TRowRun> RunAllRows(TExcelApplication& App, HRESULT Return
   for (const TEventRow& R : Published)
     Ids[R.Name] = R.Id;
   std::map<std::string, TRowRun> Runs;
-#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
+#define OC_EVENT(Name, DispId, ...)                                                                          \
   Runs[#Name] =                                                                                              \
       RunRow<TApplication##Name##Event>(App, &TExcelApplication::Set##Name, Ids.at(#Name), ReturnCode);
 #include "officecomp/excel/ExcelApplicationEvents.def"

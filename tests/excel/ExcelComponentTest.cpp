@@ -209,6 +209,32 @@ TEST_F(ExcelComponentTest, AnUnsuitableParentIsRefusedByNameAndNullIsAlwaysAccep
   EXPECT_EQ(Book->GetParent(), nullptr);
 }
 
+TEST_F(ExcelComponentTest, AParentThatWouldMakeACycleIsRefusedBeforeAnythingChanges) {
+  Chain(); // App <- Book <- Sheet
+  Sheet->Open();
+  Journal.clear();
+  struct Case {
+    TStandIn* Subject;
+    TStandIn* Parent;
+  };
+  for (const Case& C : {Case{App, App}, Case{App, Book}, Case{App, Sheet}, Case{Book, Sheet}}) {
+    SCOPED_TRACE(C.Subject->GetName() + " under " + C.Parent->GetName());
+    TExcelComponent* Before = C.Subject->GetParent();
+    try {
+      C.Subject->SetParent(C.Parent);
+      FAIL() << "no exception";
+    } catch (const EExcelError& E) {
+      EXPECT_EQ(E.Message(), "Component " + C.Parent->GetName() + " can't be the parent");
+    }
+    EXPECT_EQ(C.Subject->GetParent(), Before);
+  }
+  EXPECT_TRUE(Journal.empty()) << "nothing was closed or opened";
+  EXPECT_EQ(App->Children(), Children{Book});
+  App->Close();
+  Sheet->Open(); // the tree still opens from the leaf
+  EXPECT_TRUE(App->GetActive());
+}
+
 TEST_F(ExcelComponentTest, AnInactiveComponentOnlyChangesItsReference) {
   Book->SetParent(App);
   Book->SetParent(Other);

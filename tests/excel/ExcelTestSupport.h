@@ -27,7 +27,7 @@ template <class T, class V> TPropValue RowValue(const V& v) {
 
 inline const std::vector<TRowInfo>& PropertyRows() {
   static const std::vector<TRowInfo> Rows = {
-#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
+#define OC_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
   {#Name, #Family, #Member, std::string(#Locale) == "Locale", RowValue<Type>(Initial)},
 #include "officecomp/excel/ExcelApplicationProperties.def"
   };

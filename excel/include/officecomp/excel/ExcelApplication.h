@@ -1,7 +1,8 @@
 // TExcelApplication, the root of every Excel component tree: it starts a new Excel when activated,
 // records its major version, writes the configured settings into it, delivers its events to the
 // assigned handlers and releases it (after Quit when QuitOnClose is set) when deactivated. Its
-// properties, methods and events are declared one line per row in the .def files next to this header.
+// properties, methods and events are declared one line per row in the .def files next to this header
+// and expand through the shared row expansions (officecomp/components/rows).
 //
 // Failures: object creation and every call to Excel raise the automation runtime's exceptions
 // (EOleSysError / EOleException) unchanged; a method or collection accessor used while inactive raises
@@ -13,73 +14,57 @@
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/automation/WideString.h"
 #include "officecomp/bindings/ExcelInterfaces.h"
-#include "officecomp/excel/EventSink.h"
+#include "officecomp/components/Rows.h"
 #include "officecomp/excel/ExcelComponent.h"
-#include "officecomp/excel/PropertyFamilies.h"
 
 #include <cstdint>
-#include <span>
-#include <type_traits>
+
+#define OC_COMPONENT TExcelApplication
+#define OC_HANDLER_KIND Application
+#define OC_PROPERTIES "officecomp/excel/ExcelApplicationProperties.def"
+#define OC_METHODS "officecomp/excel/ExcelApplicationMethods.def"
+#define OC_EVENTS "officecomp/excel/ExcelApplicationEvents.def"
 
 namespace officecomp::excel {
 
+// The sink mechanism under the names the Excel side has always offered.
+using components::ConnectEventSink;
+using components::DisconnectEventSink;
+using components::DispatchEvent;
+using components::EventEntry;
+using components::TEventEntry;
+using components::TEventHandler;
+using components::TEventSink;
+using components::TEventSinkLink;
+using components::TParam;
+
 // The handler types of the application's events: TApplication<Event>Event.
-#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
-  using TApplication##Name##Event = TEventHandler<void(OFFICECOMP_EVENT_PARAMS(__VA_ARGS__))>;
-#include "officecomp/excel/ExcelApplicationEvents.def"
+#include "officecomp/components/rows/Handlers.h"
 
 class TExcelApplication;
 
 // The sink Excel's AppEvents connection point calls; the component creates one per connection and
 // keeps only the cookie.
-class TExcelApplicationEvents : public TEventSink<TExcelApplication> {
+class TExcelApplicationEvents : public components::TComponentSink<TExcelApplication> {
 public:
-  explicit TExcelApplicationEvents(TExcelApplication& Component);
-  // One entry per event row, in table order.
-  static std::span<const TEventEntry<TExcelApplication>> Table() noexcept;
+  using TComponentSink::TComponentSink;
 };
 
 class TExcelApplication : public TExcelComponent {
-protected:
-  template <class T> using In = xlrows::In<T>;
-
 public:
   explicit TExcelApplication(TComponent* AOwner);
   // Closes first (quitting Excel when QuitOnClose is set); a failure goes to the application's
-  // exception hook, and Excel is released all the same.
+  // exception hook, and Excel is released all the same. Destroyed by a handler while its own release
+  // is under way (a WorkbookBeforeClose handler during Quit), it disconnects the sink at once; the
+  // release under way then ends without touching the component.
   ~TExcelApplication() override;
-
-  static const TClassInfo& ClassInfo();
-  const TClassInfo& GetClassInfo() const override;
-
-  // ---- Published properties, after About and Active ----
-#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
-  Type Get##Name() const;                                                                                    \
-  void Set##Name(TParam<Type> Value);
-#include "officecomp/excel/ExcelApplicationProperties.def"
-
-  // ---- Published events: setting a handler also connects or disconnects the sink ----
-#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
-  const TApplication##Name##Event& Get##Name() const noexcept {                                              \
-    return F##Name;                                                                                          \
-  }                                                                                                          \
-  void Set##Name(const TApplication##Name##Event& Value);
-#include "officecomp/excel/ExcelApplicationEvents.def"
-
-  // ---- The live collections and the methods of Excel's Application object ----
-#define XL_APP_COLLECTION(Accessor, Interface, Member) ComPtr<Interface> Accessor() const;
-#define XL_APP_METHOD(Result, Name, Member, Locale, ...)                                                     \
-  Result Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__)));
-#include "officecomp/excel/ExcelApplicationMethods.def"
 
   // Connects the sink when active, some handler is assigned and no sink is connected; disconnects it
   // when no handler is assigned and one is connected. Does nothing while inactive. Never raises for a
   // source that has no AppEvents point or refuses the sink: the cookie then stays 0.
   void UpdateInterfaceConnection();
   // The connection cookie of the event sink; 0 while none is connected.
-  std::uint32_t GetConnection() const noexcept {
-    return FConnection;
-  }
+  std::uint32_t GetConnection() const noexcept { return FConnection; }
 
 protected:
   bool DoGetActive() const override;
@@ -90,36 +75,21 @@ protected:
   // a failure propagates.
   void DoFreeHandle() override;
 
-  // The event dispatchers, in table order behind the base's virtual operations.
-#define XL_APP_EVENT(Name, DispId, ...) virtual HRESULT Do##Name(OFFICECOMP_EVENT_PARAMS(__VA_ARGS__));
-#include "officecomp/excel/ExcelApplicationEvents.def"
-
 private:
-  friend class TExcelApplicationEvents;
-  friend struct TExcelApplicationAccess;
-
-  void ApplyHeldValues();
-  bool AnyHandlerAssigned() const noexcept;
+  // What the property families call.
+  Excel::_Application* RowInterface() const noexcept { return FExcelApplication.Get(); }
+  LCID RowLocale() const noexcept { return FHeld.LocaleID.Value; }
+  // The window geometry (HG) reaches Excel only while its window is in the normal state.
+  bool RowGateAllows();
 
   ComPtr<Excel::_Application> FExcelApplication;
   std::uint32_t FConnection = 0;
-  bool FReleasing = false; // DoFreeHandle is under way
 
-  // The held values of the H, H9 and HG rows and the plain fields of the F rows (QuitOnClose,
-  // LocaleID); R, R9 and W rows keep nothing.
-  struct THeldValues {
-#define XL_APP_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
-  [[no_unique_address]] TRowStorage<family::Family, Type> Name;
-#include "officecomp/excel/ExcelApplicationProperties.def"
-  } FHeld;
-
-  // The handler slots.
-#define XL_APP_EVENT(Name, DispId, ...) TApplication##Name##Event F##Name;
-#include "officecomp/excel/ExcelApplicationEvents.def"
-
-  // What the sinks reach this component through; declared last, so it is cut first when the component
-  // is destroyed.
-  TEventSinkLink<TExcelApplication> FSinkLink{*this};
+  // Properties, events, methods: the rows' members.
+#include "officecomp/components/rows/Members.h"
 };
 
 } // namespace officecomp::excel
+
+// The sink's code lives beside the component's switch over its events (ExcelApplication.cpp).
+extern template class officecomp::components::TComponentSink<officecomp::excel::TExcelApplication>;

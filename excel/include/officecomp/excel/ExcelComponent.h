@@ -1,15 +1,14 @@
-// TExcelComponent, the abstract base of every Excel component: the Active switch, the parent tree along
-// which activation cascades upwards and deactivation downwards, and the design-time confirmations when
-// an active component changes its parent. EExcelError is the error every Excel component raises for
-// its own failures; ExcelMajorVersion is the major version of the Excel most recently reached.
+// TExcelComponent, the abstract base of every Excel component: the shared component base with the
+// Excel side's traits (EExcelError, ExcelMajorVersion, LocaleID, CheckInactive). EExcelError is the
+// error every Excel component raises for its own failures; ExcelMajorVersion is the major version of
+// the Excel most recently reached.
 #pragma once
 
 #include "officecomp/base/Exception.h"
-#include "officecomp/framework/Component.h"
+#include "officecomp/bindings/ExcelRows.h"
+#include "officecomp/components/ComponentBase.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace officecomp::excel {
 
@@ -29,79 +28,28 @@ std::int32_t ExcelMajorVersion() noexcept;
 inline constexpr const char* ExcelAboutText =
     "Version 3.4 \xE2\x80\x94 officecomp Office automation components, MIT licence";
 
-class TExcelComponent : public TComponent {
+// The Excel side's traits for the shared base.
+struct TExcelSide {
+  using Error = EExcelError;
+  static constexpr const char* ClassName = "TExcelComponent";
+  static constexpr const char* AboutText = ExcelAboutText;
+  static constexpr bool HasLocale = true;
+  static constexpr bool HasCheckInactive = true;
+  static std::int32_t MajorVersion() noexcept { return ExcelMajorVersion(); }
+};
+
+class TExcelComponent : public components::TComponentBase<TExcelComponent, TExcelSide> {
 public:
-  explicit TExcelComponent(TComponent* AOwner);
-  // A concrete descendant closes itself in its own destructor (CloseOnDestroy), while its hooks still
-  // exist; the base then only leaves its parent's child list and forgets its parent.
-  ~TExcelComponent() override;
-
-  static const TClassInfo& ClassInfo();
-  const TClassInfo& GetClassInfo() const override;
-
-  // Published: About (fixed text, never stored) and Active (always stored).
-  std::string GetAbout() const;
-  void SetAbout(const std::string& Value);
-  bool GetActive() const;
-  // While the form reader sets properties only remembers Value (Loaded acts on it); otherwise opens or
-  // closes. Activation failures propagate; the component then stays inactive.
-  void SetActive(bool Value);
-
-  // Declared here, published by the descendants that have a parent.
-  TExcelComponent* GetParent() const noexcept { return FParent; }
-  // Raises EExcelError "Component X can't be the parent" for an unsuitable Value (Parent unchanged);
-  // an active component is detached through Delete and re-attached through AppendTo, either of which
-  // may end silently with EAbort when a design-time question is answered No.
-  void SetParent(TExcelComponent* Value);
-
-  // Opens the parents first, then this component; failures propagate and leave it inactive.
-  void Open();
-  // Closes the active children depth first, then this component. A failing release propagates; the
-  // component is inactive afterwards all the same.
-  void Close();
-  void CreateHandle();
-  void FreeHandle();
-
-  // EExcelError "Cannot perform this operation on an inactive <Name> component" when inactive.
-  void CheckActive() const;
-  // EExcelError "Cannot perform this operation on an active <Name> component" when active.
-  void CheckInactive() const;
-  // EExcelError "Component <Name> can't be the parent" when Component is not null and not accepted.
-  void CheckParent(TExcelComponent* Component);
-  bool TestParent(TExcelComponent* Component);
-
-  void AppendTo(TExcelComponent* Component);
-  void Delete();
-  void Refresh();
-
-  // The active children, in the order they became active. Not owned.
-  const std::vector<TExcelComponent*>& Children() const noexcept { return FChildren; }
+  using TComponentBase::TComponentBase;
 
 protected:
-  // The virtual operations, in slot order; descendants append their event dispatchers behind them.
-  virtual bool DoCheckParent(TExcelComponent* Component);
-  virtual bool DoGetActive() const = 0;
-  virtual void DoCreateHandle() = 0;
-  virtual void DoFreeHandle() = 0;
-  virtual void DoAppendTo(TExcelComponent* Component);
-  virtual void DoDelete();
-  virtual void DoRefresh();
-
-  void Loaded() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  TNotificationInterest NotificationInterest() const noexcept override { return niRemovals; }
-
-  // For the destructors of concrete descendants: Close, with a failure handed to the application's
-  // exception hook (a destructor cannot raise). The release has happened all the same.
-  void CloseOnDestroy() noexcept;
-
-private:
-  void AssignParent(TExcelComponent* Value);
-  void RemoveFromParentList() noexcept;
-
-  TExcelComponent* FParent = nullptr;
-  std::vector<TExcelComponent*> FChildren;
-  bool FStreamedActive = false;
+  // How the Excel interface rows take an argument of type T (interfaces as raw pointers, strings and
+  // variants by const reference, scalars by value): the parameter types of the methods' rows.
+  template <class T> using In = xlrows::In<T>;
 };
 
 } // namespace officecomp::excel
+
+// Instantiated once, in ExcelComponent.cpp.
+extern template class officecomp::components::TComponentBase<officecomp::excel::TExcelComponent,
+                                                             officecomp::excel::TExcelSide>;

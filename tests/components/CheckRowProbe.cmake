@@ -1,0 +1,23 @@
+# Compiles RowProbe.cpp with PROBE_CASE=CASE and checks the outcome: EXPECT empty, it must compile;
+# otherwise it must fail, and the compiler's first error must contain EXPECT (the row's message).
+string(REPLACE "|" ";" INCLUDES "${INCLUDES}")
+set(flags)
+foreach(dir IN LISTS INCLUDES)
+  list(APPEND flags "-I${dir}")
+endforeach()
+execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only -DPROBE_CASE=${CASE} ${flags} ${SOURCE}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(EXPECT STREQUAL "")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the rows of case ${CASE} agree and should build:\n${err}")
+  endif()
+  return()
+endif()
+if(rc EQUAL 0)
+  message(FATAL_ERROR "case ${CASE} built, but its row disagrees with its family or interface")
+endif()
+string(FIND "${err}" "error:" first)
+string(SUBSTRING "${err}" ${first} 400 head)
+if(NOT head MATCHES "${EXPECT}")
+  message(FATAL_ERROR "case ${CASE} failed without naming its row (${EXPECT}):\n${err}")
+endif()

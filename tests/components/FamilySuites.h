@@ -1,0 +1,202 @@
+// The contract of each property family, as typed test suites over a component's own rows (its
+// PropertyRows(), so counts and names come from the rows). A component's tests instantiate them with
+// one line each:
+//
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Foo, HeldFamilyTest, TFooSubject);
+//
+// TFooSubject::Fixture is a GoogleTest fixture offering:
+//   Component& Subject()                       the component under test, inactive at the start
+//   void Activate()                            makes it active with every gate open, forgets the calls
+//   std::vector<std::string> LiveCalls()       the calls on the live object since, as "get M" / "put M"
+//   void ClearLiveCalls()
+//   void SetWriting(bool)                      puts the component into the form writer's state
+//   TPropValue Changed(const TPropertyRow&, const TPropValue&)   a value the object accepts, differing
+#pragma once
+
+#include "officecomp/components/Families.h"
+#include "officecomp/framework/TypeInfo.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace officecomp::components::test {
+
+// A value of the same kind that differs from v.
+inline TPropValue DifferentValue(const TPropValue& v) {
+  return std::visit(
+      [](const auto& x) -> TPropValue {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, WordBool>)
+          return TPropValue(std::in_place_index<tkWordBool>, x ? WordFalse : WordTrue);
+        else if constexpr (std::is_same_v<T, bool>)
+          return TPropValue(!x);
+        else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t>)
+          return TPropValue(T(x + 7));
+        else if constexpr (std::is_same_v<T, double>)
+          return TPropValue(x + 1.5);
+        else if constexpr (std::is_same_v<T, WideString>)
+          return TPropValue(x + u"-changed");
+        else
+          return TPropValue(x);
+      },
+      v);
+}
+
+template <class C> std::vector<TPropertyRow> RowsOfKind(std::string_view Kind) {
+  std::vector<TPropertyRow> Out;
+  for (const TPropertyRow& Row : C::PropertyRows())
+    if (Row.Kind == Kind) Out.push_back(Row);
+  return Out;
+}
+
+template <class C> const TPropInfo& PropertyOf(const TPropertyRow& Row) {
+  const TPropInfo* P = C::ClassInfo().FindProperty(Row.Name);
+  if (!P) throw std::runtime_error("no property " + std::string(Row.Name));
+  return *P;
+}
+
+inline std::string CallOf(const char* Access, const TPropertyRow& Row) {
+  return std::string(Access) + " " + std::string(Row.Member);
+}
+
+// ---- Held: the held value while inactive or writing, the live one while active -------------------------
+
+template <class S> class HeldFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(HeldFamilyTest);
+
+TYPED_TEST_P(HeldFamilyTest, InactiveTheyKeepWhatIsSetAndAreStoredUnlessDefault) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  for (const TPropertyRow& Row : RowsOfKind<C>("held")) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    const TPropValue V = DifferentValue(Row.Initial);
+    P.SetValue(this->Subject(), V);
+    EXPECT_EQ(P.GetValue(this->Subject()), V);
+    EXPECT_TRUE(P.Stored);
+    EXPECT_EQ(P.Default.has_value(), Row.Default != "NoDefault");
+    EXPECT_TRUE(Row.Held);
+  }
+}
+
+TYPED_TEST_P(HeldFamilyTest, ActiveTheyReadAndWriteTheObjectAndStoreWhatWasWritten) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  this->Activate();
+  for (const TPropertyRow& Row : RowsOfKind<C>("held")) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    const TPropValue Live = P.GetValue(this->Subject());
+    ASSERT_FALSE(this->LiveCalls().empty());
+    EXPECT_EQ(this->LiveCalls().back(), CallOf("get", Row));
+    this->ClearLiveCalls();
+    const TPropValue V = this->Changed(Row, Live);
+    P.SetValue(this->Subject(), V);
+    ASSERT_FALSE(this->LiveCalls().empty());
+    EXPECT_EQ(this->LiveCalls().back(), CallOf("put", Row));
+    this->ClearLiveCalls();
+    this->SetWriting(true);
+    EXPECT_EQ(P.GetValue(this->Subject()), V) << "the setter stored the held value";
+    this->SetWriting(false);
+    EXPECT_TRUE(this->LiveCalls().empty()) << "nothing reaches the object while a form is written";
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HeldFamilyTest, InactiveTheyKeepWhatIsSetAndAreStoredUnlessDefault,
+                            ActiveTheyReadAndWriteTheObjectAndStoreWhatWasWritten);
+
+// ---- Live: the fixed value while inactive or writing, nothing held, never stored ------------------------
+
+template <class S> class LiveFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(LiveFamilyTest);
+
+TYPED_TEST_P(LiveFamilyTest, InactiveTheyGiveTheirFixedValueHoldNothingAndAreNeverStored) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  for (const TPropertyRow& Row : RowsOfKind<C>("live")) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    P.SetValue(this->Subject(), DifferentValue(Row.Initial));
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_FALSE(P.Stored);
+    EXPECT_FALSE(Row.Held || Row.Applied);
+  }
+}
+
+TYPED_TEST_P(LiveFamilyTest, ActiveTheyReadTheObjectAndOnlyWritableOnesWrite) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  this->Activate();
+  for (const TPropertyRow& Row : RowsOfKind<C>("live")) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    const TPropValue Live = P.GetValue(this->Subject());
+    EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("get", Row)});
+    this->ClearLiveCalls();
+    P.SetValue(this->Subject(), this->Changed(Row, Live));
+    if (Row.Writes)
+      EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("put", Row)});
+    else
+      EXPECT_TRUE(this->LiveCalls().empty());
+    this->ClearLiveCalls();
+    this->SetWriting(true);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    this->SetWriting(false);
+    EXPECT_TRUE(this->LiveCalls().empty());
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(LiveFamilyTest, InactiveTheyGiveTheirFixedValueHoldNothingAndAreNeverStored,
+                            ActiveTheyReadTheObjectAndOnlyWritableOnesWrite);
+
+// ---- Fields: plain values of the component, whatever its state -----------------------------------------
+
+template <class S> class FieldFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(FieldFamilyTest);
+
+TYPED_TEST_P(FieldFamilyTest, TheyKeepWhatIsSetActiveOrNotAndNeverCallTheObject) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("field");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    EXPECT_EQ(PropertyOf<C>(Row).GetValue(this->Subject()), Row.Initial);
+    EXPECT_TRUE(PropertyOf<C>(Row).Stored);
+    EXPECT_EQ(Row.Member, "_");
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    const TPropValue V = DifferentValue(Row.Initial);
+    P.SetValue(this->Subject(), V);
+    EXPECT_EQ(P.GetValue(this->Subject()), V);
+    P.SetValue(this->Subject(), Row.Initial);
+    EXPECT_TRUE(this->LiveCalls().empty());
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(FieldFamilyTest, TheyKeepWhatIsSetActiveOrNotAndNeverCallTheObject);
+
+// ---- The rows as a whole
+// -----------------------------------------------------------------------------------
+
+template <class S> class PropertyRowsTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(PropertyRowsTest);
+
+TYPED_TEST_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASuite) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const auto Rows = C::PropertyRows();
+  const auto Own = C::ClassInfo().Properties;
+  ASSERT_GE(Own.size(), Rows.size());
+  for (std::size_t i = 0; i < Rows.size(); ++i) {
+    SCOPED_TRACE(std::string(Rows[i].Name));
+    EXPECT_EQ(Own[i].Name, Rows[i].Name);
+    EXPECT_EQ(static_cast<std::size_t>(Own[i].Kind), Rows[i].Initial.index());
+    EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "field")
+        << "a family of kind " << Rows[i].Kind << " needs a suite of its own";
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASuite);
+
+} // namespace officecomp::components::test
