@@ -225,12 +225,13 @@ BENCHMARK(BM_CallHandler);
 // Prints as usual and remembers each run's time per iteration (the median when repeated).
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-  std::map<std::string, double> Times;
+  std::map<std::string, double> Times; // in milliseconds
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-        Times[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+        Times[r.run_name.function_name + "/" + r.run_name.args] =
+            r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
   }
 };
 
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   officecomp::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\ngrowth from 1,000 to 10,000 components (10 is linear):\n");
+  std::printf("\ngrowth from 1,000 to 10,000 components (10 is linear; repeat the runs for medians):\n");
   const char* const names[][2] = {
       {"BM_BuildPlain", "building plain components in code"},
       {"BM_DestroyOwner", "destroying their owner"},
