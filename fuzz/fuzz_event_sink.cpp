@@ -73,10 +73,12 @@ enum class TAction : std::uint8_t {
 
 const HRESULT Codes[] = {S_OK, S_FALSE, 0x00040001, E_FAIL, E_UNEXPECTED, DISP_E_EXCEPTION, E_ACCESSDENIED};
 const DISPID DispIds[] = {
-#define XL_APP_EVENT(Name, DispId, ...) DispId,
+#define OC_EVENT(Name, DispId, ...) DispId,
 #include "officecomp/excel/ExcelApplicationEvents.def"
     0x613, 0x61E, 0, -1, 0x7FFFFFFF,
 };
+static_assert(std::size(DispIds) > 5,
+              "no event row expanded: the events' row macro is not OC_EVENT any more");
 
 struct TSession {
   TComponent* Form = nullptr;
@@ -119,7 +121,7 @@ struct TSession {
   // Assigns the handlers of the events whose bit is set in Mask (and clears the others).
   void Assign(std::uint32_t Mask) {
     int Bit = 0;
-#define XL_APP_EVENT(Name, DispId, ...)                                                                      \
+#define OC_EVENT(Name, DispId, ...)                                                                          \
   App->Set##Name((Mask >> (Bit++ % 32)) & 1 ? Handler<excel::TApplication##Name##Event>()                    \
                                             : excel::TApplication##Name##Event());
 #include "officecomp/excel/ExcelApplicationEvents.def"
