@@ -99,7 +99,18 @@ void TExcelApplication::DoFreeHandle() {
     } catch (...) {
       QuitFailure = std::current_exception();
     }
-    if (!Alive) return; // destroyed by a handler meanwhile: its destructor disconnected the sink
+    if (!Alive) {
+      // Destroyed by a handler meanwhile: its destructor disconnected the sink, and a failed Quit has
+      // nobody left to raise for but the hook.
+      if (QuitFailure) {
+        try {
+          std::rethrow_exception(QuitFailure);
+        } catch (...) {
+          components::detail::ReportCurrentException();
+        }
+      }
+      return;
+    }
   }
   components::DisconnectEventSink(Live.Get(), Excel::DIID_AppEvents, FConnection);
   if (QuitFailure) std::rethrow_exception(QuitFailure);
