@@ -26,6 +26,7 @@ using NormalWindowState = components::gate::Own;
 #define OC_PROPERTIES "officecomp/excel/ExcelApplicationProperties.def"
 #define OC_METHODS "officecomp/excel/ExcelApplicationMethods.def"
 #define OC_EVENTS "officecomp/excel/ExcelApplicationEvents.def"
+#define OC_SINK TExcelApplicationEvents
 #define OC_ACTIVATION "ExcelApplicationActivation.def"
 #define OC_MEMBER_VERSIONS versions::Excel::_Application
 #define OC_GATES ::officecomp::excel::gate
@@ -129,5 +130,3 @@ void TExcelApplication::UpdateInterfaceConnection() {
 }
 
 } // namespace officecomp::excel
-
-template class officecomp::components::TComponentSink<officecomp::excel::TExcelApplication>;

@@ -79,6 +79,11 @@ struct THeldValues {
 } FHeld;
 
 #ifdef OC_EVENTS
+// The switch DeliverEvent and the sink's Invoke fold in.
+static HRESULT DeliverRows(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params, std::uint32_t* ArgErr);
+#ifdef OC_SINK
+friend class OC_SINK;
+#endif
 #define OC_EVENT(Name, DispId, ...) OC_HANDLER_TYPE(Name) F##Name;
 #include OC_EVENTS
 ::officecomp::components::TEventSinkLink<OC_COMPONENT> FSinkLink{*this};
@@ -91,3 +96,4 @@ struct THeldValues {
 #undef OC_HANDLER_KIND
 #undef OC_HANDLER_TYPE
 #undef OC_FAMILIES
+#undef OC_SINK
