@@ -26,6 +26,7 @@ using NormalWindowState = components::gate::Own;
 #define OC_PROPERTIES "officecomp/excel/ExcelApplicationProperties.def"
 #define OC_METHODS "officecomp/excel/ExcelApplicationMethods.def"
 #define OC_EVENTS "officecomp/excel/ExcelApplicationEvents.def"
+#define OC_SINK TExcelApplicationEvents
 #define OC_ACTIVATION "ExcelApplicationActivation.def"
 #define OC_MEMBER_VERSIONS versions::Excel::_Application
 #define OC_GATES ::officecomp::excel::gate
@@ -99,7 +100,18 @@ void TExcelApplication::DoFreeHandle() {
     } catch (...) {
       QuitFailure = std::current_exception();
     }
-    if (!Alive) return; // destroyed by a handler meanwhile: its destructor disconnected the sink
+    if (!Alive) {
+      // Destroyed by a handler meanwhile: its destructor disconnected the sink, and a failed Quit has
+      // nobody left to raise for but the hook.
+      if (QuitFailure) {
+        try {
+          std::rethrow_exception(QuitFailure);
+        } catch (...) {
+          components::detail::ReportCurrentException();
+        }
+      }
+      return;
+    }
   }
   components::DisconnectEventSink(Live.Get(), Excel::DIID_AppEvents, FConnection);
   if (QuitFailure) std::rethrow_exception(QuitFailure);
@@ -118,5 +130,3 @@ void TExcelApplication::UpdateInterfaceConnection() {
 }
 
 } // namespace officecomp::excel
-
-template class officecomp::components::TComponentSink<officecomp::excel::TExcelApplication>;

@@ -16,6 +16,7 @@ namespace officecomp::components::test {
 #define OC_PROPERTIES "WidgetProperties.def"
 #define OC_METHODS "WidgetMethods.def"
 #define OC_EVENTS "WidgetEvents.def"
+#define OC_SINK TWidgetEvents
 #define OC_ACTIVATION "WidgetActivation.def"
 #define OC_MEMBER_VERSIONS TWidgetVersions
 #include "officecomp/components/rows/Define.h"
@@ -141,5 +142,3 @@ HRESULT TFakeWidget::Fire(DISPID Id, std::vector<OleVariant> Declared) {
 }
 
 } // namespace officecomp::components::test
-
-template class officecomp::components::TComponentSink<officecomp::components::test::TWidget>;

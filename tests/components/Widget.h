@@ -126,13 +126,8 @@ struct TWidgetVersions {
 #define OC_PROPERTIES "WidgetProperties.def"
 #define OC_METHODS "WidgetMethods.def"
 #define OC_EVENTS "WidgetEvents.def"
+#define OC_SINK TWidgetEvents
 #include "officecomp/components/rows/Handlers.h"
-
-class TWidget;
-class TWidgetEvents : public TComponentSink<TWidget> {
-public:
-  using TComponentSink::TComponentSink;
-};
 
 class TWidget : public TTestComponent {
 public:
@@ -163,6 +158,5 @@ private:
 
 } // namespace officecomp::components::test
 
-extern template class officecomp::components::TComponentSink<officecomp::components::test::TWidget>;
 extern template class officecomp::components::TComponentBase<officecomp::components::test::TTestComponent,
                                                              officecomp::components::test::TTestSide>;

@@ -1,6 +1,7 @@
 // Helpers for the application component's tests: its property rows as data (name, family, initial
-// value, whether the Excel member takes the locale), values that differ from a given one, a form class
-// with handlers registered by name, and a descendant that can put itself into the writing state.
+// value, whether the Excel member takes the locale; from the component's own rows), values that differ
+// from a given one, a form class with handlers registered by name, and a descendant that can put
+// itself into the writing state.
 #pragma once
 
 #include "officecomp/excel/ExcelApplication.h"
@@ -21,16 +22,15 @@ struct TRowInfo {
   TPropValue Initial;
 };
 
-template <class T, class V> TPropValue RowValue(const V& v) {
-  return officecomp::detail::ToPropValue(static_cast<T>(v));
-}
-
+// The component's property rows, as the row expansions publish them.
 inline const std::vector<TRowInfo>& PropertyRows() {
-  static const std::vector<TRowInfo> Rows = {
-#define OC_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                \
-  {#Name, #Family, #Member, std::string(#Locale) == "Locale", RowValue<Type>(Initial)},
-#include "officecomp/excel/ExcelApplicationProperties.def"
-  };
+  static const std::vector<TRowInfo> Rows = [] {
+    std::vector<TRowInfo> Out;
+    for (const components::TPropertyRow& Row : TExcelApplication::PropertyRows())
+      Out.push_back({std::string(Row.Name), std::string(Row.Family), std::string(Row.Member), Row.UsesLocale,
+                     Row.Initial});
+    return Out;
+  }();
   return Rows;
 }
 

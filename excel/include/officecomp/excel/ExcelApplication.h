@@ -24,6 +24,7 @@
 #define OC_PROPERTIES "officecomp/excel/ExcelApplicationProperties.def"
 #define OC_METHODS "officecomp/excel/ExcelApplicationMethods.def"
 #define OC_EVENTS "officecomp/excel/ExcelApplicationEvents.def"
+#define OC_SINK TExcelApplicationEvents
 
 namespace officecomp::excel {
 
@@ -38,17 +39,10 @@ using components::TEventSink;
 using components::TEventSinkLink;
 using components::TParam;
 
-// The handler types of the application's events: TApplication<Event>Event.
+// The handler types of the application's events, TApplication<Event>Event, and its sink
+// TExcelApplicationEvents, which Excel's AppEvents connection point calls; the component creates one
+// per connection and keeps only the cookie.
 #include "officecomp/components/rows/Handlers.h"
-
-class TExcelApplication;
-
-// The sink Excel's AppEvents connection point calls; the component creates one per connection and
-// keeps only the cookie.
-class TExcelApplicationEvents : public components::TComponentSink<TExcelApplication> {
-public:
-  using TComponentSink::TComponentSink;
-};
 
 class TExcelApplication : public TExcelComponent {
 public:
@@ -90,6 +84,3 @@ private:
 };
 
 } // namespace officecomp::excel
-
-// The sink's code lives beside the component's switch over its events (ExcelApplication.cpp).
-extern template class officecomp::components::TComponentSink<officecomp::excel::TExcelApplication>;

@@ -15,9 +15,7 @@
 //   #define OC_FAMILIES, OC_GATES                      the namespaces of the Family and Gate columns
 //                                                      (optional: components::family, components::gate)
 //
-// A component with events also instantiates its sink once, at global scope after this expansion
-// (template class officecomp::components::TComponentSink<TExcelFoo>;), declaring it extern in its
-// header: the sink's Invoke then lives beside the switch over the events it calls.
+//   #define OC_SINK TExcelFooEvents                    its sink class, declared by Handlers.h
 //
 // A row that disagrees with its family or its interface fails to build with a message naming it.
 // No include guard; it undefines the naming macros at its end.
@@ -255,9 +253,9 @@ std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONEN
   return Entries;
 }
 
-// One switch: two rows with one DISPID fail to build ("duplicate case value").
-HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params,
-                                   std::uint32_t* ArgErr) {
+// One switch: two rows with one DISPID fail to build ("duplicate case value"). Used only in this file.
+OC_EVENT_INLINE HRESULT OC_COMPONENT::DeliverRows(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params,
+                                                  std::uint32_t* ArgErr) {
   switch (Id) {
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   case DispId:                                                                                               \
@@ -266,6 +264,25 @@ HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAM
   default: return S_OK;
   }
 }
+
+HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params,
+                                   std::uint32_t* ArgErr) {
+  return DeliverRows(Component, Id, Params, ArgErr);
+}
+
+#ifdef OC_SINK
+// The sink's Invoke lives here, beside the switch it folds in.
+HRESULT OC_SINK::Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams,
+                        OleVariant*, EXCEPINFO*, std::uint32_t* puArgErr) {
+  OC_COMPONENT* Target = Component();
+  if (!Target) return S_OK;
+  try {
+    return OC_COMPONENT::DeliverRows(*Target, dispIdMember, pDispParams, puArgErr);
+  } catch (...) {
+    return InvokeFailed();
+  }
+}
+#endif
 
 std::span<const ::officecomp::components::TEventRow> OC_COMPONENT::EventRows() {
   static constexpr ::officecomp::components::TEventRow Rows[] = {
@@ -304,7 +321,8 @@ std::span<const ::officecomp::components::TEventRow> OC_COMPONENT::EventRows() {
 
 std::span<const ::officecomp::components::TMethodRow> OC_COMPONENT::MethodRows() {
   static constexpr ::officecomp::components::TMethodRow Rows[] = {
-#define OC_METHOD(Result, Name, Member, Locale, ...) {#Name, #Result, #Member, OC_USES_LOCALE(Locale), false, #__VA_ARGS__},
+#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
+  {#Name, #Result, #Member, OC_USES_LOCALE(Locale), false, #__VA_ARGS__},
 #define OC_COLLECTION(Accessor, Interface, Member) {#Accessor, #Interface, #Member, false, true, ""},
 #include OC_METHODS
   };
@@ -324,5 +342,6 @@ std::span<const ::officecomp::components::TMethodRow> OC_COMPONENT::MethodRows()
 #undef OC_MEMBER_VERSIONS
 #undef OC_FAMILIES
 #undef OC_GATES
+#undef OC_SINK
 #undef OC_ROWS
 #undef OC_ROW

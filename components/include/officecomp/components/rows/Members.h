@@ -1,11 +1,12 @@
 // Row expansion, inside the component's class body, last: the declarations its rows produce. Needs
 // OC_COMPONENT (the class), OC_PROPERTIES (the property row file) and, where the component has them,
 // OC_METHODS and OC_EVENTS (with OC_HANDLER_KIND); officecomp/components/Rows.h, and Handlers.h for
-// the events, are included before the class. Optional:
-// OC_FAMILIES, the namespace the Family column names (components::family by default).
+// the events, are included before the class. Optional: OC_FAMILIES, the namespace the Family column
+// names (components::family by default).
 //
 //   public:    ClassInfo, GetClassInfo, PropertyRows; Get<X>/Set<X> per property row; the event
-//              properties, EventTable, EventRows, EventSinkLink; the methods and collection accessors
+//              properties, EventTable, DeliverEvent, EventRows, EventSinkLink; the methods, the
+//              collection accessors and MethodRows
 //   protected: ApplyHeldValues (the activation rows), AnyHandlerAssigned, the dispatchers Do<Event>
 //   private:   the held values FHeld, the handler slots F<Event>, the sinks' link (declared last, so
 //              cut first when the component is destroyed)
@@ -78,6 +79,11 @@ struct THeldValues {
 } FHeld;
 
 #ifdef OC_EVENTS
+// The switch DeliverEvent and the sink's Invoke fold in.
+static HRESULT DeliverRows(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params, std::uint32_t* ArgErr);
+#ifdef OC_SINK
+friend class OC_SINK;
+#endif
 #define OC_EVENT(Name, DispId, ...) OC_HANDLER_TYPE(Name) F##Name;
 #include OC_EVENTS
 ::officecomp::components::TEventSinkLink<OC_COMPONENT> FSinkLink{*this};
@@ -90,3 +96,4 @@ struct THeldValues {
 #undef OC_HANDLER_KIND
 #undef OC_HANDLER_TYPE
 #undef OC_FAMILIES
+#undef OC_SINK
