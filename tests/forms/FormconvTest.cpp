@@ -6,7 +6,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace officecomp {
 namespace {
@@ -41,7 +43,11 @@ protected:
     std::string cmd = std::string(OFFICECOMP_FORMCONV) + " " + args + " 2>" + errFile.string();
     int status = std::system(cmd.c_str());
     if (err) *err = Read(errFile);
+#ifdef _WIN32
+    return status; // the program's exit code
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   }
 };
 

@@ -21,8 +21,15 @@ foreach(f lib/cmake/officecomp/officecompConfig.cmake include/officecomp/framewo
     message(FATAL_ERROR "The install lacks ${f}")
   endif()
 endforeach()
+# A cross build (TOOLCHAIN given) builds the consumer for the same target and runs it through EMULATOR.
+set(toolchain_arg)
+set(exe_suffix)
+if(TOOLCHAIN)
+  set(toolchain_arg -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix})
+  set(exe_suffix .exe)
+endif()
 step("Configuring the consumer" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
   -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_BUILD_TYPE=${CONFIG}
-  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" ${toolchain_arg})
 step("Building the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-step("Running the consumer" ${WORK_DIR}/consumer/consumer)
+step("Running the consumer" ${EMULATOR} ${WORK_DIR}/consumer/consumer${exe_suffix})
