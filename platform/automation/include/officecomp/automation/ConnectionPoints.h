@@ -5,6 +5,10 @@
 // Cookies are uint32_t, handed out from 1 up per connection point; 0 means "not connected".
 #pragma once
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+#error "ConnectionPoints.h is not on the Windows automation backend yet (OFFICECOMP_AUTOMATION_BACKEND=portable has it)"
+#endif
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>

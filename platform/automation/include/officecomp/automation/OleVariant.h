@@ -8,6 +8,10 @@
 // variant does not hold that type; VariantChangeType reports the same failures as result codes.
 #pragma once
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+#error "OleVariant.h is not on the Windows automation backend yet (OFFICECOMP_AUTOMATION_BACKEND=portable has it)"
+#endif
+
 #include <cstdint>
 #include <initializer_list>
 #include <span>
