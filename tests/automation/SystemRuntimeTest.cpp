@@ -1,6 +1,7 @@
 // The automation layer on the system's runtime (ole32/oleaut32 under Windows or Wine): object creation
 // through CoCreateInstance after the class registry's CoRegisterClassObject, the system's errors for a
-// class nobody registered and for a machine nobody can reach, and error info carried by the system.
+// class nobody registered and for a machine nobody can reach, error info carried by the system, and
+// sinks connected through the system's connection-point interfaces.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include "officecomp/automation/ClassRegistry.h"
 #include "officecomp/automation/ComInit.h"
 #include "officecomp/automation/ComObject.h"
+#include "officecomp/automation/ConnectionPoints.h"
 #include "officecomp/automation/ErrorInfo.h"
 
 namespace officecomp {
@@ -17,6 +19,7 @@ namespace {
 inline constexpr GUID CLSID_TestThing = MakeGUID("{6A1B2C3D-0000-4000-8000-00000000AC01}");
 inline constexpr GUID CLSID_Nobody = MakeGUID("{6A1B2C3D-0000-4000-8000-00000000AC02}");
 inline constexpr GUID IID_ITestThing = MakeGUID("{6A1B2C3D-0000-4000-8000-00000000AC03}");
+inline constexpr GUID DIID_TestEvents = MakeGUID("{6A1B2C3D-0000-4000-8000-00000000AC04}");
 
 int LiveThings = 0;
 
@@ -33,6 +36,51 @@ public:
   TTestThing() { ++LiveThings; }
   ~TTestThing() override { --LiveThings; }
   int Answer() override { return 42; }
+};
+
+// An event source with one connection point for DIID_TestEvents, which takes one sink at a time and
+// refuses a null one.
+class TTestSource final : public TComObject<IConnectionPointContainer> {
+  class TPoint final : public TComObject<IConnectionPoint> {
+  public:
+    explicit TPoint(TTestSource& owner) : FOwner(owner) { ++LiveThings; }
+    ~TPoint() override { --LiveThings; }
+    HRESULT GetConnectionInterface(IID* iid) override { return *iid = DIID_TestEvents, S_OK; }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override {
+      return FOwner.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container));
+    }
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
+      *cookie = 0;
+      if (!sink || FSink) return CONNECT_E_CANNOTCONNECT;
+      FSink = sink;
+      *cookie = 7;
+      return S_OK;
+    }
+    HRESULT Unadvise(DWORD cookie) override {
+      if (cookie != 7 || !FSink) return CONNECT_E_NOCONNECTION;
+      FSink = nullptr;
+      return S_OK;
+    }
+    HRESULT EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+    ComPtr<IUnknown> FSink;
+
+  private:
+    TTestSource& FOwner;
+  };
+
+public:
+  TTestSource() : FPoint(new TPoint(*this)) { ++LiveThings; }
+  ~TTestSource() override { --LiveThings; }
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+  HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
+    *point = nullptr;
+    if (!IsEqualGUID(iid, DIID_TestEvents)) return CONNECT_E_NOCONNECTION;
+    return FPoint->QueryInterface(IID_IConnectionPoint, reinterpret_cast<void**>(point));
+  }
+  bool HasSink() const noexcept { return static_cast<bool>(FPoint->FSink); }
+
+private:
+  ComPtr<TPoint> FPoint;
 };
 
 class SystemRuntime : public ::testing::Test {
@@ -116,6 +164,33 @@ TEST_F(SystemRuntime, CheckAutoResultTakesPendingErrorInfoOnFailureAndDropsItOnS
 
 TEST_F(SystemRuntime, RevokingACookieThatIsNotRegisteredIsRefused) {
   EXPECT_EQ(RevokeClassObject(12345), E_INVALIDARG);
+}
+
+TEST_F(SystemRuntime, SinksConnectAndDisconnectThroughTheSystemsConnectionPointInterfaces) {
+  ComPtr<TTestSource> source(new TTestSource());
+  ComPtr<IUnknown> sink(new TTestThing());
+  IUnknown* sourceUnknown = source->UnknownSelf();
+  std::uint32_t cookie = 99;
+  InterfaceConnect(sourceUnknown, DIID_TestEvents, sink.Get(), cookie);
+  EXPECT_EQ(cookie, 7u);
+  EXPECT_TRUE(source->HasSink());
+
+  std::uint32_t refused = 99;
+  InterfaceConnect(sourceUnknown, DIID_TestEvents, sink.Get(), refused); // the point is taken
+  EXPECT_EQ(refused, 0u);
+  InterfaceConnect(sourceUnknown, IID_ITestThing, sink.Get(), refused); // no such point
+  EXPECT_EQ(refused, 0u);
+  InterfaceConnect(sink.Get(), DIID_TestEvents, sink.Get(), refused); // no container
+  EXPECT_EQ(refused, 0u);
+  InterfaceConnect(nullptr, DIID_TestEvents, sink.Get(), refused);
+  EXPECT_EQ(refused, 0u);
+
+  std::uint32_t stale = 8;
+  InterfaceDisconnect(sourceUnknown, DIID_TestEvents, stale); // refused: the cookie stays
+  EXPECT_EQ(stale, 8u);
+  InterfaceDisconnect(sourceUnknown, DIID_TestEvents, cookie);
+  EXPECT_EQ(cookie, 0u);
+  EXPECT_FALSE(source->HasSink());
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #pragma once
 
 #if OFFICECOMP_AUTOMATION_WINDOWS
-#error "ConnectionPoints.h is not on the Windows automation backend yet (OFFICECOMP_AUTOMATION_BACKEND=portable has it)"
-#endif
+#include "officecomp/automation/win/ConnectionPoints.h"
+#else
 
 #include <cstdint>
 #include <initializer_list>
@@ -184,3 +184,5 @@ void InterfaceConnect(IUnknown* source, const IID& iid, IUnknown* sink, std::uin
 void InterfaceDisconnect(IUnknown* source, const IID& iid, std::uint32_t& connection) noexcept;
 
 } // namespace officecomp
+
+#endif // OFFICECOMP_AUTOMATION_WINDOWS
