@@ -15,6 +15,13 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+// The system's headers name some Win32 functions by macros that pick their A or W variant; the layers
+// above use these names for their own members (TComponent::GetClassInfo, RegisterClass ...).
+#undef GetClassInfo
+#undef RegisterClass
+#undef CopyFile
+#undef DialogBox
+
 // The system's interfaces have public non-virtual destructors (objects die through Release), so every
 // class implementing one would trip this warning of our build.
 #if defined(__GNUC__)
