@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian packages, whatever the build needs and this machine lacks. Safe to run again.
+# `setup.sh windows` adds what the Windows build needs: the mingw-w64 compilers, Wine and GoogleTest's
+# sources.
 set -euo pipefail
 need=()
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -12,6 +14,11 @@ pkg_installed libgtest-dev || need+=(libgtest-dev)
 pkg_installed libgmock-dev || need+=(libgmock-dev)
 pkg_installed libbenchmark-dev || need+=(libbenchmark-dev)
 pkg_installed libclang-rt-14-dev || need+=(libclang-rt-14-dev)
+if [ "${1-}" = windows ]; then
+  have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64)
+  pkg_installed wine64 || need+=(wine64)
+  pkg_installed googletest || need+=(googletest)
+fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
   SUDO=""

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -37,12 +39,20 @@ protected:
     std::ofstream(tsv, std::ios::binary) << table;
     const std::string cmd = std::string("\"") + OFFICECOMP_BINDGEN + "\" T \"" + tsv.string() + "\" \"" +
                             (FDir / "out").string() + "\" 2>\"" + (FDir / "err").string() + "\"";
+#ifdef _WIN32
+    const int status = std::system(("\"" + cmd + "\"").c_str()); // cmd /c drops the outer quotes
+#else
     const int status = std::system(cmd.c_str());
+#endif
     std::ifstream err(FDir / "err");
     std::stringstream s;
     s << err.rdbuf();
     FErr = s.str();
+#ifdef _WIN32
+    return status; // the program's exit code
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   }
 
   fs::path FDir;

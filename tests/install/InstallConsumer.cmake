@@ -21,13 +21,20 @@ if(targets MATCHES "officecomp(_|::)warnings")
   message(FATAL_ERROR "The exported targets name the internal warnings target")
 endif()
 
+# A cross build (TOOLCHAIN given) builds the consumer for the same target and runs it through EMULATOR.
+set(toolchain_arg)
+set(exe_suffix)
+if(TOOLCHAIN)
+  set(toolchain_arg -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix})
+  set(exe_suffix .exe)
+endif()
 set(configure_args -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${COMPILER}
-  -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+  -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" ${toolchain_arg})
 step("Configuring the consumer" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${WORK_DIR}/consumer
   ${configure_args})
 step("Building the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-step("Running the consumer" ${WORK_DIR}/consumer/consumer)
-step("Running the consumer's test of the double" ${WORK_DIR}/consumer/consumer_double_test)
+step("Running the consumer" ${EMULATOR} ${WORK_DIR}/consumer/consumer${exe_suffix})
+step("Running the consumer's test of the double" ${EMULATOR} ${WORK_DIR}/consumer/consumer_double_test${exe_suffix})
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/unknown -B ${WORK_DIR}/unknown ${configure_args}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

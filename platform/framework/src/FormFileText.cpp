@@ -24,8 +24,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -39,6 +42,27 @@ using namespace formfile;
 namespace {
 
 // --- parser --------------------------------------------------------------------------------------
+
+// Reads a float of the parser's digits (sign, digits, point, exponent). The mingw-w64 library reads a
+// long double through a double, losing both the range and the last digits, so there strtold reads it,
+// given the point as the current locale spells it.
+template <class T> std::from_chars_result FloatFromChars(const char* first, const char* last, T& value) {
+#if defined(__MINGW32__)
+  if constexpr (std::is_same_v<T, long double>) {
+    std::string text(first, last);
+    std::replace(text.begin(), text.end(), '.', *std::localeconv()->decimal_point);
+    char* end = nullptr;
+    errno = 0;
+    const long double v = std::strtold(text.c_str(), &end);
+    const char* stop = first + (end - text.c_str());
+    if (stop == first) return {first, std::errc::invalid_argument};
+    if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
+    value = v;
+    return {stop, std::errc()};
+  }
+#endif
+  return std::from_chars(first, last, value);
+}
 
 struct TStringSegment {
   bool IsCode;
@@ -365,7 +389,7 @@ private:
 
   template <class T> T ToFloat(std::string_view digits) const {
     T value{};
-    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    auto [ptr, ec] = FloatFromChars(digits.data(), digits.data() + digits.size(), value);
     if constexpr (std::is_same_v<T, long double>) {
       if (ec == std::errc::result_out_of_range) return ToTinyLongDouble(digits);
     }
@@ -390,7 +414,7 @@ private:
     scaled += 'E';
     scaled += std::to_string(exponent + 100);
     long double value{};
-    auto r = std::from_chars(scaled.data(), scaled.data() + scaled.size(), value);
+    auto r = FloatFromChars(scaled.data(), scaled.data() + scaled.size(), value);
     if (r.ec != std::errc()) Fail("Number out of range");
     return value * 1e-100L;
   }

@@ -19,6 +19,11 @@
 
 namespace officecomp {
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+using ::IClassFactory;
+using ::IID_IClassFactory;
+using TLockFlag = ::BOOL;
+#else
 inline constexpr GUID IID_IClassFactory = MakeGUID("{00000001-0000-0000-C000-000000000046}");
 
 struct IClassFactory : IUnknown {
@@ -30,6 +35,8 @@ struct IClassFactory : IUnknown {
 protected:
   ~IClassFactory() = default;
 };
+using TLockFlag = bool;
+#endif
 
 using ClassCookie = std::uint32_t; // 0 is never a valid registration
 
@@ -37,20 +44,23 @@ using ClassCookie = std::uint32_t; // 0 is never a valid registration
 // uncovers the previous one. Returns the registration's cookie. A null factory raises EOleSysError
 // (E_INVALIDARG).
 ClassCookie RegisterClassObject(const CLSID& clsid, ComPtr<IClassFactory> factory);
-// Registers a factory for clsid on the named machine (registering the machine when it is new).
-ClassCookie RegisterRemoteClassObject(const WideString& machineName, const CLSID& clsid,
-                                      ComPtr<IClassFactory> factory);
 // Removes one registration (this machine or remote) and releases its factory. S_OK, or E_INVALIDARG
 // for a cookie that is not registered.
 HRESULT RevokeClassObject(ClassCookie cookie) noexcept;
+// Registrations currently held (all machines); tests use it to see that everything was revoked.
+std::size_t RegisteredClassCount() noexcept;
+
+#if !OFFICECOMP_AUTOMATION_WINDOWS // the system reaches remote machines by their network names
+// Registers a factory for clsid on the named machine (registering the machine when it is new).
+ClassCookie RegisterRemoteClassObject(const WideString& machineName, const CLSID& clsid,
+                                      ComPtr<IClassFactory> factory);
 
 // Makes a machine reachable (no classes yet); registering a known machine again does nothing.
 void RegisterMachine(const WideString& machineName);
 // Forgets a machine and revokes every class registered on it. Unknown names are ignored.
 void UnregisterMachine(const WideString& machineName) noexcept;
 bool IsMachineRegistered(const WideString& machineName) noexcept;
-// Registrations currently held (all machines); tests use it to see that everything was revoked.
-std::size_t RegisteredClassCount() noexcept;
+#endif
 
 // A new object of the class on this machine, as IUnknown: asks the newest factory registered for clsid
 // for IID_IUnknown. Nothing registered raises EOleSysError(REGDB_E_CLASSNOTREG); a factory's failure
@@ -68,8 +78,10 @@ public:
   explicit ClassRegistration(ClassCookie cookie) noexcept : FCookie(cookie) {}
   ClassRegistration(const CLSID& clsid, ComPtr<IClassFactory> factory)
       : FCookie(RegisterClassObject(clsid, std::move(factory))) {}
+#if !OFFICECOMP_AUTOMATION_WINDOWS
   ClassRegistration(const WideString& machineName, const CLSID& clsid, ComPtr<IClassFactory> factory)
       : FCookie(RegisterRemoteClassObject(machineName, clsid, std::move(factory))) {}
+#endif
   ClassRegistration(ClassRegistration&& o) noexcept : FCookie(std::exchange(o.FCookie, 0)) {}
   ClassRegistration& operator=(ClassRegistration&& o) noexcept {
     if (this != &o) {
@@ -100,7 +112,7 @@ public:
   explicit TCallbackClassFactory(Creator create) : FCreate(std::move(create)) {}
 
   HRESULT CreateInstance(IUnknown* outer, const IID& riid, void** ppvObject) override;
-  HRESULT LockServer(bool lock) override;
+  HRESULT LockServer(TLockFlag lock) override;
   int LockCount() const noexcept { return FLockCount; }
 
 private:

@@ -10,8 +10,13 @@
 #include <type_traits>
 #include <utility>
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+#include "officecomp/automation/win/ComTypes.h"
+#endif
+
 namespace officecomp {
 
+#if !OFFICECOMP_AUTOMATION_WINDOWS // the system's scalar types, result codes and GUID otherwise
 // ---- Scalar types ------------------------------------------------------------------------------
 
 using HRESULT = std::int32_t;
@@ -104,6 +109,7 @@ using CLSID = GUID;
 constexpr bool IsEqualGUID(const GUID& a, const GUID& b) noexcept {
   return a == b;
 }
+#endif // !OFFICECOMP_AUTOMATION_WINDOWS
 
 namespace detail {
 constexpr int HexDigit(char c) {
@@ -156,8 +162,11 @@ GUID StringToGUID(std::string_view s);
 // Parses without raising; false when malformed.
 bool TryStringToGUID(std::string_view s, GUID& out) noexcept;
 
+#if !OFFICECOMP_AUTOMATION_WINDOWS
 inline constexpr GUID GUID_NULL{};
+#endif
 
+#if !OFFICECOMP_AUTOMATION_WINDOWS // the system's IUnknown and IDispatch otherwise
 // ---- IUnknown and IDispatch --------------------------------------------------------------------
 
 // Every interface type carries its identifier as `static constexpr const GUID& uuid`.
@@ -197,6 +206,8 @@ struct IDispatch : IUnknown {
 protected:
   ~IDispatch() = default;
 };
+
+#endif // !OFFICECOMP_AUTOMATION_WINDOWS
 
 // ---- ComPtr ------------------------------------------------------------------------------------
 

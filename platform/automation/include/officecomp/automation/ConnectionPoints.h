@@ -5,6 +5,10 @@
 // Cookies are uint32_t, handed out from 1 up per connection point; 0 means "not connected".
 #pragma once
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+#include "officecomp/automation/win/ConnectionPoints.h"
+#else
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -180,3 +184,5 @@ void InterfaceConnect(IUnknown* source, const IID& iid, IUnknown* sink, std::uin
 void InterfaceDisconnect(IUnknown* source, const IID& iid, std::uint32_t& connection) noexcept;
 
 } // namespace officecomp
+
+#endif // OFFICECOMP_AUTOMATION_WINDOWS

@@ -9,6 +9,10 @@
 // InvokeMember, DispGetParam and TDispatchTable report result codes and never raise.
 #pragma once
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+#error "Dispatch.h is not on the Windows automation backend yet (OFFICECOMP_AUTOMATION_BACKEND=portable has it)"
+#endif
+
 #include <cstdint>
 #include <initializer_list>
 #include <new>

@@ -23,6 +23,10 @@ namespace officecomp {
 
 // ---- Error info object ------------------------------------------------------------------------
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+using ::IErrorInfo; // the system's, whose texts are BSTRs
+using ::IID_IErrorInfo;
+#else
 inline constexpr GUID IID_IErrorInfo = MakeGUID("{1CF2B120-547D-101B-8E65-08002B2BD119}");
 
 struct IErrorInfo : IUnknown {
@@ -36,6 +40,7 @@ struct IErrorInfo : IUnknown {
 protected:
   ~IErrorInfo() = default;
 };
+#endif
 
 // Makes a new error info object carrying these texts.
 ComPtr<IErrorInfo> CreateErrorInfo(const WideString& description, const WideString& source = {},

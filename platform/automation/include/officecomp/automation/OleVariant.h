@@ -9,6 +9,11 @@
 #pragma once
 
 #include <atomic>
+
+#if OFFICECOMP_AUTOMATION_WINDOWS
+#error "OleVariant.h is not on the Windows automation backend yet (OFFICECOMP_AUTOMATION_BACKEND=portable has it)"
+#endif
+
 #include <cstdint>
 #include <initializer_list>
 #include <span>

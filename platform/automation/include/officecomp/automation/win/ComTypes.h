@@ -1,0 +1,90 @@
+// The core types of the automation runtime on the system's own (ole32/oleaut32): the system's
+// HRESULT, GUID, IUnknown and IDispatch and its result codes, under the names the portable runtime
+// gives them. Com.h includes this in place of its own definitions when the Windows backend is chosen.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+// The system's headers name some Win32 functions by macros that pick their A or W variant; the layers
+// above use these names for their own members (TComponent::GetClassInfo, RegisterClass ...).
+#undef GetClassInfo
+#undef RegisterClass
+#undef CopyFile
+#undef DialogBox
+
+// The system's interfaces have public non-virtual destructors (objects die through Release), so every
+// class implementing one would trip this warning of our build.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
+
+#include <cstdint>
+#include <type_traits>
+
+namespace officecomp {
+
+// ---- Scalar types ------------------------------------------------------------------------------
+
+using ::DISPID;
+using ::HRESULT;
+using ::LCID;
+using ::ULONG;
+using ::VARTYPE;
+using WordBool = ::VARIANT_BOOL; // 0 false, -1 true; any non-zero value reads as true
+using TOleEnum = std::uint32_t;
+static_assert(std::is_same_v<WordBool, std::int16_t>, "VARIANT_BOOL is a 16-bit integer");
+
+inline constexpr WordBool WordTrue = -1;
+inline constexpr WordBool WordFalse = 0;
+constexpr WordBool ToWordBool(bool b) noexcept {
+  return b ? WordTrue : WordFalse;
+}
+constexpr bool FromWordBool(WordBool w) noexcept {
+  return w != 0;
+}
+
+// SUCCEEDED, FAILED and the result codes (S_OK, E_FAIL, DISP_E_EXCEPTION, REGDB_E_CLASSNOTREG ...) are
+// the system's macros, with the same values as on the portable runtime.
+
+// ---- GUID --------------------------------------------------------------------------------------
+
+using ::CLSID;
+using ::GUID;
+using ::GUID_NULL;
+using ::IID;
+using ::IsEqualGUID;
+
+// ---- IUnknown and IDispatch --------------------------------------------------------------------
+
+using ::IDispatch;
+using ::IID_IDispatch;
+using ::IID_IUnknown;
+using ::IUnknown;
+
+namespace detail {
+template <class I>
+concept HasUuidMember = requires {
+  I::uuid;
+};
+} // namespace detail
+
+// Interfaces of ours carry their identifier as `static constexpr const GUID& uuid`; the system's are
+// known to the compiler's __uuidof.
+template <class I> constexpr const GUID& uuidof() noexcept {
+  if constexpr (detail::HasUuidMember<I>)
+    return I::uuid;
+  else
+    return __uuidof(I);
+}
+
+} // namespace officecomp
