@@ -134,12 +134,10 @@ HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& me
     dp.rgdispidNamedArgs = &named;
     dp.cNamedArgs = 1;
   }
-  OleVariant r;
   EXCEPINFO info;
   std::uint32_t argErr = ~0u;
-  hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : &r, &info, &argErr);
+  hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : result, &info, &argErr);
   if (FAILED(hr)) return InvokeFailure(hr, info, argErr, dp.cArgs);
-  if (result) *result = std::move(r);
   return hr;
 }
 
