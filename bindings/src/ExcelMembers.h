@@ -78,9 +78,14 @@ template <class I> HRESULT Result(OleVariant& r, I** out) noexcept {
 template <class T, class... A>
 HRESULT Get(IDispatch* self, const void* key, const TDispMember& m, LCID lcid, T* out, const A&... args) {
   if (!out) return E_POINTER;
-  OleVariant a[sizeof...(A) + 1] = {Arg(args)...};
   OleVariant r;
-  const HRESULT hr = InvokeMember(self, key, m, DISPATCH_PROPERTYGET, lcid, std::span(a, sizeof...(A)), &r);
+  HRESULT hr;
+  if constexpr (sizeof...(A) == 0) {
+    hr = InvokeMember(self, key, m, DISPATCH_PROPERTYGET, lcid, {}, &r);
+  } else {
+    OleVariant a[] = {Arg(args)...};
+    hr = InvokeMember(self, key, m, DISPATCH_PROPERTYGET, lcid, std::span(a), &r);
+  }
   return FAILED(hr) ? hr : Result(r, out);
 }
 

@@ -195,12 +195,16 @@ TEST_F(DispatchMembers, FailuresRaiseAsAFailingEarlyBoundCall) {
   };
   EXCEPINFO bare;
   bare.scode = E_ABORT;
+  EXCEPINFO success; // a failed call never reads as a success
+  success.scode = S_FALSE;
+  success.bstrDescription = u"odd server";
   const Case cases[] = {
       {"scode and description", described, E_ACCESSDENIED, "Excel is busy", true},
       {"wCode mapped", wcode, static_cast<HRESULT>(0x800A03EC), "Application-defined or object-defined error",
        true},
       {"deferred fill-in", deferred, E_FAIL, "filled in late", true},
       {"no description", bare, E_ABORT, "Operation aborted", false},
+      {"a success code", success, DISP_E_EXCEPTION, "odd server", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -242,6 +246,33 @@ TEST_F(DispatchMembers, FailuresRaiseAsAFailingEarlyBoundCall) {
     EXPECT_EQ(e.ErrorCode(), RPC_E_DISCONNECTED);
   }
   f.Exception = EXCEPINFO{};
+}
+
+// The calls by DISPID (the range's members, whose DISPIDs are given) and by name send the same blocks.
+TEST_F(DispatchMembers, LateBoundCallsByDispIdAndByNameSendTheSameBlocks) {
+  ComPtr<Excel::_Application> app = NewApp();
+  TFakeApplication& f = *Fakes[0];
+  f.Answer = OleVariant(true);
+  EXPECT_EQ(DispGet(app.Get(), 0x2E, {}, 1031).DebugString(), "VT_BOOL:-1");
+  DispPutByName(app.Get(), u"Caption", OleVariant(u"Report"));
+  DispCallByName(app.Get(), u"CheckSpelling", {OleVariant(u"word"), EmptyParam, OleVariant(true)}, 7);
+  EXPECT_EQ(f.Calls, (std::vector<std::string>{
+                         "46 2 lcid=1031 []",
+                         "139 4 lcid=0 [VT_BSTR:\"Report\"] named=-3",
+                         "1441 1 lcid=7 [VT_BOOL:-1, VT_ERROR:0x80020004, VT_BSTR:\"word\"]",
+                     }));
+  f.Code = DISP_E_EXCEPTION;
+  f.Exception.scode = E_FAIL;
+  f.Exception.bstrDescription = u"no window";
+  try {
+    DispGet(app.Get(), 0x2E);
+    ADD_FAILURE();
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.ErrorCode(), E_FAIL);
+    EXPECT_EQ(e.Message(), "no window");
+  }
+  f.Exception = EXCEPINFO{};
+  f.Answer = OleVariant();
 }
 
 TEST_F(DispatchMembers, AMemberTheServerDoesNotKnowIsNotFoundAndNeverInvoked) {

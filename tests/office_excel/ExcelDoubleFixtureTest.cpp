@@ -101,23 +101,28 @@ struct DroppingRecorder : EventRecorder {
   }
 };
 
-TEST_F(ExcelDoubleFixture, ACallOutlivesItsClientsLastReferenceDroppedByAHandler) {
-  Excel::_Application* raw = nullptr;
-  ComPtr<DroppingRecorder> sink(new DroppingRecorder);
+// Without the fixture, which keeps every server it saw: here the application object holds the last
+// reference to its server, so both would go in the middle of the call.
+TEST(ExcelDoubleCall, OutlivesItsClientsLastReferenceDroppedByAHandler) {
   {
-    auto app = Excel::CoExcelApplication::Create();
-    Server().NewWorkbook();
-    std::uint32_t cookie = 0;
-    InterfaceConnect(app.Get(), Excel::DIID_AppEvents, sink.Get(), cookie);
-    ASSERT_NE(cookie, 0u);
-    sink->App = app;
-    raw = app.Get();
+    ExcelDoubleRegistration registration = RegisterExcelDouble();
+    Excel::_Application* raw = nullptr;
+    ComPtr<DroppingRecorder> sink(new DroppingRecorder);
+    {
+      auto app = Excel::CoExcelApplication::Create();
+      ExcelDouble::LastServer()->NewWorkbook();
+      std::uint32_t cookie = 0;
+      InterfaceConnect(app.Get(), Excel::DIID_AppEvents, sink.Get(), cookie);
+      ASSERT_NE(cookie, 0u);
+      sink->App = app;
+      raw = app.Get();
+    }
+    sink->Ids.clear();
+    EXPECT_EQ(raw->Quit(), S_OK); // the handler releases the last reference during the call
+    EXPECT_EQ(sink->Ids, std::vector<DISPID>({0x622}));
+    EXPECT_EQ(ExcelDouble::Servers().size(), 0u) << "the server went with its last object, after the call";
   }
-  sink->Ids.clear();
-  EXPECT_EQ(raw->Quit(), S_OK); // the handler releases the last reference during the call
-  EXPECT_EQ(sink->Ids, std::vector<DISPID>({0x622}));
-  EXPECT_TRUE(Server().HasQuit());
-  EXPECT_TRUE(JournalIs(Journal(), {"Application.Quit method"}));
+  EXPECT_EQ(ExcelDouble::LeftOvers(), "");
 }
 
 } // namespace

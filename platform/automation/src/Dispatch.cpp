@@ -72,20 +72,6 @@ struct ArgBlock {
   OleVariant* Data;
 };
 
-// Lays args (declared order; a put's value last) into the last-first block: with k positional
-// arguments the one declared at i goes to [k - 1 - i], or after a put's value (at [0]) to [k - i].
-void FillBlock(OleVariant* block, std::span<OleVariant> args, bool put) noexcept {
-  const std::size_t n = args.size();
-  if (put) {
-    block[0] = std::move(args[n - 1]);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-      block[n - 1 - i] = std::move(args[i]);
-  } else {
-    for (std::size_t i = 0; i < n; ++i)
-      block[n - 1 - i] = std::move(args[i]);
-  }
-}
-
 bool CachedDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID& id) noexcept;
 void KeepDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID id) noexcept;
 
@@ -143,27 +129,21 @@ HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& me
   const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   const std::size_t n = args.size();
   if (put && n == 0) return DISP_E_BADPARAMCOUNT;
-  try {
-    ArgBlock block(n);
-    FillBlock(block.Data, args, put);
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS dp;
-    dp.rgvarg = n ? block.Data : nullptr;
-    dp.cArgs = static_cast<std::uint32_t>(n);
-    if (put) {
-      dp.rgdispidNamedArgs = &named;
-      dp.cNamedArgs = 1;
-    }
-    OleVariant r;
-    EXCEPINFO info;
-    std::uint32_t argErr = ~0u;
-    hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : &r, &info, &argErr);
-    if (FAILED(hr)) return InvokeFailure(hr, info, argErr, dp.cArgs);
-    if (result) *result = std::move(r);
-    return hr;
-  } catch (...) {
-    return HandleSafeCallException();
+  // Declared order reversed is the last-first block, a put's value (declared last) coming first.
+  std::reverse(args.begin(), args.end());
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS dp;
+  dp.rgvarg = n ? args.data() : nullptr;
+  dp.cArgs = static_cast<std::uint32_t>(n);
+  if (put) {
+    dp.rgdispidNamedArgs = &named;
+    dp.cNamedArgs = 1;
   }
+  EXCEPINFO info;
+  std::uint32_t argErr = ~0u;
+  hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : result, &info, &argErr);
+  if (FAILED(hr)) return InvokeFailure(hr, info, argErr, dp.cArgs);
+  return hr;
 }
 
 // ---- DISPIDs of held objects ------------------------------------------------------------------

@@ -14,7 +14,10 @@
 //   OC_XL_METHOD(Iface, Name, Result, DispId, Locale, MinVer, (T, Arg)...)
 //   OC_XL_DISP_PROP / OC_XL_DISP_METHOD       the same columns, for dispatch-only interfaces
 //   OC_XL_EVENT(Iface, Name, DispId, (T, Arg)...)   an event of an event interface
-// Columns: Access RO (get_ only) or RW (get_ and put_); Locale LOC (takes the LCID) or NOLOC; MinVer 8
+// Columns: Access RO (get_ only) or RW (get_ and put_); DispId the DISPID the Excel double gives the
+// member and events arrive with (the published one where known; a typed member never sends it, it asks
+// the object for its name's DISPID; a dispatch-only interface's members are called by it); Locale LOC
+// (takes the LCID, passed as Invoke's lcid) or NOLOC; MinVer 8
 // or 9 (the member fails as unknown on an older Excel); Default the value a freshly automated Excel
 // reports, as an expression of Type (interface-valued properties: nullptr); Result void for none; the
 // trailing (T, Arg) pairs are the index arguments of a property or the arguments of a method, in the

@@ -3,6 +3,7 @@
 #include "Core.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -333,10 +334,6 @@ void JournalArg(const OleVariant& a, CallRecord& rec) {
 HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args,
                          std::optional<LCID> lcid, OleVariant* result) noexcept {
   try {
-    // A server keeps itself alive while it serves a call: a sink may drop the client's last reference
-    // meanwhile (a handler of the before-close events of Application.Quit, say).
-    const ComPtr<IDispatch> keep(Dispatch());
-    const std::shared_ptr<ExcelServer> keepServer = FServer;
     ExcelServer& s = Server();
     if (s.HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
@@ -447,7 +444,9 @@ HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_
 HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
                                OleVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept {
   try {
-    const ComPtr<IDispatch> keep(Dispatch()); // alive until the exception record is written, too
+    // A server keeps itself alive while it serves a call (and so its server): a sink may drop the
+    // client's last reference meanwhile (a handler of the before-close events of Application.Quit, say).
+    const ComPtr<IDispatch> keep(Dispatch());
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
     if (!m) return DISP_E_MEMBERNOTFOUND;
@@ -470,19 +469,27 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
 
     const std::uint32_t positional = dp.cArgs - dp.cNamedArgs;
     if (positional > m->ArgTypes().size()) return DISP_E_BADPARAMCOUNT;
-    std::vector<OleVariant> args;
-    args.reserve(m->ArgTypes().size() + 1);
+    // In declared order (a put's value last); a few stay on the stack.
+    const std::size_t count = m->ArgTypes().size() + (put ? 1 : 0);
+    std::array<OleVariant, 8> few;
+    std::vector<OleVariant> many;
+    OleVariant* args = few.data();
+    if (count > few.size()) {
+      many.resize(count);
+      args = many.data();
+    }
+    std::size_t n = 0;
     for (std::uint32_t i = 0; i < m->ArgTypes().size(); ++i) {
       const VARTYPE type = m->ArgTypes()[i];
       if (i >= positional) {
         // Left out: optional in Excel's sense, whatever its type (the member sees EmptyParam).
-        args.push_back(EmptyParam);
+        args[n++] = EmptyParam;
         continue;
       }
       const std::uint32_t slot = dp.cArgs - 1 - i;
       const OleVariant& src = dp.rgvarg[slot];
       if (type == VT_VARIANT && IsEmptyParam(src)) {
-        args.push_back(EmptyParam);
+        args[n++] = EmptyParam;
         continue;
       }
       OleVariant v;
@@ -490,7 +497,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
         if (argErr) *argErr = slot;
         return IsEmptyParam(src) ? DISP_E_PARAMNOTFOUND : DISP_E_TYPEMISMATCH;
       }
-      args.push_back(std::move(v));
+      args[n++] = std::move(v);
     }
     if (put) {
       OleVariant v;
@@ -498,11 +505,12 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
         if (argErr) *argErr = 0;
         return DISP_E_TYPEMISMATCH;
       }
-      args.push_back(std::move(v));
+      args[n++] = std::move(v);
     }
 
     OleVariant r;
-    HRESULT hr = Call(*m, kind, args, m->Locale ? std::optional<LCID>(lcid) : std::nullopt, &r);
+    HRESULT hr = Call(*m, kind, std::span<const OleVariant>(args, n),
+                      m->Locale ? std::optional<LCID>(lcid) : std::nullopt, &r);
     if (FAILED(hr)) {
       if (excepInfo) {
         if (ComPtr<IErrorInfo> info = GetErrorInfo()) {

@@ -174,8 +174,9 @@ public:
   virtual ULONG References() const noexcept = 0;
   virtual TConnectionPointContainer& Points() noexcept = 0;
 
-  // Every call of a typed member or Invoke comes here: server gone, object disconnected, version gate,
-  // planned fault, journal, then the behaviour. args are in declared order (put: value last).
+  // Every Invoke comes here: server gone, object disconnected, version gate, planned fault, journal,
+  // then the behaviour. args are in declared order (put: value last). The caller keeps the object
+  // alive for the call (DispInvoke does).
   HRESULT Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args, std::optional<LCID> lcid,
                OleVariant* result) noexcept;
 

@@ -65,13 +65,14 @@ void UnholdDispatchObject(const void* object, const void* typeKey) noexcept;
 std::size_t HeldDispatchObjects() noexcept;
 
 // One member call of a typed interface: the DISPID of member on self (typeKey as above; an unknown
-// name, as a member newer than the running server, gives DISP_E_MEMBERNOTFOUND), then Invoke with
-// flags and lcid. args are in declared order (a put's value last, sent as the named DISPID_PROPERTYPUT
-// argument) and are moved into the last-first block. The result of a get or method goes to *result
-// (may be null). A failure comes back as the code CheckAutoResult then raises as a failing early-bound
-// call: DISP_E_EXCEPTION as the EXCEPINFO's scode (or its wCode as 0x800A0000 + wCode) with its
-// description as the thread's error info; an argument the server refused with its position in the
-// message ("Type mismatch (argument 2)"); anything else as it is.
+// name, as a member newer than the running server, gives DISP_E_MEMBERNOTFOUND), then Invoke with flags
+// and lcid. args are in declared order (a put's value last, sent as the named DISPID_PROPERTYPUT
+// argument); they are reversed in place into the last-first block. The result of a get or method goes
+// to *result (may be null; the server writes it, so after a failure it is as the server left it). A
+// failure comes back as the code CheckAutoResult then raises as a failing early-bound call:
+// DISP_E_EXCEPTION as the EXCEPINFO's scode (or its wCode as 0x800A0000 + wCode) with its description
+// as the thread's error info; an argument the server refused with its position in the message ("Type
+// mismatch (argument 2)"); anything else as it is.
 HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
                      LCID lcid, std::span<OleVariant> args, OleVariant* result) noexcept;
 

@@ -1,0 +1,128 @@
+// What reaching Excel's members by dispatch costs. A live property read through TExcelApplication
+// (family gate, locale, the typed member's Invoke with the DISPID kept for the held object, result
+// coercion and check) against a hand-written Invoke by a DISPID looked up once, on the same Excel
+// double; and the first call on a fresh reference (GetIDsOfNames, then Invoke) against a later one.
+// After the runs it prints both ratios.
+#include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/office/excel/ExcelDouble.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace officecomp;
+using namespace officecomp::excel;
+namespace xl = officecomp::office::excel;
+
+namespace {
+
+// The double keeps a journal of every call; every side of a comparison clears it on the same schedule.
+constexpr int JournalClearEvery = 4096;
+
+struct TActiveApplication {
+  std::shared_ptr<xl::ExcelServer> Server;
+  xl::ExcelDoubleRegistration Registration =
+      xl::RegisterExcelDouble({u"16.0", [this](xl::ExcelServer& S) { Server = S.shared_from_this(); }});
+  TExcelApplication App{nullptr};
+  int Calls = 0;
+  TActiveApplication() { App.SetActive(true); }
+  ~TActiveApplication() {
+    App.SetActive(false);
+    Server.reset();
+  }
+  void Counted() {
+    if (++Calls == JournalClearEvery) {
+      Calls = 0;
+      Server->Journal().Clear();
+    }
+  }
+};
+
+void BM_LiveReadThroughComponent(benchmark::State& State) {
+  TActiveApplication A;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A.App.GetDisplayAlerts());
+    A.Counted();
+  }
+}
+BENCHMARK(BM_LiveReadThroughComponent);
+
+void BM_HandWrittenInvoke(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<IDispatch> Excel = A.Server->Application().As<IDispatch>();
+  const DISPID Id = DispGetIDOfName(Excel.Get(), u"DisplayAlerts");
+  for (auto _ : State) {
+    DISPPARAMS None;
+    OleVariant Result;
+    EXCEPINFO Info;
+    const HRESULT hr = Excel->Invoke(Id, GUID_NULL, 0, DISPATCH_PROPERTYGET, &None, &Result, &Info, nullptr);
+    if (FAILED(hr) || Result.VType() != VT_BOOL) State.SkipWithError("call failed");
+    benchmark::DoNotOptimize(Result.AsBool());
+    A.Counted();
+  }
+}
+BENCHMARK(BM_HandWrittenInvoke);
+
+// The typed member on a reference that keeps the object's DISPIDs, after its first call.
+void BM_TypedMemberLaterCall(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<Excel::_Application> Excel = A.Server->Application();
+  for (auto _ : State) {
+    WordBool Value = 0;
+    if (FAILED(Excel->get_DisplayAlerts(0, &Value))) State.SkipWithError("call failed");
+    benchmark::DoNotOptimize(Value);
+    A.Counted();
+  }
+}
+BENCHMARK(BM_TypedMemberLaterCall);
+
+// The same member as the first call on a fresh reference: the name is looked up, then the call made.
+void BM_TypedMemberFirstCall(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<IDispatch> Keep = A.Server->Application().As<IDispatch>(); // holds it, keeps no DISPIDs
+  auto* Raw = static_cast<Excel::_Application*>(Keep.Get());
+  for (auto _ : State) {
+    ComPtr<Excel::_Application> Fresh(Raw);
+    WordBool Value = 0;
+    if (FAILED(Fresh->get_DisplayAlerts(0, &Value))) State.SkipWithError("call failed");
+    benchmark::DoNotOptimize(Value);
+    A.Counted();
+  }
+}
+BENCHMARK(BM_TypedMemberFirstCall);
+
+// Prints as usual and remembers each benchmark's time per iteration (the median when repeated).
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Times;
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs)
+      if (R.run_type == Run::RT_Iteration || R.aggregate_name == "median")
+        Times[R.run_name.function_name] = R.GetAdjustedRealTime();
+  }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  auto Time = [&](const char* Name) {
+    auto It = Reporter.Times.find(Name);
+    return It == Reporter.Times.end() ? 0.0 : It->second;
+  };
+  auto Ratio = [&](const char* Slow, const char* Fast) {
+    return Time(Fast) == 0 ? 0.0 : Time(Slow) / Time(Fast);
+  };
+  std::printf("\nlive property read, component / hand-written Invoke by DISPID on the double: %.2f\n",
+              Ratio("BM_LiveReadThroughComponent", "BM_HandWrittenInvoke"));
+  std::printf("first call on a fresh reference / a later call: %.2f (the name lookup: %.0f ns)\n",
+              Ratio("BM_TypedMemberFirstCall", "BM_TypedMemberLaterCall"),
+              Time("BM_TypedMemberFirstCall") - Time("BM_TypedMemberLaterCall"));
+  benchmark::Shutdown();
+  return 0;
+}
