@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "officecomp/automation/ClassRegistry.h"
 #include "officecomp/automation/ComInit.h"
@@ -191,6 +192,23 @@ TEST_F(SystemRuntime, SinksConnectAndDisconnectThroughTheSystemsConnectionPointI
   InterfaceDisconnect(sourceUnknown, DIID_TestEvents, cookie);
   EXPECT_EQ(cookie, 0u);
   EXPECT_FALSE(source->HasSink());
+}
+
+// WordBool is the layer's own class here too (overloads on it must not collide with a 16-bit integer's),
+// and it carries the system's VARIANT_BOOL values both ways.
+TEST(SystemRuntimeTypes, WordBoolIsTheLayersOwnTypeWithTheSystemsValues) {
+  static_assert(!std::is_same_v<WordBool, ::VARIANT_BOOL> && sizeof(WordBool) == sizeof(::VARIANT_BOOL));
+  ::VARIANT v;
+  ::VariantInit(&v);
+  v.vt = ::VT_BOOL;
+  v.boolVal = WordBool(true);
+  EXPECT_EQ(v.boolVal, VARIANT_TRUE);
+  v.boolVal = ToWordBool(false);
+  EXPECT_EQ(v.boolVal, VARIANT_FALSE);
+  v.boolVal = 1; // a server's sloppy true still reads as true
+  EXPECT_TRUE(FromWordBool(v.boolVal));
+  EXPECT_EQ(static_cast<std::int16_t>(WordBool(v.boolVal)), 1);
+  EXPECT_EQ(::VariantClear(&v), S_OK);
 }
 
 } // namespace
