@@ -225,18 +225,19 @@ std::string WriteOutput(const std::string& path, const std::string& data) {
       path.substr(separator == std::string::npos ? 0 : separator + 1) + ".formconv-";
   std::random_device entropy;
   std::mt19937_64 random((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^ ::GetCurrentProcessId());
+  // The existing file's attributes that describe it rather than its state (not read-only, which would
+  // refuse the replacement anyway).
+  DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
+                      : 0;
+  if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
   std::string temporary;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
     temporary = prefix + suffix;
-    h = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                      exists ? (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
-                                   FILE_ATTRIBUTE_NORMAL
-                             : FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
+    h = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept, nullptr);
     if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return Reason(::GetLastError());
   }
   if (h == INVALID_HANDLE_VALUE) return Reason(EEXIST);
