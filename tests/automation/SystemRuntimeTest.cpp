@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "officecomp/automation/ClassRegistry.h"
 #include "officecomp/automation/ComInit.h"
@@ -81,6 +82,43 @@ public:
 
 private:
   ComPtr<TPoint> FPoint;
+};
+
+struct ITestEvents : IUnknown {
+  static constexpr const GUID& uuid = DIID_TestEvents;
+  virtual int Ping() = 0;
+
+protected:
+  ~ITestEvents() = default;
+};
+
+class TTestSink final : public TComObject<ITestEvents> {
+public:
+  TTestSink() { ++LiveThings; }
+  ~TTestSink() override { --LiveThings; }
+  int Ping() override { return 1; }
+};
+
+// An event source made the way servers make theirs: a TConnectionPointContainer with one point for
+// DIID_TestEvents that takes up to two sinks answering that interface.
+class TPointsSource final : public TComObject<IConnectionPointContainer> {
+public:
+  TPointsSource()
+      : FPoints(*this), FPoint(FPoints.AddConnectionPoint(DIID_TestEvents, TSinkPolicy::EventInterface, 2)) {
+    ++LiveThings;
+  }
+  ~TPointsSource() override { --LiveThings; }
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
+    return FPoints.EnumConnectionPoints(points);
+  }
+  HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
+    return FPoints.FindConnectionPoint(iid, point);
+  }
+  TConnectionPoint& Point() noexcept { return FPoint; }
+
+private:
+  TConnectionPointContainer FPoints;
+  TConnectionPoint& FPoint;
 };
 
 class SystemRuntime : public ::testing::Test {
@@ -191,6 +229,85 @@ TEST_F(SystemRuntime, SinksConnectAndDisconnectThroughTheSystemsConnectionPointI
   InterfaceDisconnect(sourceUnknown, DIID_TestEvents, cookie);
   EXPECT_EQ(cookie, 0u);
   EXPECT_FALSE(source->HasSink());
+}
+
+TEST_F(SystemRuntime, ServerConnectionPointsAnswerThroughTheSystemsInterfaces) {
+  ComPtr<TPointsSource> source(new TPointsSource());
+  IUnknown* sourceUnknown = source->UnknownSelf();
+  ComPtr<IUnknown> first(new TTestSink()), second(new TTestSink()), third(new TTestSink());
+  ComPtr<IUnknown> wrongKind(new TTestThing());
+
+  ComPtr<IConnectionPoint> point;
+  ASSERT_EQ(source->FindConnectionPoint(DIID_TestEvents, point.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(source->FindConnectionPoint(IID_ITestThing, point.ReleaseAndGetAddressOf()),
+            CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(source->FindConnectionPoint(DIID_TestEvents, point.ReleaseAndGetAddressOf()), S_OK);
+  IID iid{};
+  ASSERT_EQ(point->GetConnectionInterface(&iid), S_OK);
+  EXPECT_TRUE(IsEqualGUID(iid, DIID_TestEvents));
+  ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(point->GetConnectionPointContainer(container.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(container.Get(), static_cast<IConnectionPointContainer*>(source.Get()));
+
+  DWORD cookie = 99;
+  EXPECT_EQ(point->Advise(wrongKind.Get(), &cookie), CONNECT_E_CANNOTCONNECT);
+  EXPECT_EQ(cookie, 0u);
+  EXPECT_EQ(point->Advise(nullptr, &cookie), E_POINTER);
+  std::uint32_t c1 = 0, c2 = 0, c3 = 99;
+  InterfaceConnect(sourceUnknown, DIID_TestEvents, first.Get(), c1);
+  InterfaceConnect(sourceUnknown, DIID_TestEvents, second.Get(), c2);
+  EXPECT_EQ(c1, 1u);
+  EXPECT_EQ(c2, 2u);
+  InterfaceConnect(sourceUnknown, DIID_TestEvents, third.Get(), c3); // over the limit
+  EXPECT_EQ(c3, 0u);
+  EXPECT_EQ(point->Advise(third.Get(), &cookie), CONNECT_E_ADVISELIMIT);
+
+  ComPtr<IEnumConnections> connections;
+  ASSERT_EQ(point->EnumConnections(connections.ReleaseAndGetAddressOf()), S_OK);
+  CONNECTDATA data[3] = {};
+  ULONG fetched = 0;
+  EXPECT_EQ(connections->Next(3, data, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 2u);
+  EXPECT_EQ(data[0].dwCookie, 1u);
+  EXPECT_EQ(data[1].dwCookie, 2u);
+  for (ULONG i = 0; i < fetched; ++i)
+    data[i].pUnk->Release();
+  ComPtr<IEnumConnectionPoints> points;
+  ASSERT_EQ(source->EnumConnectionPoints(points.ReleaseAndGetAddressOf()), S_OK);
+  IConnectionPoint* listed = nullptr;
+  ASSERT_EQ(points->Next(1, &listed, nullptr), S_OK);
+  EXPECT_EQ(listed, point.Get());
+  listed->Release();
+  EXPECT_EQ(points->Next(1, &listed, nullptr), S_FALSE);
+
+  EXPECT_EQ(point->Unadvise(7), CONNECT_E_NOCONNECTION);
+  InterfaceDisconnect(sourceUnknown, DIID_TestEvents, c1);
+  EXPECT_EQ(c1, 0u);
+  EXPECT_EQ(source->Point().SinkCount(), 1u);
+  // The sink still connected is released with the source.
+  connections = nullptr;
+  points = nullptr;
+  container = nullptr;
+  point = nullptr;
+  source = nullptr;
+  second = nullptr;
+}
+
+// WordBool is the layer's own class here too (overloads on it must not collide with a 16-bit integer's),
+// and it carries the system's VARIANT_BOOL values both ways.
+TEST(SystemRuntimeTypes, WordBoolIsTheLayersOwnTypeWithTheSystemsValues) {
+  static_assert(!std::is_same_v<WordBool, ::VARIANT_BOOL> && sizeof(WordBool) == sizeof(::VARIANT_BOOL));
+  ::VARIANT v;
+  ::VariantInit(&v);
+  v.vt = ::VT_BOOL;
+  v.boolVal = WordBool(true);
+  EXPECT_EQ(v.boolVal, VARIANT_TRUE);
+  v.boolVal = ToWordBool(false);
+  EXPECT_EQ(v.boolVal, VARIANT_FALSE);
+  v.boolVal = 1; // a server's sloppy true still reads as true
+  EXPECT_TRUE(FromWordBool(v.boolVal));
+  EXPECT_EQ(static_cast<std::int16_t>(WordBool(v.boolVal)), 1);
+  EXPECT_EQ(::VariantClear(&v), S_OK);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-# Runs PROGRAM; fails unless it exits 0 and its output matches every regular expression in EXPECT.
-execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Runs PROGRAM (through EMULATOR when one is given, as for a cross build); fails unless it exits 0 and its output matches every regular expression in EXPECT.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} exited with ${rc}:\n${out}\n${err}")
 endif()

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace officecomp {
 namespace {
@@ -46,12 +48,23 @@ protected:
     fs::path errFile = FDir / "stderr.txt", outFile = FDir / "stdout.txt";
     std::string cmd = std::string(OFFICECOMP_FORMCONV) + " " + args + " 2>" + errFile.string();
     if (out) cmd += " >" + outFile.string();
+#ifdef _WIN32
+    int status = std::system(("\"" + cmd + "\"").c_str()); // cmd /c drops the outer quotes
+#else
     int status = std::system(cmd.c_str());
+#endif
     if (err) *err = Read(errFile);
     if (out) *out = Read(outFile);
+#ifdef _WIN32
+    if (err) std::erase(*err, '\r'); // messages end their lines as text does there
+#endif
     fs::remove(errFile);
     fs::remove(outFile);
+#ifdef _WIN32
+    return status; // the program's exit code
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   }
   // The names in the test directory, to prove that nothing was left behind.
   std::vector<std::string> Names() const {
@@ -92,7 +105,11 @@ TEST_F(Formconv, DashIsStandardInputAndOutput) {
   ASSERT_EQ(Run("--to text -- " + (FDir / "-x").string() + " -", nullptr, &out), 0);
   EXPECT_EQ(out, kText);
   std::string err;
+#ifdef _WIN32
+  EXPECT_EQ(Run("- - <NUL", &err), 1);
+#else
   EXPECT_EQ(Run("- - </dev/null", &err), 1);
+#endif
   EXPECT_EQ(err, "formconv: standard input: Input is neither a text nor a binary form file\n");
 }
 
@@ -146,6 +163,13 @@ TEST_F(Formconv, Failures) {
 TEST_F(Formconv, ReplacesARegularFileOnlyWithACompleteConversion) {
   fs::path ok = File("ok.dfm", kText), bad = File("bad.dfm", kBad);
   fs::path existing = File("existing.bin", "old");
+#ifdef _WIN32
+  EXPECT_EQ(Run(bad.string() + " " + existing.string()), 1);
+  EXPECT_EQ(Read(existing), "old");
+  EXPECT_EQ(Run(ok.string() + " " + existing.string()), 0);
+  EXPECT_EQ(Read(existing), ObjectTextToBinary(kText));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"bad.dfm", "existing.bin", "ok.dfm"}));
+#else
   ASSERT_EQ(::chmod(existing.c_str(), 0640), 0);
   EXPECT_EQ(Run(bad.string() + " " + existing.string()), 1);
   EXPECT_EQ(Read(existing), "old");
@@ -160,10 +184,21 @@ TEST_F(Formconv, ReplacesARegularFileOnlyWithACompleteConversion) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   fs::remove(FDir / "existing.bin.formconv-tmp");
   EXPECT_EQ(Names(), (std::vector<std::string>{"bad.dfm", "existing.bin", "ok.dfm", "victim"}));
+#endif
 }
 
 TEST_F(Formconv, OutputsThatAreNotRegularFiles) {
   fs::path ok = File("ok.dfm", kText);
+#ifdef _WIN32
+  // A device is written in place.
+  EXPECT_EQ(Run(ok.string() + " NUL"), 0);
+  // A file with a second hard link is rewritten in place: both names see the conversion.
+  fs::path first = File("first.bin", "old");
+  fs::create_hard_link(first, FDir / "second.bin");
+  EXPECT_EQ(Run(ok.string() + " " + first.string()), 0);
+  EXPECT_EQ(Read(FDir / "second.bin"), ObjectTextToBinary(kText));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first.bin", "ok.dfm", "second.bin"}));
+#else
   // A symbolic link is refused, and what it points to stays as it was.
   fs::path target = File("target.bin", "old");
   fs::create_symlink(target, FDir / "link.bin");
@@ -185,6 +220,7 @@ TEST_F(Formconv, OutputsThatAreNotRegularFiles) {
   EXPECT_EQ(fs::hard_link_count(first), 2u);
   EXPECT_EQ(Names(),
             (std::vector<std::string>{"first.bin", "link.bin", "ok.dfm", "second.bin", "target.bin"}));
+#endif
 }
 
 #endif

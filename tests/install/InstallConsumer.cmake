@@ -25,7 +25,9 @@ endif()
 set(toolchain_arg)
 set(exe_suffix)
 if(TOOLCHAIN)
-  set(toolchain_arg -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix})
+  set(toolchain_arg -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix}
+    -DGTEST_INCLUDE_DIR=${GTEST_INCLUDE_DIR} -DGTEST_LIBRARY=${GTEST_LIBRARY}
+    -DGTEST_MAIN_LIBRARY=${GTEST_MAIN_LIBRARY})
   set(exe_suffix .exe)
 endif()
 set(configure_args -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${COMPILER}

@@ -1,5 +1,5 @@
 // TConnectionPoint, TConnectionPointContainer, their enumerators, and InterfaceConnect /
-// InterfaceDisconnect.
+// InterfaceDisconnect: one implementation for both backends (Fire needs OleVariant, portable-only so far).
 #include "officecomp/automation/ConnectionPoints.h"
 
 #include <algorithm>
@@ -107,7 +107,7 @@ HRESULT TConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer*
   return S_OK;
 }
 
-HRESULT TConnectionPoint::Advise(IUnknown* pUnkSink, std::uint32_t* pdwCookie) {
+HRESULT TConnectionPoint::Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) {
   if (!pdwCookie) return E_POINTER;
   *pdwCookie = 0;
   if (!pUnkSink) return E_POINTER;
@@ -124,7 +124,7 @@ HRESULT TConnectionPoint::Advise(IUnknown* pUnkSink, std::uint32_t* pdwCookie) {
   });
 }
 
-HRESULT TConnectionPoint::Unadvise(std::uint32_t dwCookie) {
+HRESULT TConnectionPoint::Unadvise(TConnectionCookie dwCookie) {
   auto it = std::find_if(FConnections.begin(), FConnections.end(),
                          [&](const Connection& c) { return c.Cookie == dwCookie; });
   if (dwCookie == 0 || it == FConnections.end()) return CONNECT_E_NOCONNECTION;
@@ -158,6 +158,7 @@ void TConnectionPoint::UnadviseAll() noexcept {
   gone.clear(); // sinks released here, after the list is empty
 }
 
+#if !OFFICECOMP_AUTOMATION_WINDOWS
 HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std::vector<HRESULT>* results) {
   // A sink may drop the last reference on the source during its call (an application's quit event
   // releasing the application): the source, and with it this point, stays alive until Fire returns.
@@ -186,6 +187,7 @@ HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std:
   }
   return first;
 }
+#endif
 
 // ---- TConnectionPointContainer ----------------------------------------------------------------
 
@@ -249,8 +251,8 @@ void InterfaceConnect(IUnknown* source, const IID& iid, IUnknown* sink, std::uin
   try {
     ComPtr<IConnectionPoint> point = FindPoint(source, iid);
     if (!point) return;
-    std::uint32_t cookie = 0;
-    if (SUCCEEDED(point->Advise(sink, &cookie))) connection = cookie;
+    TConnectionCookie cookie = 0;
+    if (SUCCEEDED(point->Advise(sink, &cookie))) connection = static_cast<std::uint32_t>(cookie);
   } catch (...) {
     connection = 0;
   }

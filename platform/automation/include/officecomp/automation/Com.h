@@ -24,34 +24,6 @@ using ULONG = std::uint32_t;
 using DISPID = std::int32_t;
 using LCID = std::int32_t; // the components pass their LocaleID (an Integer) unchanged
 using VARTYPE = std::uint16_t;
-using TOleEnum = std::uint32_t;
-
-// The 16-bit automation boolean: 0 false, -1 true; any non-zero value reads as true. Made from a C++
-// bool it is -1 or 0, so true never travels as 1; made from an integer it keeps that value as it is.
-// It reads as its 16-bit value, so it compares, tests and prints like one.
-class WordBool {
-public:
-  WordBool() = default;
-  constexpr WordBool(bool b) noexcept : FValue(b ? -1 : 0) {}
-  template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) constexpr WordBool(T v) noexcept
-      : FValue(static_cast<std::int16_t>(v)) {}
-  constexpr operator std::int16_t() const noexcept { return FValue; }
-
-private:
-  std::int16_t FValue;
-};
-static_assert(sizeof(WordBool) == 2 && std::is_trivially_copyable_v<WordBool>);
-
-inline constexpr WordBool WordTrue = -1;
-inline constexpr WordBool WordFalse = 0;
-constexpr WordBool ToWordBool(bool b) noexcept {
-  return b ? WordTrue : WordFalse;
-}
-constexpr bool FromWordBool(WordBool w) noexcept {
-  return w != 0;
-}
-
 constexpr bool SUCCEEDED(HRESULT hr) noexcept {
   return hr >= 0;
 }
@@ -110,6 +82,34 @@ constexpr bool IsEqualGUID(const GUID& a, const GUID& b) noexcept {
   return a == b;
 }
 #endif // !OFFICECOMP_AUTOMATION_WINDOWS
+
+using TOleEnum = std::uint32_t;
+
+// The 16-bit automation boolean: 0 false, -1 true; any non-zero value reads as true. Made from a C++
+// bool it is -1 or 0, so true never travels as 1; made from an integer it keeps that value as it is.
+// It reads as its 16-bit value, so it compares, tests and prints like one.
+class WordBool {
+public:
+  WordBool() = default;
+  constexpr WordBool(bool b) noexcept : FValue(b ? -1 : 0) {}
+  template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) constexpr WordBool(T v) noexcept
+      : FValue(static_cast<std::int16_t>(v)) {}
+  constexpr operator std::int16_t() const noexcept { return FValue; }
+
+private:
+  std::int16_t FValue;
+};
+static_assert(sizeof(WordBool) == 2 && std::is_trivially_copyable_v<WordBool>);
+
+inline constexpr WordBool WordTrue = -1;
+inline constexpr WordBool WordFalse = 0;
+constexpr WordBool ToWordBool(bool b) noexcept {
+  return b ? WordTrue : WordFalse;
+}
+constexpr bool FromWordBool(WordBool w) noexcept {
+  return w != 0;
+}
 
 namespace detail {
 constexpr int HexDigit(char c) {

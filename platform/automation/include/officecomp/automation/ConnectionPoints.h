@@ -2,12 +2,9 @@
 // reusable TConnectionPoint and TConnectionPointContainer that servers embed, and InterfaceConnect /
 // InterfaceDisconnect, the client's way to attach an event sink.
 //
-// Cookies are uint32_t, handed out from 1 up per connection point; 0 means "not connected".
+// Cookies are TConnectionCookie (32 bits), handed out from 1 up per connection point; 0 means "not
+// connected".
 #pragma once
-
-#if OFFICECOMP_AUTOMATION_WINDOWS
-#include "officecomp/automation/win/ConnectionPoints.h"
-#else
 
 #include <cstdint>
 #include <initializer_list>
@@ -17,9 +14,15 @@
 
 #include "officecomp/automation/Com.h"
 #include "officecomp/automation/ComObject.h"
+
+#if OFFICECOMP_AUTOMATION_WINDOWS // the system's interfaces and CONNECTDATA otherwise
+#include "officecomp/automation/win/ConnectionPoints.h"
+#else
 #include "officecomp/automation/OleVariant.h"
 
 namespace officecomp {
+
+using TConnectionCookie = std::uint32_t;
 
 inline constexpr GUID IID_IConnectionPointContainer = MakeGUID("{B196B284-BAB4-101A-B69C-00AA00341D07}");
 inline constexpr GUID IID_IEnumConnectionPoints = MakeGUID("{B196B285-BAB4-101A-B69C-00AA00341D07}");
@@ -63,9 +66,9 @@ struct IConnectionPoint : IUnknown {
   virtual HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) = 0;
   // S_OK and *pdwCookie; CONNECT_E_CANNOTCONNECT for a sink of the wrong kind, CONNECT_E_ADVISELIMIT,
   // E_POINTER for null arguments (*pdwCookie is 0 on failure).
-  virtual HRESULT Advise(IUnknown* pUnkSink, std::uint32_t* pdwCookie) = 0;
+  virtual HRESULT Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) = 0;
   // S_OK, or CONNECT_E_NOCONNECTION for a cookie that is not connected.
-  virtual HRESULT Unadvise(std::uint32_t dwCookie) = 0;
+  virtual HRESULT Unadvise(TConnectionCookie dwCookie) = 0;
   virtual HRESULT EnumConnections(IEnumConnections** ppEnum) = 0;
 
 protected:
@@ -81,6 +84,11 @@ struct IConnectionPointContainer : IUnknown {
 protected:
   ~IConnectionPointContainer() = default;
 };
+
+} // namespace officecomp
+#endif // OFFICECOMP_AUTOMATION_WINDOWS
+
+namespace officecomp {
 
 // Which sinks a connection point accepts.
 enum class TSinkPolicy {
@@ -113,8 +121,8 @@ public:
   // IConnectionPoint
   HRESULT GetConnectionInterface(IID* pIID) override;
   HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override;
-  HRESULT Advise(IUnknown* pUnkSink, std::uint32_t* pdwCookie) override;
-  HRESULT Unadvise(std::uint32_t dwCookie) override;
+  HRESULT Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) override;
+  HRESULT Unadvise(TConnectionCookie dwCookie) override;
   HRESULT EnumConnections(IEnumConnections** ppEnum) override;
 
   const IID& EventIID() const noexcept { return FEventIID; }
@@ -125,6 +133,8 @@ public:
   std::vector<Connection> Connections() const;
   // Releases every sink.
   void UnadviseAll() noexcept;
+
+#if !OFFICECOMP_AUTOMATION_WINDOWS // needs OleVariant, not on the system's runtime yet
 
   // Calls Invoke(id, DISPATCH_METHOD) on every sink connected when Fire starts, in advise order,
   // with `args` in declared order (reversed into the last-first block; pass OleVariant::ByRef values
@@ -139,6 +149,7 @@ public:
                std::vector<HRESULT>* results = nullptr) {
     return Fire(id, std::span<const OleVariant>(args.begin(), args.size()), results);
   }
+#endif
 
 private:
   IConnectionPointContainer& FContainer;
@@ -184,5 +195,3 @@ void InterfaceConnect(IUnknown* source, const IID& iid, IUnknown* sink, std::uin
 void InterfaceDisconnect(IUnknown* source, const IID& iid, std::uint32_t& connection) noexcept;
 
 } // namespace officecomp
-
-#endif // OFFICECOMP_AUTOMATION_WINDOWS

@@ -40,18 +40,9 @@ using ::HRESULT;
 using ::LCID;
 using ::ULONG;
 using ::VARTYPE;
-using WordBool = ::VARIANT_BOOL; // 0 false, -1 true; any non-zero value reads as true
-using TOleEnum = std::uint32_t;
-static_assert(std::is_same_v<WordBool, std::int16_t>, "VARIANT_BOOL is a 16-bit integer");
-
-inline constexpr WordBool WordTrue = -1;
-inline constexpr WordBool WordFalse = 0;
-constexpr WordBool ToWordBool(bool b) noexcept {
-  return b ? WordTrue : WordFalse;
-}
-constexpr bool FromWordBool(WordBool w) noexcept {
-  return w != 0;
-}
+// WordBool and TOleEnum are Com.h's own on both backends; a WordBool has VARIANT_BOOL's size and
+// values, so it converts to and from the system's at the edges.
+static_assert(sizeof(::VARIANT_BOOL) == 2 && VARIANT_TRUE == -1 && VARIANT_FALSE == 0);
 
 // SUCCEEDED, FAILED and the result codes (S_OK, E_FAIL, DISP_E_EXCEPTION, REGDB_E_CLASSNOTREG ...) are
 // the system's macros, with the same values as on the portable runtime.
