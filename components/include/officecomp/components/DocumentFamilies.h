@@ -65,8 +65,8 @@ struct TLiveStored : TLive<gate::None, false> {
   static constexpr TStored Stored = TStored::UnlessDefault;
 };
 
-// The published Parent of a component that has one: the base's parent link, always stored (as a
-// component reference). The row's Type is the side's component pointer; nothing is held by the row.
+// The published Parent of a component that has one: the base's parent link, stored as a component
+// reference unless nil. The row's Type is the side's component pointer; nothing is held by the row.
 struct TParentLink {
   static constexpr std::string_view Kind = "parent";
   template <class T> using Storage = TNoValue<T>;
