@@ -28,6 +28,7 @@ using Excel9 = components::gate::Above<8>;
 #define OC_ACTIVATION "ExcelWorksheetActivation.def"
 #define OC_MEMBER_VERSIONS versions::Excel::_Worksheet
 #define OC_GATES ::officecomp::excel::gate
+#define OC_DISPATCHER(Name) OC_PP_CAT(OC_WORKSHEET_DISPATCHER_, Name)
 #include "officecomp/components/rows/Define.h"
 
 namespace {

@@ -140,6 +140,39 @@ TEST_F(WorksheetTest, TheSinkIsConnectedWithoutHandlersAndEveryEventReachesItsHa
       << "nothing said to Excel";
 }
 
+// A descendant overrides the dispatchers by Excel's names of the events.
+class TOverridingSheet : public TExcelWorksheet {
+public:
+  using TExcelWorksheet::TExcelWorksheet;
+  std::vector<std::string> Seen;
+
+protected:
+  HRESULT DoActivate() override {
+    Seen.push_back("DoActivate");
+    return TExcelWorksheet::DoActivate();
+  }
+  HRESULT DoCalculate() override {
+    Seen.push_back("DoCalculate");
+    return S_OK;
+  }
+  HRESULT DoDeactivate() override {
+    Seen.push_back("DoDeactivate");
+    return S_OK;
+  }
+};
+
+TEST_F(WorksheetTest, TheDispatchersCarryExcelsNamesOfTheEvents) {
+  auto* Own = new TOverridingSheet(Form.get());
+  Own->SetName("Own");
+  Own->SetParent(Book);
+  Own->SetWorksheetName(u"Sheet1");
+  Own->Open();
+  Server().Calculate("Book1", "Sheet1");
+  Server().ActivateSheet("Book1", "Sheet2");
+  Server().ActivateSheet("Book1", "Sheet1");
+  EXPECT_EQ(Own->Seen, (Lines{"DoCalculate", "DoDeactivate", "DoActivate"}));
+}
+
 TEST_F(WorksheetTest, SaveAsPassesTheLocaleLastAndDeleteDeletesTheSheetInExcel) {
   OpenBook();
   Sheet->SetWorksheetName(u"Sheet3");

@@ -25,6 +25,16 @@
 #define OC_PROPERTIES "officecomp/excel/ExcelWorksheetProperties.def"
 #define OC_METHODS "officecomp/excel/ExcelWorksheetMethods.def"
 #define OC_EVENTS "officecomp/excel/ExcelWorksheetEvents.def"
+// The dispatcher of each event row: Do + Excel's name of the event.
+#define OC_DISPATCHER(Name) OC_PP_CAT(OC_WORKSHEET_DISPATCHER_, Name)
+#define OC_WORKSHEET_DISPATCHER_WorksheetActivate DoActivate
+#define OC_WORKSHEET_DISPATCHER_BeforeDoubleClick DoBeforeDoubleClick
+#define OC_WORKSHEET_DISPATCHER_BeforeRightClick DoBeforeRightClick
+#define OC_WORKSHEET_DISPATCHER_WorksheetCalculate DoCalculate
+#define OC_WORKSHEET_DISPATCHER_WorksheetDeactivate DoDeactivate
+#define OC_WORKSHEET_DISPATCHER_FollowHyperlink DoFollowHyperlink
+#define OC_WORKSHEET_DISPATCHER_Change DoChange
+#define OC_WORKSHEET_DISPATCHER_SelectionChange DoSelectionChange
 
 namespace officecomp::excel {
 
