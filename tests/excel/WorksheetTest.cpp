@@ -140,6 +140,35 @@ TEST_F(WorksheetTest, TheSinkIsConnectedWithoutHandlersAndEveryEventReachesItsHa
       << "nothing said to Excel";
 }
 
+TEST_F(WorksheetTest, ASheetHandlerMayCloseOrDestroyItsOwnComponentAndItsParents) {
+  Sheet->SetWorksheetName(u"Sheet1");
+  Sheet->SetChange([this](Excel::ExcelRange*, HRESULT&) { App->Close(); });
+  Sheet->Open();
+  Server().EditCell("Book1", "Sheet1", "A1", OleVariant(std::int32_t{1}));
+  EXPECT_FALSE(Sheet->GetActive());
+  EXPECT_FALSE(Book->GetActive());
+  EXPECT_EQ(Server().SinkCount(), 0u);
+
+  Sheet->SetChange([this](Excel::ExcelRange*, HRESULT&) {
+    delete Sheet;
+    Sheet = nullptr;
+  });
+  Sheet->Open();
+  const std::string Name = WideToString(Book->GetWorkbookName());
+  Server().EditCell(Name, "Sheet1", "A1", OleVariant(std::int32_t{2}));
+  EXPECT_EQ(Sheet, nullptr);
+  EXPECT_TRUE(Book->Children().empty());
+
+  auto* Again = new TExcelWorksheet(Form.get());
+  Again->SetName("Again");
+  Again->SetParent(Book);
+  Again->SetWorksheetName(u"Sheet2");
+  Again->SetSelectionChange([this](Excel::ExcelRange*, HRESULT&) { Form.reset(); });
+  Again->Open();
+  Server().Select(Name, "Sheet2", "B2");
+  EXPECT_EQ(Form, nullptr);
+}
+
 // A descendant overrides the dispatchers by Excel's names of the events.
 class TOverridingSheet : public TExcelWorksheet {
 public:
