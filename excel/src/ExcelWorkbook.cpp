@@ -6,6 +6,7 @@
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/bindings/ExcelIds.h"
+#include "officecomp/components/SinkConnection.h"
 #include "officecomp/excel/ExcelApplication.h"
 
 #include <utility>
@@ -91,13 +92,8 @@ void TExcelWorkbook::DoFreeHandle() {
 }
 
 void TExcelWorkbook::UpdateInterfaceConnection() {
-  if (!FExcelWorkbook) return;
-  const bool Wanted = AnyHandlerAssigned();
-  if (Wanted && FConnection == 0)
-    components::ConnectEventSink<TExcelWorkbookEvents>(*this, FExcelWorkbook.Get(),
-                                                       Excel::DIID_WorkbookEvents, FConnection);
-  else if (!Wanted && FConnection != 0)
-    components::DisconnectEventSink(FExcelWorkbook.Get(), Excel::DIID_WorkbookEvents, FConnection);
+  components::UpdateSinkConnection<components::sink::WhileHandlerAssigned, TExcelWorkbookEvents>(
+      *this, AnyHandlerAssigned(), FExcelWorkbook.Get(), Excel::DIID_WorkbookEvents, FConnection);
 }
 
 } // namespace officecomp::excel

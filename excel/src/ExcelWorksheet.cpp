@@ -7,6 +7,7 @@
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/bindings/ExcelIds.h"
+#include "officecomp/components/SinkConnection.h"
 #include "officecomp/excel/ExcelWorkbook.h"
 
 #include <utility>
@@ -86,9 +87,8 @@ void TExcelWorksheet::DoFreeHandle() {
 
 void TExcelWorksheet::UpdateInterfaceConnection() {
   // Connected whenever active, handlers or not; only DoFreeHandle disconnects.
-  if (FExcelWorksheet && FConnection == 0)
-    components::ConnectEventSink<TExcelWorksheetEvents>(*this, FExcelWorksheet.Get(), Excel::DIID_DocEvents,
-                                                        FConnection);
+  components::UpdateSinkConnection<components::sink::WhileActive, TExcelWorksheetEvents>(
+      *this, AnyHandlerAssigned(), FExcelWorksheet.Get(), Excel::DIID_DocEvents, FConnection);
 }
 
 void TExcelWorksheet::SaveAs(const WideString& Filename, const OleVariant& FileFormat,
