@@ -1,9 +1,12 @@
 // The officecomp demo: an Excel application component configured before Excel runs, activated against
 // the Excel double (the in-process stand-in for Excel that tests use), what activation wrote into
-// Excel, handlers reacting to the user (one of them cancels closing a workbook), and the form file
+// Excel, handlers reacting to the user (one of them cancels closing a workbook), a workbook and a
+// worksheet below it (configured while inactive, activated, a sheet event handled), and the form file
 // written and read back.
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/excel/ExcelClasses.h"
+#include "officecomp/excel/ExcelWorkbook.h"
+#include "officecomp/excel/ExcelWorksheet.h"
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
 #include "officecomp/office/excel/ExcelDouble.h"
@@ -26,6 +29,7 @@ public:
   explicit TDemoForm(TComponent* AOwner) : TComponent(AOwner) {
     RegisterMethod("ExcelSheetChange", MethodOf<&TDemoForm::ExcelSheetChange>(this));
     RegisterMethod("ExcelWorkbookBeforeClose", MethodOf<&TDemoForm::ExcelWorkbookBeforeClose>(this));
+    RegisterMethod("TotalsChange", MethodOf<&TDemoForm::TotalsChange>(this));
   }
   static const TClassInfo& ClassInfo() {
     static const TClassInfo Info{"TDemoForm", &TComponent::ClassInfo(), &CreateComponentOf<TDemoForm>, {}};
@@ -44,6 +48,10 @@ public:
     std::printf("  handler: WorkbookBeforeClose of %s: %s\n", Name.c_str(),
                 FirstClose ? "cancelled" : "allowed");
     FirstClose = false;
+  }
+  void TotalsChange(Excel::ExcelRange* Target, HRESULT&) {
+    std::printf("  handler: the Totals sheet's Change at %s\n",
+                DispGetByName(Target, u"Address").ToString().c_str());
   }
   bool FirstClose = true;
 };
@@ -91,6 +99,31 @@ int Run() {
   std::printf("  user: closes %s again\n", Book.c_str());
   Excel->CloseWorkbook(Book);
   std::printf("  Excel: open workbooks: %zu\n", Excel->WorkbookNames().size());
+
+  Heading("A workbook and a worksheet below the application, configured while inactive");
+  auto* Budget = new TExcelWorkbook(Form.get());
+  Budget->SetName("Budget");
+  Budget->SetParent(App);
+  Budget->SetTitle(u"Budget 2027"); // no WorkbookName: activation adds a new workbook
+  auto* Totals = new TExcelWorksheet(Form.get());
+  Totals->SetName("Totals");
+  Totals->SetParent(Budget);
+  Totals->SetStandardWidth(12.5); // no WorksheetName: activation adds a new sheet
+  Totals->SetChange(MethodOf<&TDemoForm::TotalsChange>(Form.get()));
+  std::printf("  Budget.Title = %s, Totals.StandardWidth = %g (held values)\n",
+              WideToString(Budget->GetTitle()).c_str(), Totals->GetStandardWidth());
+
+  Heading(
+      "Activate the worksheet: its workbook is added first, then the sheet, each written where it differs");
+  Excel->Journal().Clear();
+  Totals->SetActive(true);
+  for (const auto& Entry : Excel->Journal().Entries())
+    if (Entry.Kind != xl::CallKind::Get) std::printf("  %s\n", Entry.ToString().c_str());
+  const std::string BookName = WideToString(Budget->GetWorkbookName());
+  const std::string SheetName = WideToString(Totals->GetWorksheetName());
+  std::printf("  Excel named them %s and %s\n", BookName.c_str(), SheetName.c_str());
+  std::printf("  user: types 7 into B2 of %s\n", SheetName.c_str());
+  Excel->EditCell(BookName, SheetName, "B2", OleVariant(std::int32_t{7}));
 
   Heading("The form file (held values, handlers by name; Active is true)");
   const std::string Text = ComponentToText(Form.get());

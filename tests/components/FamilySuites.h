@@ -177,6 +177,161 @@ TYPED_TEST_P(FieldFamilyTest, TheyKeepWhatIsSetActiveOrNotAndNeverCallTheObject)
 
 REGISTER_TYPED_TEST_SUITE_P(FieldFamilyTest, TheyKeepWhatIsSetActiveOrNotAndNeverCallTheObject);
 
+// ---- Unstored held: held as the held families, but never written to form files -------------------------
+
+template <class S> class UnstoredFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(UnstoredFamilyTest);
+
+TYPED_TEST_P(UnstoredFamilyTest, TheyHoldAndReachTheObjectAsHeldOnesButAreNeverStored) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("unstored");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    P.SetValue(this->Subject(), DifferentValue(Row.Initial));
+    EXPECT_EQ(P.GetValue(this->Subject()), DifferentValue(Row.Initial));
+    EXPECT_FALSE(P.Stored);
+    EXPECT_TRUE(Row.Held && Row.Applied);
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    const TPropValue Live = P.GetValue(this->Subject());
+    EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("get", Row)});
+    this->ClearLiveCalls();
+    const TPropValue V = this->Changed(Row, Live);
+    P.SetValue(this->Subject(), V);
+    EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("put", Row)});
+    this->ClearLiveCalls();
+    this->SetWriting(true);
+    EXPECT_EQ(P.GetValue(this->Subject()), V);
+    this->SetWriting(false);
+    EXPECT_TRUE(this->LiveCalls().empty());
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(UnstoredFamilyTest, TheyHoldAndReachTheObjectAsHeldOnesButAreNeverStored);
+// Only components with rows of this kind instantiate it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UnstoredFamilyTest);
+
+// ---- Open arguments: held for the call that opens the object, never written to it ---------------------
+
+template <class S> class ArgumentFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(ArgumentFamilyTest);
+
+TYPED_TEST_P(ArgumentFamilyTest, TheyAreHeldForTheOpeningCallAndNeverWriteTheObject) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("argument");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_EQ(P.Stored, Row.Default != "NotStored");
+    EXPECT_TRUE(Row.Held);
+    EXPECT_FALSE(Row.Applied || Row.Writes);
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    this->SetWriting(true);
+    const TPropValue Held = P.GetValue(this->Subject());
+    this->SetWriting(false);
+    const TPropValue Live = P.GetValue(this->Subject());
+    if (Row.Member == "_") {
+      EXPECT_TRUE(this->LiveCalls().empty());
+    } else {
+      EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("get", Row)});
+    }
+    this->ClearLiveCalls();
+    const TPropValue V = DifferentValue(Held);
+    bool Refused = false;
+    try {
+      P.SetValue(this->Subject(), V); // some may be set only while inactive
+    } catch (const std::exception&) {
+      Refused = true;
+    }
+    EXPECT_TRUE(this->LiveCalls().empty()) << "the object is never written";
+    this->SetWriting(true);
+    EXPECT_EQ(P.GetValue(this->Subject()), Refused ? Held : V);
+    this->SetWriting(false);
+    if (Row.Member != "_") {
+      EXPECT_EQ(P.GetValue(this->Subject()), Live) << "still the object's value";
+    }
+    this->ClearLiveCalls();
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ArgumentFamilyTest, TheyAreHeldForTheOpeningCallAndNeverWriteTheObject);
+// Only components with rows of this kind instantiate it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ArgumentFamilyTest);
+
+// ---- Live, stored: read-only, marked stored, reading the fixed value (its Default) while written --------
+
+template <class S> class LiveStoredFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(LiveStoredFamilyTest);
+
+TYPED_TEST_P(LiveStoredFamilyTest, TheyReadTheObjectWhileActiveAndWriteNothingToFormFiles) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("live, stored");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_TRUE(P.Stored);
+    ASSERT_TRUE(P.Default.has_value());
+    EXPECT_EQ(*P.Default, Row.Initial) << "what it reads while written is never written";
+    P.SetValue(this->Subject(), DifferentValue(Row.Initial));
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_FALSE(Row.Held || Row.Applied || Row.Writes);
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    (void)P.GetValue(this->Subject());
+    EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("get", Row)});
+    this->ClearLiveCalls();
+    this->SetWriting(true);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    this->SetWriting(false);
+    EXPECT_TRUE(this->LiveCalls().empty());
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(LiveStoredFamilyTest, TheyReadTheObjectWhileActiveAndWriteNothingToFormFiles);
+// Only components with rows of this kind instantiate it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LiveStoredFamilyTest);
+
+// ---- Parent: the base's link, published and stored unless nil --------------------------------------------
+
+template <class S> class ParentFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(ParentFamilyTest);
+
+TYPED_TEST_P(ParentFamilyTest, ItIsTheBasesLinkStoredUnlessNilAndNeverCallsTheObject) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("parent");
+  EXPECT_EQ(Rows.size(), 1u);
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_TRUE(P.Stored);
+    ASSERT_TRUE(P.Default.has_value());
+    EXPECT_EQ(*P.Default, TPropValue(static_cast<TComponent*>(nullptr))) << "stored unless nil";
+    EXPECT_EQ(Row.Member, "_");
+    const TPropValue Parent = P.GetValue(this->Subject());
+    EXPECT_EQ(std::get<TComponent*>(Parent), this->Subject().GetParent());
+    P.SetValue(this->Subject(), Parent); // the same parent: nothing happens
+    EXPECT_TRUE(this->Subject().GetActive());
+    EXPECT_TRUE(this->LiveCalls().empty());
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ParentFamilyTest, ItIsTheBasesLinkStoredUnlessNilAndNeverCallsTheObject);
+// Only components with rows of this kind instantiate it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ParentFamilyTest);
+
 // ---- The rows as a whole
 // -----------------------------------------------------------------------------------
 
@@ -192,7 +347,9 @@ TYPED_TEST_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASui
     SCOPED_TRACE(std::string(Rows[i].Name));
     EXPECT_EQ(Own[i].Name, Rows[i].Name);
     EXPECT_EQ(static_cast<std::size_t>(Own[i].Kind), Rows[i].Initial.index());
-    EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "field")
+    EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "field" ||
+                Rows[i].Kind == "unstored" || Rows[i].Kind == "argument" || Rows[i].Kind == "live, stored" ||
+                Rows[i].Kind == "parent")
         << "a family of kind " << Rows[i].Kind << " needs a suite of its own";
   }
 }

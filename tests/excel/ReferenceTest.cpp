@@ -2,6 +2,8 @@
 // With OFFICECOMP_UPDATE_REFERENCE=1 in the environment the test writes the files instead.
 #include "officecomp/components/Reference.h"
 #include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/excel/ExcelWorkbook.h"
+#include "officecomp/excel/ExcelWorksheet.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +36,14 @@ void CheckReference(const components::TComponentReference& Reference) {
 
 TEST(Reference, TExcelApplicationIsCurrent) {
   CheckReference(components::ReferenceOf<TExcelApplication>(Regenerate));
+}
+
+TEST(Reference, TExcelWorkbookIsCurrent) {
+  CheckReference(components::ReferenceOf<TExcelWorkbook>(Regenerate));
+}
+
+TEST(Reference, TExcelWorksheetIsCurrent) {
+  CheckReference(components::ReferenceOf<TExcelWorksheet>(Regenerate));
 }
 
 } // namespace

@@ -218,6 +218,7 @@ template <auto Dispatcher, class C, class... P, std::size_t... I>
 OC_EVENT_OUTLINE HRESULT InvokeFetched(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr,
                                        void (*)(P...), std::index_sequence<I...>) {
   constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
+  (void)N, (void)Params, (void)ArgErr; // an event without arguments uses none of them
   // The temporaries live here: whatever path leaves this function releases them.
   std::tuple<TEventArg<P>...> Args;
   HRESULT hr = S_OK;

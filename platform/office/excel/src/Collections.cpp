@@ -46,8 +46,12 @@ protected:
       return S_OK;
     }
     if (m.Is(Id::Open)) {
+      // Open(Filename, UpdateLinks, ReadOnly, Format, Password, ...): Excel takes thirteen to fifteen
+      // arguments; left-out ones arrive as EmptyParam.
       std::shared_ptr<WorkbookNode> book;
-      HRESULT hr = OpenBook(Server(), args[0].ToWideString(), book);
+      const std::u16string password =
+          IsEmptyParam(args[4]) || args[4].IsEmpty() ? std::u16string() : args[4].ToWideString();
+      HRESULT hr = OpenBook(Server(), args[0].ToWideString(), book, &password);
       if (FAILED(hr)) return hr;
       // Open(Filename, UpdateLinks, ReadOnly, ...): a read-only opening shows in ReadOnly.
       if (!IsEmptyParam(args[2]) && !args[2].IsEmpty() && args[2].ToBool())

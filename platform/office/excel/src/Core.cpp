@@ -329,6 +329,37 @@ void JournalArg(const OleVariant& a, CallRecord& rec) {
   rec.Args.push_back(std::move(v));
 }
 
+// Whether argument i of m is a password: the journal keeps only whether it was empty and its length.
+bool IsPasswordArgument(const MemberInfo& m, std::size_t i) noexcept {
+  if (m.Is(id::Workbooks::Open)) return i == 4 || i == 5; // Password, WriteResPassword
+  if (m.Is(id::_Workbook::Protect) || m.Is(id::_Workbook::Unprotect) ||
+      m.Is(id::_Workbook::UnprotectSharing) || m.Is(id::_Worksheet::Protect) ||
+      m.Is(id::_Worksheet::Unprotect) || m.Is(id::_Chart::Protect) || m.Is(id::_Chart::Unprotect))
+    return i == 0;
+  if (m.Is(id::_Workbook::SaveAs) || m.Is(id::_Worksheet::SaveAs)) return i == 2 || i == 3;
+  if (m.Is(id::_Workbook::ProtectSharing)) return i == 1 || i == 2 || i == 5;
+  if (m.Is(id::_Workbook::ChangeFileAccess) || m.Is(id::_Workbook::PurgeChangeHistoryNow)) return i == 1;
+  return false;
+}
+
+void JournalPassword(const OleVariant& a, CallRecord& rec) {
+  if (IsEmptyParam(a)) {
+    JournalArg(a, rec);
+    return;
+  }
+  const OleVariant v = a.Deref();
+  std::string text = "Password(";
+  if (v.VType() != VT_BSTR) {
+    text += "not a string";
+  } else {
+    const std::size_t length = v.ToWideString().size();
+    text += length == 0 ? std::string("empty") : "length " + std::to_string(length);
+  }
+  text += ")";
+  rec.Args.push_back(OleVariant(StringToWide(text)));
+  rec.ArgTexts.push_back(std::move(text));
+}
+
 } // namespace
 
 HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args,
@@ -344,8 +375,11 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
     rec.Member = m.NameUtf8;
     rec.Kind = kind;
     rec.Locale = lcid;
-    for (const auto& a : args)
-      JournalArg(a, rec);
+    for (std::size_t i = 0; i < args.size(); ++i)
+      if (IsPasswordArgument(m, i))
+        JournalPassword(args[i], rec);
+      else
+        JournalArg(args[i], rec);
 
     HRESULT hr = S_OK;
     PlannedFault hit;

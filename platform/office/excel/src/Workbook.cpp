@@ -662,7 +662,8 @@ std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent
   return book;
 }
 
-HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_ptr<WorkbookNode>& out) {
+HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_ptr<WorkbookNode>& out,
+                 const std::u16string* password) {
   namespace fs = std::filesystem;
   const fs::path path(file);
   std::error_code ec;
@@ -685,7 +686,18 @@ HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_pt
                             "Excel cannot open the file '" + path.filename().string() +
                                 "' because the file format or file extension is not valid.");
   }
+  // The file's password is never reported, not even in the failure's text.
+  bool protectedFile = false;
+  if (auto it = data.Properties.find("Password"); it != data.Properties.end()) {
+    protectedFile = true;
+    if (password && *password != it->second.ToWideString())
+      return ObjectCore::Fail(
+          XL_E_OBJECTDEFINED,
+          "The password you supplied is not correct. Verify that the CAPS LOCK key is off "
+          "and be sure to use the correct capitalization.");
+  }
   auto book = MakeBook(server, path.filename().u16string());
+  if (protectedFile) book->Value(Row(id::_Workbook::HasPassword)) = OleVariant(true);
   book->FullName = full.u16string();
   const InterfaceInfo& wb = Interface("_Workbook");
   for (const auto& [name, value] : data.Properties)

@@ -111,8 +111,11 @@ std::optional<std::size_t> ItemIndex(const OleVariant& index, const std::vector<
 std::shared_ptr<WorkbookNode> AddBook(ExcelServer& server, bool newWorkbookEvent,
                                       std::int32_t templateKind = 0);
 // Opens a file of the double's format (the open workbook of that name when it is open already); Excel's
-// failure code with error info for a missing or unreadable file. Raises Open / WorkbookOpen.
-HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_ptr<WorkbookNode>& out);
+// failure code with error info for a missing or unreadable file. Raises Open / WorkbookOpen. A file
+// with a "Password" property opens only when password is that text (else Excel's wrong-password
+// failure); a null password (the user's File > Open) is not checked.
+HRESULT OpenBook(ExcelServer& server, const std::u16string& file, std::shared_ptr<WorkbookNode>& out,
+                 const std::u16string* password = nullptr);
 // BeforeClose / WorkbookBeforeClose when events is true (a Cancel keeps the workbook and returns true),
 // then the workbook is closed: its objects disconnect.
 bool CloseBook(ExcelServer& server, const std::shared_ptr<WorkbookNode>& book, bool events);

@@ -14,6 +14,8 @@
 //                                                      (optional: no version check without it)
 //   #define OC_FAMILIES, OC_GATES                      the namespaces of the Family and Gate columns
 //                                                      (optional: components::family, components::gate)
+//   #define OC_DISPATCHER(Name) ...                    the dispatcher of event Name (optional: Do<Name>;
+//                                                      the same as the class header's)
 //
 //   #define OC_SINK TExcelFooEvents                    its sink class, declared by Handlers.h
 //
@@ -39,6 +41,9 @@
 #endif
 #ifndef OC_MEMBER_VERSIONS
 #define OC_MEMBER_VERSIONS void
+#endif
+#ifndef OC_DISPATCHER
+#define OC_DISPATCHER(Name) OC_PP_CAT(Do, Name)
 #endif
 
 // The Locale column: Locale (the member takes the locale) or NoLocale.
@@ -240,14 +245,14 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
     F##Name = Value;                                                                                         \
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
-  HRESULT OC_COMPONENT::Do##Name(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                                    \
+  HRESULT OC_COMPONENT::OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                                    \
     return ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__));                        \
   }
 #include OC_EVENTS
 
 std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONENT::EventTable() noexcept {
   static constexpr ::officecomp::components::TEventEntry<OC_COMPONENT> Entries[] = {
-#define OC_EVENT(Name, DispId, ...) ::officecomp::components::EventEntry<&OC_COMPONENT::Do##Name>(DispId),
+#define OC_EVENT(Name, DispId, ...) ::officecomp::components::EventEntry<&OC_COMPONENT::OC_DISPATCHER(Name)>(DispId),
 #include OC_EVENTS
   };
   return Entries;
@@ -259,7 +264,7 @@ OC_EVENT_INLINE HRESULT OC_COMPONENT::DeliverRows(OC_COMPONENT& Component, DISPI
   switch (Id) {
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   case DispId:                                                                                               \
-    return ::officecomp::components::DeliverTo<&OC_COMPONENT::Do##Name>(Component, Params, ArgErr);
+    return ::officecomp::components::DeliverTo<&OC_COMPONENT::OC_DISPATCHER(Name)>(Component, Params, ArgErr);
 #include OC_EVENTS
   default: return S_OK;
   }
@@ -343,5 +348,6 @@ std::span<const ::officecomp::components::TMethodRow> OC_COMPONENT::MethodRows()
 #undef OC_FAMILIES
 #undef OC_GATES
 #undef OC_SINK
+#undef OC_DISPATCHER
 #undef OC_ROWS
 #undef OC_ROW

@@ -19,6 +19,9 @@
 #ifndef OC_FAMILIES
 #define OC_FAMILIES ::officecomp::components::family
 #endif
+#ifndef OC_DISPATCHER
+#define OC_DISPATCHER(Name) OC_PP_CAT(Do, Name)
+#endif
 
 public:
 static const ::officecomp::TClassInfo& ClassInfo();
@@ -64,7 +67,7 @@ void ApplyHeldValues();
 #ifdef OC_EVENTS
 bool AnyHandlerAssigned() const noexcept;
 // The event dispatchers, in table order.
-#define OC_EVENT(Name, DispId, ...) virtual HRESULT Do##Name(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__)));
+#define OC_EVENT(Name, DispId, ...) virtual HRESULT OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__)));
 #include OC_EVENTS
 #endif
 
@@ -97,3 +100,4 @@ friend class OC_SINK;
 #undef OC_HANDLER_TYPE
 #undef OC_FAMILIES
 #undef OC_SINK
+#undef OC_DISPATCHER
