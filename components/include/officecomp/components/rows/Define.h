@@ -14,6 +14,8 @@
 //                                                      (optional: no version check without it)
 //   #define OC_FAMILIES, OC_GATES                      the namespaces of the Family and Gate columns
 //                                                      (optional: components::family, components::gate)
+//   #define OC_EVENT_WRAP(Name, Call)                  wraps each dispatcher's handler call
+//                                                      (optional: the call alone)
 //
 // A component with events also instantiates its sink once, at global scope after this expansion
 // (template class officecomp::components::TComponentSink<TExcelFoo>;), declaring it extern in its
@@ -230,6 +232,12 @@ void OC_COMPONENT::ApplyHeldValues() {}
 // ---- Events -----------------------------------------------------------------------------------------------
 
 #ifdef OC_EVENTS
+// A component may wrap its dispatchers (OC_EVENT_WRAP(Name, Call) -> an expression giving the
+// HRESULT), to do something of its own around an event's handler; by default the call alone.
+#ifndef OC_EVENT_WRAP
+#define OC_EVENT_WRAP(Name, Call) Call
+#endif
+
 bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
   return false
 #define OC_EVENT(Name, DispId, ...) || F##Name.Assigned()
@@ -243,9 +251,10 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
   HRESULT OC_COMPONENT::Do##Name(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                                    \
-    return ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__));                        \
+    return OC_EVENT_WRAP(Name, ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__)));   \
   }
 #include OC_EVENTS
+#undef OC_EVENT_WRAP
 
 std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONENT::EventTable() noexcept {
   static constexpr ::officecomp::components::TEventEntry<OC_COMPONENT> Entries[] = {
@@ -304,7 +313,8 @@ std::span<const ::officecomp::components::TEventRow> OC_COMPONENT::EventRows() {
 
 std::span<const ::officecomp::components::TMethodRow> OC_COMPONENT::MethodRows() {
   static constexpr ::officecomp::components::TMethodRow Rows[] = {
-#define OC_METHOD(Result, Name, Member, Locale, ...) {#Name, #Result, #Member, OC_USES_LOCALE(Locale), false, #__VA_ARGS__},
+#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
+  {#Name, #Result, #Member, OC_USES_LOCALE(Locale), false, #__VA_ARGS__},
 #define OC_COLLECTION(Accessor, Interface, Member) {#Accessor, #Interface, #Member, false, true, ""},
 #include OC_METHODS
   };
