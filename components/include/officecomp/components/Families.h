@@ -4,7 +4,7 @@
 // component's own). A new kind of property is one new family here, nothing else.
 //
 // A family F offers:
-//   static constexpr std::string_view Kind     "held", "live" or "field": which contract it keeps
+//   static constexpr std::string_view Kind     "held", "live", "write-only" or "field": its contract
 //   template <class T> using Storage          what a row keeps in its component
 //   using Gate                                when live reads and writes may happen
 //   static constexpr TStored Stored           UnlessDefault (the Default column decides) or Never
@@ -173,7 +173,7 @@ template <class G, bool Writable> struct TLive {
 // Write-only: the getter returns the fixed value (the Initial column) in every state and reads
 // nothing; the setter writes Office when active, else does nothing. Nothing held, nothing stored.
 struct TWriteOnly {
-  static constexpr std::string_view Kind = "live";
+  static constexpr std::string_view Kind = "write-only";
   template <class T> using Storage = TNoValue<T>;
   using Gate = gate::None;
   static constexpr TStored Stored = TStored::Never;

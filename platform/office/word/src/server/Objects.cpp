@@ -191,7 +191,9 @@ HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* param
     for (std::uint32_t i = 0; i < n; ++i)
       args.push_back(params->rgvarg[n - 1 - i].IsByRef() ? params->rgvarg[n - 1 - i].Deref()
                                                          : params->rgvarg[n - 1 - i]);
-    const std::size_t wanted = m->ArgCount + (kind == CallKind::Put ? 1 : 0);
+    std::size_t wanted = m->ArgCount + (kind == CallKind::Put ? 1 : 0);
+    // Word 8's Documents.Add takes (Template, NewTemplate) only; DocumentType and Visible came with 9.
+    if (FKind == Iface::Documents && m->Name == u"Add" && FServer->MajorVersion() < 9) wanted = 2;
     if (args.size() > wanted) return DISP_E_BADPARAMCOUNT;
     if (kind != CallKind::Put)
       while (args.size() < wanted)
