@@ -4,7 +4,7 @@
 // WordServer. Its objects answer IUnknown, IDispatch, their own Word interface and their connection
 // points only: every member is reached through GetIDsOfNames and Invoke, by the member tables that the
 // Word interface rows give (the DISPIDs are the double's own). The journal, the planned faults and the
-// description of live objects are those of the Excel double (CallJournal.h, ExcelDouble.h).
+// description of live objects are the ones both doubles share (officecomp/office/common).
 //
 // Calls on a closed document (and its ranges and windows) fail with RPC_E_DISCONNECTED; after Quit
 // every call fails with RPC_S_SERVER_UNAVAILABLE and the connections have let go of their sinks. The
@@ -28,19 +28,19 @@
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/base/Exception.h"
 #include "officecomp/bindings/WordInterfaces.h"
-#include "officecomp/office/excel/CallJournal.h"
-#include "officecomp/office/excel/ExcelDouble.h"
+#include "officecomp/office/common/CallJournal.h"
+#include "officecomp/office/common/ServerParts.h"
 #include "officecomp/office/word/model/Documents.h"
 
 namespace officecomp::office::word {
 
-// The pieces both doubles share.
-using excel::CallJournal;
-using excel::CallKind;
-using excel::CallRecord;
-using excel::DiffLines;
-using excel::LiveObject;
-using excel::PlannedFault;
+// The pieces both doubles share (officecomp/office/common).
+using office::CallJournal;
+using office::CallKind;
+using office::CallRecord;
+using office::DiffLines;
+using office::LiveObject;
+using office::PlannedFault;
 
 class EWordDoubleError : public Exception {
 public:

@@ -1,7 +1,7 @@
 // GoogleTest support for tests that run against the Word double (header-only; the double's library
 // does not depend on GoogleTest). WordDoubleTest registers the double for each test and fails the test
 // when any object or sink of the double is still alive at its end; JournalIs and EventRecorder are the
-// Excel double's (the two doubles share them).
+// ones both doubles share (officecomp/office/common).
 //
 // Where the test also links the component framework, the fixture watches the application's exception
 // hook as the Excel fixture does: an exception a handler raised fails the test unless the test said it
@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "officecomp/office/excel/EventRecorder.h"
-#include "officecomp/office/excel/ExcelDoubleTesting.h"
+#include "officecomp/office/common/DoubleTesting.h"
 #include "officecomp/office/word/WordDouble.h"
 
 #if defined(OFFICECOMP_FRAMEWORK_LINKED)
@@ -25,8 +24,8 @@
 
 namespace officecomp::office::word::testkit {
 
-using excel::testkit::EventRecorder;
-using excel::testkit::JournalIs;
+using office::testkit::EventRecorder;
+using office::testkit::JournalIs;
 
 class WordDoubleTest : public ::testing::Test {
 protected:
