@@ -213,6 +213,39 @@ TEST_F(ApplicationTest, MethodsAndTheDocumentsNeedTheLiveObject) {
                                      "Application.Quit method(VT_BOOL:0, EmptyParam, EmptyParam)"}));
 }
 
+// A harmless argument of a method row's parameter type.
+template <class T> T ArgOf() {
+  return T{};
+}
+
+TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
+  Activate();
+  std::vector<std::pair<std::string, std::size_t>> Called;
+#define WD_TEST_ARG_(T, A) , ArgOf<T>()
+#define WD_TEST_ARG(pair) WD_TEST_ARG_ pair
+#define WD_TEST_ONE(pair) +1
+#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
+  if (std::string(#Name) != "Quit") {                                                                        \
+    (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(WD_TEST_ARG, __VA_ARGS__)));                                 \
+    Called.emplace_back(#Member, std::size_t(0 OC_XL_FOR_EACH(WD_TEST_ONE, __VA_ARGS__)));                   \
+  }
+#define OC_COLLECTION(Accessor, Interface, Member)                                                           \
+  EXPECT_TRUE(App->Accessor()) << #Accessor;                                                                 \
+  Called.emplace_back(#Member, 0);
+#include "officecomp/word/WordApplicationMethods.def"
+#undef WD_TEST_ARG
+#undef WD_TEST_ARG_
+#undef WD_TEST_ONE
+  const auto& E = Server().Journal().Entries();
+  ASSERT_EQ(E.size(), Called.size()) << Server().Journal().Diff({});
+  for (std::size_t i = 0; i < E.size(); ++i) {
+    EXPECT_EQ(E[i].Member, Called[i].first);
+    EXPECT_EQ(E[i].ArgTexts.size(), Called[i].second) << Called[i].first;
+    EXPECT_EQ(E[i].Result, S_OK) << Called[i].first;
+  }
+  EXPECT_EQ(E[0].Call(), "Application.Documents get");
+}
+
 // ---- Events -------------------------------------------------------------------------------------------
 
 TEST_F(ApplicationTest, EveryEventReachesItsHandlerWithItsArguments) {
