@@ -4,7 +4,8 @@
 # more line here; a name whose target this build lacks is left out.
 set(OFFICECOMP_PACKAGE_COMPONENTS
   officecomp     # the library, officecomp::officecomp
-  excel_double)  # the Excel test double, officecomp::excel_double
+  excel_double   # the Excel test double, officecomp::excel_double
+  word_double)   # the Word test double, officecomp::word_double
 set(OFFICECOMP_COMPONENTS)
 foreach(component IN LISTS OFFICECOMP_PACKAGE_COMPONENTS)
   if(TARGET officecomp::${component})

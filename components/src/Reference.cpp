@@ -90,7 +90,8 @@ std::string RenderReference(const TComponentReference& R) {
       "## Published properties\n\nIn published order, the order of form files. Family: the row's access "
       "family "
       "(H held, H9 held from version 9, H12 read live below 12, HG held with the component's own write gate, "
-      "R and R9 live read-only, W live writable, F field); base: declared by a base class; event: a "
+      "R and R9 live read-only, W live writable, WO live write-only, F field); base: declared by a base "
+      "class; event: a "
       "handler.\n\n";
   Out += "| # | Property | Type | Family | Office member | Locale | Initial / fixed | Default | Stored |\n";
   Out += "|---|---|---|---|---|---|---|---|---|\n";

@@ -2,7 +2,9 @@
 // the Excel double (the in-process stand-in for Excel that tests use), what activation wrote into
 // Excel, handlers reacting to the user (one of them cancels closing a workbook), a workbook and a
 // worksheet below it (configured while inactive, activated, a sheet event handled), and the form file
-// written and read back.
+// written and read back; then a short Word scenario against the Word double: a Word application
+// component configured, activated, writing into a new document, and deactivated by the user quitting
+// Word.
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/excel/ExcelClasses.h"
 #include "officecomp/excel/ExcelWorkbook.h"
@@ -10,6 +12,8 @@
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
 #include "officecomp/office/excel/ExcelDouble.h"
+#include "officecomp/office/word/WordDouble.h"
+#include "officecomp/word/WordApplication.h"
 
 #include <cstdio>
 #include <exception>
@@ -19,6 +23,7 @@
 using namespace officecomp;
 using namespace officecomp::excel;
 namespace xl = officecomp::office::excel;
+namespace wd = officecomp::office::word;
 
 namespace {
 
@@ -58,6 +63,51 @@ public:
 
 void Heading(const char* Text) {
   std::printf("\n== %s\n", Text);
+}
+
+// The Word side: TWordApplication connects its sink whenever it is active, and Word quitting by itself
+// deactivates it.
+bool RunWord() {
+  Heading("Word: configure a Word application component, then activate it against the Word double");
+  std::shared_ptr<wd::WordServer> Word;
+  auto Double = wd::RegisterWordDouble({u"16.0", [&](wd::WordServer& S) { Word = S.shared_from_this(); }});
+  {
+    word::TWordApplication App(nullptr);
+    App.SetName("WordApp");
+    App.SetUserName(u"Ann");
+    App.SetQuitOnClose(true);
+    App.SetNewDocument([](officecomp::Word::_Document* Doc, HRESULT&) {
+      std::printf("  handler: NewDocument %s\n", DispGetByName(Doc, u"Name").ToString().c_str());
+    });
+    App.SetApplicationQuit([](HRESULT&) { std::printf("  handler: ApplicationQuit\n"); });
+    App.SetActive(true);
+    std::printf("  Word %s (WordMajorVersion %d); what activation wrote:\n",
+                WideToString(App.GetVersion()).c_str(), static_cast<int>(word::WordMajorVersion()));
+    for (const std::string& Line : Word->Journal().LinesOf(wd::CallKind::Put))
+      std::printf("    %s\n", Line.c_str());
+
+    std::printf("  user: File > New\n");
+    const std::string Doc = Word->NewDocument();
+    {
+      ComPtr<officecomp::Word::Documents> Docs = App.GetWordDocuments();
+      ComPtr<officecomp::Word::_Document> D;
+      CheckAutoResult(Docs->Item(OleVariant(Doc), D.ReleaseAndGetAddressOf()));
+      ComPtr<officecomp::Word::WordRange> Content;
+      CheckAutoResult(D->get_Content(Content.ReleaseAndGetAddressOf()));
+      CheckAutoResult(Content->put_Text(u"Dear Ann,"));
+    }
+    std::u16string Body = Word->DocumentText(Doc);
+    if (!Body.empty() && Body.back() == u'\r') Body.pop_back(); // the final paragraph mark
+    std::printf("  %s now reads \"%s\"\n", Doc.c_str(), WideToString(Body).c_str());
+    std::printf("  user: closes Word\n");
+    Word->Documents().CloseAll();
+    Word->Quit();
+    std::printf("  the component is %s\n", App.GetActive() ? "still active" : "inactive");
+  }
+  Word.reset();
+  const std::string Left = wd::WordDouble::LeftOvers();
+  std::printf("\n== Done: %s\n", Left.empty() ? "nothing of Word is left alive" : Left.c_str());
+  return Left.empty();
 }
 
 int Run() {
@@ -147,7 +197,7 @@ int Run() {
   Excel.reset();
   const std::string Left = xl::ExcelDouble::LeftOvers();
   std::printf("\n== Done: %s\n", Left.empty() ? "nothing of Excel is left alive" : Left.c_str());
-  return Left.empty() && Again == Text ? 0 : 1;
+  return Left.empty() && Again == Text && RunWord() ? 0 : 1;
 }
 
 } // namespace

@@ -149,6 +149,36 @@ TYPED_TEST_P(LiveFamilyTest, ActiveTheyReadTheObjectAndOnlyWritableOnesWrite) {
 REGISTER_TYPED_TEST_SUITE_P(LiveFamilyTest, InactiveTheyGiveTheirFixedValueHoldNothingAndAreNeverStored,
                             ActiveTheyReadTheObjectAndOnlyWritableOnesWrite);
 
+// ---- Write-only: nothing read in any state, written only while active --------------------------------
+
+template <class S> class WriteOnlyFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(WriteOnlyFamilyTest);
+
+TYPED_TEST_P(WriteOnlyFamilyTest, TheyReadTheirFixedValueAlwaysAndWriteOnlyWhileActive) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  for (const TPropertyRow& Row : RowsOfKind<C>("write-only")) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    P.SetValue(this->Subject(), DifferentValue(Row.Initial));
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_FALSE(P.Stored);
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : RowsOfKind<C>("write-only")) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_TRUE(this->LiveCalls().empty());
+    P.SetValue(this->Subject(), this->Changed(Row, Row.Initial));
+    EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("put", Row)});
+    this->ClearLiveCalls();
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(WriteOnlyFamilyTest, TheyReadTheirFixedValueAlwaysAndWriteOnlyWhileActive);
+// Only components with a write-only row instantiate it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WriteOnlyFamilyTest);
+
 // ---- Fields: plain values of the component, whatever its state -----------------------------------------
 
 template <class S> class FieldFamilyTest : public S::Fixture {};
@@ -347,9 +377,9 @@ TYPED_TEST_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASui
     SCOPED_TRACE(std::string(Rows[i].Name));
     EXPECT_EQ(Own[i].Name, Rows[i].Name);
     EXPECT_EQ(static_cast<std::size_t>(Own[i].Kind), Rows[i].Initial.index());
-    EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "field" ||
-                Rows[i].Kind == "unstored" || Rows[i].Kind == "argument" || Rows[i].Kind == "live, stored" ||
-                Rows[i].Kind == "parent")
+    EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "write-only" ||
+                Rows[i].Kind == "field" || Rows[i].Kind == "unstored" || Rows[i].Kind == "argument" ||
+                Rows[i].Kind == "live, stored" || Rows[i].Kind == "parent")
         << "a family of kind " << Rows[i].Kind << " needs a suite of its own";
   }
 }

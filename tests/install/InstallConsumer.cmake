@@ -40,7 +40,7 @@ step("Running the consumer's test of the double" ${EMULATOR} ${WORK_DIR}/consume
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/unknown -B ${WORK_DIR}/unknown ${configure_args}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(reason "officecomp has no component no_such_double; its components are officecomp, excel_double")
+set(reason "officecomp has no component no_such_double; its components are officecomp, excel_double, word_double")
 if(rc EQUAL 0)
   message(FATAL_ERROR "A project asking for an unknown component configured:\n${out}")
 endif()

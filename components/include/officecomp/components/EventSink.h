@@ -215,10 +215,10 @@ template <class C, class... P> struct TDispatcherTraits<HRESULT (C::*)(P...)> {
 // located and converted, with the error codes the header describes. The dispatcher is a template
 // argument, so the call below is a plain virtual call.
 template <auto Dispatcher, class C, class... P, std::size_t... I>
-OC_EVENT_OUTLINE HRESULT InvokeFetched(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr,
-                                       void (*)(P...), std::index_sequence<I...>) {
-  constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
-  (void)N, (void)Params, (void)ArgErr; // an event without arguments uses none of them
+OC_EVENT_OUTLINE HRESULT InvokeFetched(C& Component, [[maybe_unused]] DISPPARAMS* Params,
+                                       [[maybe_unused]] std::uint32_t* ArgErr, void (*)(P...),
+                                       std::index_sequence<I...>) {
+  [[maybe_unused]] constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
   // The temporaries live here: whatever path leaves this function releases them.
   std::tuple<TEventArg<P>...> Args;
   HRESULT hr = S_OK;

@@ -4,7 +4,7 @@
 // component's own). A new kind of property is one new family here, nothing else.
 //
 // A family F offers:
-//   static constexpr std::string_view Kind     "held", "live" or "field": which contract it keeps
+//   static constexpr std::string_view Kind     "held", "live", "write-only" or "field": its contract
 //   template <class T> using Storage          what a row keeps in its component
 //   using Gate                                when live reads and writes may happen
 //   static constexpr TStored Stored           UnlessDefault (the Default column decides) or Never
@@ -170,6 +170,27 @@ template <class G, bool Writable> struct TLive {
   }
 };
 
+// Write-only: the getter returns the fixed value (the Initial column) in every state and reads
+// nothing; the setter writes Office when active, else does nothing. Nothing held, nothing stored.
+struct TWriteOnly {
+  static constexpr std::string_view Kind = "write-only";
+  template <class T> using Storage = TNoValue<T>;
+  using Gate = gate::None;
+  static constexpr TStored Stored = TStored::Never;
+  static constexpr bool Member = true;
+  static constexpr bool Writes = true;
+  static constexpr bool ReadsMember = false;
+  static constexpr bool Applied = false;
+
+  template <class Row, class C> static typename Row::Type Get(const C&, const TNoValue<typename Row::Type>&) {
+    return Row::InitialValue();
+  }
+  template <class Row, class C>
+  static void Set(C& A, TNoValue<typename Row::Type>&, TParam<typename Row::Type> Value) {
+    if (A.GetActive()) LivePut<Row>(A, Value);
+  }
+};
+
 // A plain field of the component: no Office member. Stored unless equal to the default.
 struct TField {
   static constexpr std::string_view Kind = "field";
@@ -199,6 +220,7 @@ using HG = THeld<gate::Own>;             // held, written live only when the com
 using R = TLive<gate::None, false>;      // live read-only
 using R9 = TLive<gate::Above<8>, false>; // live read-only from version 9 on
 using W = TLive<gate::None, true>;       // live writable
+using WO = TWriteOnly;                   // live write-only: reads give the fixed value
 using F = TField;                        // plain field
 } // namespace family
 
@@ -225,6 +247,8 @@ template <class F, class V> consteval bool DefaultFits(const V&) {
 template <class F, class Row, class I> consteval bool MemberFits() {
   if constexpr (!F::Member)
     return true;
+  else if constexpr (requires { requires !F::ReadsMember; })
+    return Row::template Writable<I>();
   else if constexpr (F::Writes)
     return Row::template Readable<I>() && Row::template Writable<I>();
   else

@@ -16,6 +16,8 @@
 //                                                      (optional: components::family, components::gate)
 //   #define OC_DISPATCHER(Name) ...                    the dispatcher of event Name (optional: Do<Name>;
 //                                                      the same as the class header's)
+//   #define OC_EVENT_WRAP(Name, Call)                  wraps each dispatcher's handler call
+//                                                      (optional: the call alone)
 //
 //   #define OC_SINK TExcelFooEvents                    its sink class, declared by Handlers.h
 //
@@ -233,6 +235,12 @@ void OC_COMPONENT::ApplyHeldValues() {}
 // ---- Events -----------------------------------------------------------------------------------------------
 
 #ifdef OC_EVENTS
+// A component may wrap its dispatchers (OC_EVENT_WRAP(Name, Call) -> an expression giving the
+// HRESULT), to do something of its own around an event's handler; by default the call alone.
+#ifndef OC_EVENT_WRAP
+#define OC_EVENT_WRAP(Name, Call) Call
+#endif
+
 bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
   return false
 #define OC_EVENT(Name, DispId, ...) || F##Name.Assigned()
@@ -246,9 +254,10 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
   HRESULT OC_COMPONENT::OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                                    \
-    return ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__));                        \
+    return OC_EVENT_WRAP(Name, ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__)));   \
   }
 #include OC_EVENTS
+#undef OC_EVENT_WRAP
 
 std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONENT::EventTable() noexcept {
   static constexpr ::officecomp::components::TEventEntry<OC_COMPONENT> Entries[] = {

@@ -28,6 +28,7 @@
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/base/Exception.h"
 #include "officecomp/bindings/ExcelInterfaces.h"
+#include "officecomp/office/common/ServerParts.h"
 #include "officecomp/office/excel/CallJournal.h"
 
 namespace officecomp::office::excel {
@@ -41,26 +42,9 @@ public:
 // collection item that does not exist fails with DISP_E_BADINDEX ("Subscript out of range").
 inline constexpr HRESULT XL_E_OBJECTDEFINED = static_cast<HRESULT>(0x800A03EC);
 
-// A member of an object that fails with a chosen code and error description. Matching calls are
-// counted per plan; the FromCall-th one fails, and with Once false every later one too. Member
-// "FindConnectionPoint" (a method, never journalled) makes connecting or disconnecting a sink fail.
-struct PlannedFault {
-  std::string Object;           // a journal path ("Application", "Book1!Sheet1"), or "*" for any
-  std::string Member;           // "Visible", "Add", ...
-  std::optional<CallKind> Kind; // only gets, puts or method calls; any when absent
-  HRESULT Code = E_FAIL;
-  std::string Description; // reaches CheckAutoResult through the error info ("" sets none)
-  int FromCall = 1;
-  bool Once = true;
-};
-
-// One live object of the server: something a client holds a reference to.
-struct LiveObject {
-  std::string Kind; // "Application", "Workbooks", "Workbook", "Sheets", "Worksheet", "Chart", "Range", ...
-  std::string Path; // as in the journal
-  ULONG References = 0;
-  std::size_t Sinks = 0; // sinks connected to its connection points
-};
+// Planned faults and the census of live objects, shared with the Word double.
+using office::LiveObject;
+using office::PlannedFault;
 
 namespace server {
 class AppNode;

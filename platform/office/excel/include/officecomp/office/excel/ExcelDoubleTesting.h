@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "officecomp/office/common/DoubleTesting.h"
 #include "officecomp/office/excel/EventRecorder.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
@@ -31,19 +32,7 @@
 
 namespace officecomp::office::excel::testkit {
 
-inline ::testing::AssertionResult
-JournalIs(const CallJournal& journal, const std::vector<std::string>& expected, bool callsOnly = false) {
-  std::string diff = journal.Diff(expected, callsOnly);
-  if (diff.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << diff;
-}
-// The same for a view of a journal: `JournalIs(Journal().LinesOf(CallKind::Put), {...})`.
-inline ::testing::AssertionResult JournalIs(const std::vector<std::string>& lines,
-                                            const std::vector<std::string>& expected) {
-  std::string diff = DiffLines(expected, lines);
-  if (diff.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << diff;
-}
+using office::testkit::JournalIs;
 
 // The major version a component's version variable takes from a version text: "9..." gives 9, "1"
 // and a digit gives 10 to 19, anything else leaves it as it was (0 here).

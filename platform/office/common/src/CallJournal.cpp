@@ -1,10 +1,10 @@
 // The call journal's text forms and the line diff tests read.
-#include "officecomp/office/excel/CallJournal.h"
+#include "officecomp/office/common/CallJournal.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace officecomp::office::excel {
+namespace officecomp::office {
 
 std::string_view CallKindName(CallKind kind) noexcept {
   switch (kind) {
@@ -103,4 +103,4 @@ std::string DiffLines(const std::vector<std::string>& expected, const std::vecto
   return out;
 }
 
-} // namespace officecomp::office::excel
+} // namespace officecomp::office

@@ -1,0 +1,35 @@
+// What the Office doubles' servers share besides the journal: a planned fault and the description of
+// one live object. Plain data; nothing here raises.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "officecomp/automation/Com.h"
+#include "officecomp/office/common/CallJournal.h"
+
+namespace officecomp::office {
+
+// A member of an object that fails with a chosen code and error description. Matching calls are
+// counted per plan; the FromCall-th one fails, and with Once false every later one too. Member
+// "FindConnectionPoint" (a method, never journalled) makes connecting or disconnecting a sink fail.
+struct PlannedFault {
+  std::string Object;           // a journal path ("Application", "Book1!Sheet1"), or "*" for any
+  std::string Member;           // "Visible", "Add", ...
+  std::optional<CallKind> Kind; // only gets, puts or method calls; any when absent
+  HRESULT Code = E_FAIL;
+  std::string Description; // reaches CheckAutoResult through the error info ("" sets none)
+  int FromCall = 1;
+  bool Once = true;
+};
+
+// One live object of a server: something a client holds a reference to.
+struct LiveObject {
+  std::string Kind; // "Application", "Workbooks", "Workbook", "Document", "Range", ...
+  std::string Path; // as in the journal
+  ULONG References = 0;
+  std::size_t Sinks = 0; // sinks connected to its connection points
+};
+
+} // namespace officecomp::office

@@ -1,0 +1,73 @@
+// GoogleTest support for tests that run against the Word double (header-only; the double's library
+// does not depend on GoogleTest). WordDoubleTest registers the double for each test and fails the test
+// when any object or sink of the double is still alive at its end; JournalIs and EventRecorder are the
+// ones both doubles share (officecomp/office/common).
+//
+// Where the test also links the component framework, the fixture watches the application's exception
+// hook as the Excel fixture does: an exception a handler raised fails the test unless the test said it
+// expects it (ExpectHookedExceptions).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "officecomp/office/common/DoubleTesting.h"
+#include "officecomp/office/word/WordDouble.h"
+
+#if defined(OFFICECOMP_FRAMEWORK_LINKED)
+#include "officecomp/framework/Application.h"
+#define OFFICECOMP_WORD_DOUBLE_WATCHES_HOOK 1
+#endif
+
+namespace officecomp::office::word::testkit {
+
+using office::testkit::EventRecorder;
+using office::testkit::JournalIs;
+
+class WordDoubleTest : public ::testing::Test {
+protected:
+  // The options every server of this test starts with; override to choose another version.
+  virtual WordDoubleOptions Options() { return {}; }
+
+  void SetUp() override {
+    WordDoubleOptions options = Options();
+    options.OnCreate = [this, user = std::move(options.OnCreate)](WordServer& s) {
+      FServers.push_back(s.shared_from_this());
+      if (user) user(s);
+    };
+    FRegistration = RegisterWordDouble(std::move(options));
+  }
+  void TearDown() override {
+    EXPECT_EQ(WordDouble::LeftOvers(), "") << "objects or sinks of the Word double are still alive";
+    EXPECT_LE(FHooked.size(), FExpectedHooked) << "the application's exception hook received "
+                                               << (FHooked.empty() ? std::string() : FHooked.front());
+    FServers.clear();
+    FRegistration.Revoke();
+  }
+
+  void ExpectHookedExceptions(std::size_t count = 1) { FExpectedHooked = count; }
+  const std::vector<std::string>& HookedExceptions() const noexcept { return FHooked; }
+
+  WordDoubleRegistration& Registration() { return FRegistration; }
+  const std::vector<std::shared_ptr<WordServer>>& Servers() const { return FServers; }
+  // The server the test started last; raises EWordDoubleError when there is none.
+  WordServer& Server() {
+    if (FServers.empty()) throw EWordDoubleError("no Word double server is running");
+    return *FServers.back();
+  }
+  CallJournal& Journal() { return Server().Journal(); }
+
+private:
+  WordDoubleRegistration FRegistration;
+  std::vector<std::shared_ptr<WordServer>> FServers;
+  std::vector<std::string> FHooked;
+  std::size_t FExpectedHooked = 0;
+#ifdef OFFICECOMP_WORD_DOUBLE_WATCHES_HOOK
+  TExceptionHandlerScope FHook{[this](const std::exception& e) { FHooked.emplace_back(e.what()); }};
+#endif
+};
+
+} // namespace officecomp::office::word::testkit

@@ -1,0 +1,119 @@
+// The Word double's server objects (private): the member tables built from the Word interface rows,
+// and WordObject, what every object of a server shares (its place in Word, the call pipeline, the
+// connection points), with ObjectOf<I> its COM side for interface I.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "officecomp/automation/ComObject.h"
+#include "officecomp/automation/ConnectionPoints.h"
+#include "officecomp/automation/Dispatch.h"
+#include "officecomp/automation/OleVariant.h"
+#include "officecomp/bindings/WordInterfaces.h"
+#include "officecomp/office/word/WordDouble.h"
+
+namespace officecomp::office::word::server {
+
+// Every row-declared interface, in row order.
+enum class Iface : std::uint8_t {
+#define OC_WD_INTERFACE(Name, Iid) Name,
+#define OC_WD_DISPINTERFACE(Name, Iid) Name,
+#include "officecomp/bindings/WordAll.def"
+};
+
+struct MemberRow {
+  std::u16string_view Name;
+  std::string_view NameUtf8;
+  bool Property = false;
+  bool Readable = true;
+  bool Writable = false;
+  int MinVersion = 8;
+  VARTYPE Type = VT_EMPTY; // property type or method result; VT_VARIANT: as given
+  OleVariant (*Default)() = nullptr;
+  std::uint8_t ArgCount = 0;
+  DISPID DispId = 0; // the double's own: row number + 1 (events: theirs)
+};
+
+struct InterfaceRows {
+  std::string_view Name;
+  const IID* Iid = nullptr;
+  std::vector<MemberRow> Members; // properties and methods, or an event interface's events
+  const MemberRow* Find(std::u16string_view name) const noexcept;
+  const MemberRow* Find(DISPID id) const noexcept;
+};
+
+const InterfaceRows& Rows(Iface i);
+
+// What every object of the double is.
+class WordObject {
+public:
+  WordObject(std::shared_ptr<WordServer> server, Iface kind, std::string path);
+  WordObject(const WordObject&) = delete;
+  WordObject& operator=(const WordObject&) = delete;
+  virtual ~WordObject();
+
+  WordServer& Server() const noexcept { return *FServer; }
+  Iface Kind() const noexcept { return FKind; }
+  const std::string& Path() const noexcept { return FPath; }
+  virtual IDispatch* Dispatch() noexcept = 0;
+  virtual ULONG References() const noexcept = 0;
+  virtual TConnectionPointContainer& Points() noexcept = 0;
+
+  // What the object shows of Word.
+  std::shared_ptr<model::Document> Doc;
+  std::shared_ptr<model::TextSpan> Span; // a range or the selection
+
+  HRESULT DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count, DISPID* ids) noexcept;
+  HRESULT DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* params, OleVariant* result) noexcept;
+
+private:
+  HRESULT Call(const MemberRow& m, CallKind kind, std::vector<OleVariant>& args, OleVariant& result);
+  HRESULT Get(const MemberRow& m, std::span<const OleVariant> args, OleVariant& result);
+  HRESULT Put(const MemberRow& m, const OleVariant& value);
+  HRESULT Method(const MemberRow& m, std::span<const OleVariant> args, OleVariant& result);
+
+  std::shared_ptr<WordServer> FServer;
+  Iface FKind;
+  std::string FPath;
+};
+
+template <class I>
+class ObjectOf final : public TDispatchObject<I, IConnectionPointContainer>, public WordObject {
+public:
+  ObjectOf(std::shared_ptr<WordServer> server, Iface kind, std::string path)
+      : WordObject(std::move(server), kind, std::move(path)), FPoints(*this) {}
+
+  HRESULT GetIDsOfNames(const IID&, const char16_t* const* rgszNames, std::uint32_t cNames, LCID,
+                        DISPID* rgDispId) override {
+    return DispGetIDsOfNames(rgszNames, cNames, rgDispId);
+  }
+  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t wFlags, DISPPARAMS* pDispParams,
+                 OleVariant* pVarResult, EXCEPINFO*, std::uint32_t*) override {
+    return DispInvoke(dispIdMember, wFlags, pDispParams, pVarResult);
+  }
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+    return FPoints.EnumConnectionPoints(ppEnum);
+  }
+  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+    if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
+    return FPoints.FindConnectionPoint(riid, ppCP);
+  }
+  IDispatch* Dispatch() noexcept override { return static_cast<I*>(this); }
+  ULONG References() const noexcept override { return this->RefCount(); }
+  TConnectionPointContainer& Points() noexcept override { return FPoints; }
+
+private:
+  TConnectionPointContainer FPoints;
+};
+
+// A new object of a row interface, as a dispatch reference.
+ComPtr<IDispatch> MakeObject(const std::shared_ptr<WordServer>& server, Iface kind, std::string path,
+                             std::shared_ptr<model::Document> doc = nullptr,
+                             std::shared_ptr<model::TextSpan> span = nullptr);
+
+} // namespace officecomp::office::word::server
