@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <new>
 
 #include "Nodes.h"
 #include "officecomp/automation/WideString.h"
@@ -80,6 +82,10 @@ constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DI
   m.Default = dflt;
   m.Interface = iface;
   m.Index = index;
+  if (type == VT_DISPATCH) {
+    if (name == u"Application") m.Common = CommonMember::Application;
+    if (name == u"Parent") m.Common = CommonMember::Parent;
+  }
   for (VARTYPE a : args)
     m.Args[m.ArgCount++] = a;
   return m;
@@ -161,6 +167,22 @@ std::vector<InterfaceInfo> BuildTables() {
     }
     std::stable_sort(info.ByDispId.begin(), info.ByDispId.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A row sharing its DISPID with an earlier one is never found by DISPID: only the first is kept.
+    info.ByDispId.erase(std::unique(info.ByDispId.begin(), info.ByDispId.end(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
+                        info.ByDispId.end());
+    unsigned bits = 1;
+    while ((std::size_t{1} << bits) < 2 * info.ByDispId.size())
+      ++bits;
+    info.DispIdShift = 32 - bits;
+    info.DispIdSlots.assign(std::size_t{1} << bits, 0);
+    const std::size_t mask = info.DispIdSlots.size() - 1;
+    for (std::size_t k = 0; k < info.ByDispId.size(); ++k) {
+      std::size_t slot = info.DispIdHome(info.ByDispId[k].first);
+      while (info.DispIdSlots[slot] != 0)
+        slot = (slot + 1) & mask;
+      info.DispIdSlots[slot] = static_cast<std::uint16_t>(k + 1);
+    }
   }
   return all;
 }
@@ -202,9 +224,13 @@ const MemberInfo* InterfaceInfo::Find(std::u16string_view name) const noexcept {
 }
 
 const MemberInfo* InterfaceInfo::FindDispId(DISPID id) const noexcept {
-  auto it = std::lower_bound(ByDispId.begin(), ByDispId.end(), id,
-                             [](const auto& e, DISPID key) { return e.first < key; });
-  return it != ByDispId.end() && it->first == id ? it->second : nullptr;
+  if (DispIdSlots.empty()) return nullptr;
+  const std::size_t mask = DispIdSlots.size() - 1;
+  for (std::size_t slot = DispIdHome(id);; slot = (slot + 1) & mask) {
+    const std::uint16_t k = DispIdSlots[slot];
+    if (k == 0) return nullptr;
+    if (ByDispId[k - 1].first == id) return ByDispId[k - 1].second;
+  }
 }
 
 const InterfaceInfo& Interface(Iface i) {
@@ -303,11 +329,12 @@ bool NewerThan(const MemberInfo& m, const ExcelServer& s) noexcept {
   return m.MinVersion > 8 && m.MinVersion > s.MajorVersion();
 }
 
-// What the journal keeps of an argument: its value without references, and its text.
+// What the journal keeps of an argument: its value without references; the text of an interface, whose
+// object may change or go, is fixed now, every other text is made when a test asks for it.
 void JournalArg(const OleVariant& a, CallRecord& rec) {
-  if (IsEmptyParam(a)) {
-    rec.Args.push_back(a);
-    rec.ArgTexts.push_back("EmptyParam");
+  const VARTYPE type = a.VType();
+  if (!(type & VT_BYREF) && type != VT_DISPATCH && type != VT_UNKNOWN) {
+    rec.AddArg(a); // the omitted-argument marker included: its text is "EmptyParam"
     return;
   }
   OleVariant v = a.Deref();
@@ -321,47 +348,74 @@ void JournalArg(const OleVariant& a, CallRecord& rec) {
     } else {
       text += "<object>";
     }
-    rec.Args.push_back(OleVariant(static_cast<IDispatch*>(nullptr)));
-    rec.ArgTexts.push_back(std::move(text));
+    rec.AddArg(OleVariant(static_cast<IDispatch*>(nullptr)), std::move(text));
     return;
   }
-  rec.ArgTexts.push_back(v.DebugString());
-  rec.Args.push_back(std::move(v));
+  if (IsEmptyParam(v)) { // a reference to the marker is no omitted argument: it shows as the value it is
+    std::string text = v.DebugString();
+    rec.AddArg(std::move(v), std::move(text));
+    return;
+  }
+  rec.AddArg(std::move(v));
 }
+
+} // namespace
+
+namespace {
+
+// The journal entry of a call in progress, if it was made: the result is noted on it unless the journal
+// was cleared meanwhile.
+struct JournalledCall {
+  CallJournal* Journal = nullptr;
+  std::size_t Index = 0;
+  std::uint64_t Generation = 0;
+  void Note(HRESULT hr) const noexcept {
+    if (Journal && Journal->Generation() == Generation && Index < Journal->Size())
+      (*Journal)[Index].Result = hr;
+  }
+};
 
 } // namespace
 
 HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args,
                          std::optional<LCID> lcid, OleVariant* result) noexcept {
+  JournalledCall journalled;
   try {
     ExcelServer& s = Server();
     if (s.HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
     ClearErrorInfo(); // what a failure of this call reports is set below, never left from before
 
-    CallRecord rec;
-    rec.Object = Path();
+    // The entry is made in place; it is complete before the behaviour runs (which may clear the journal).
+    std::string object = Path();
+    CallJournal& journal = s.Journal();
+    const std::size_t index = journal.Size();
+    const std::uint64_t generation = journal.Generation();
+    CallRecord& rec = journal.Add();
+    journalled = {&journal, index, generation};
+    rec.Object = std::move(object);
     rec.Member = m.NameUtf8;
     rec.Kind = kind;
     rec.Locale = lcid;
-    for (const auto& a : args)
-      JournalArg(a, rec);
+    if (!args.empty()) {
+      rec.Args.reserve(args.size());
+      for (const auto& a : args)
+        JournalArg(a, rec);
+    }
 
     HRESULT hr = S_OK;
-    PlannedFault hit;
     if (NewerThan(m, s)) {
       hr = DISP_E_MEMBERNOTFOUND;
     } else if (kind == CallKind::Put && !(m.Kind == MemberKind::Property && m.Writable)) {
       hr = DISP_E_MEMBERNOTFOUND;
-    } else if (s.MatchFault(rec.Object, m.NameUtf8, kind, hit)) {
-      hr = hit.Code;
-      if (!hit.Description.empty()) SetErrorInfo(StringToWide(hit.Description), u"Microsoft Excel");
+    } else {
+      PlannedFault hit;
+      if (s.MatchFault(rec.Object, m.NameUtf8, kind, hit)) {
+        hr = hit.Code;
+        if (!hit.Description.empty()) SetErrorInfo(StringToWide(hit.Description), u"Microsoft Excel");
+      }
     }
-    rec.Result = hr;
-    CallJournal& journal = s.Journal();
-    const std::size_t index = journal.Size();
-    const std::uint64_t generation = journal.Generation();
-    journal.Append(std::move(rec));
+    rec.Result = hr; // the reference is not used past here: the behaviour may add entries
     if (FAILED(hr)) return hr;
 
     OleVariant r;
@@ -372,21 +426,24 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
       break;
     case CallKind::Method: hr = DoMethod(m, args, r); break;
     }
-    if (journal.Generation() == generation && index < journal.Size()) journal[index].Result = hr;
+    journalled.Note(hr);
     if (SUCCEEDED(hr) && result) *result = std::move(r);
     return hr;
   } catch (...) {
-    return HandleSafeCallException();
+    // The entry, when there is one, shows what the caller gets.
+    const HRESULT hr = HandleSafeCallException();
+    journalled.Note(hr);
+    return hr;
   }
 }
 
 HRESULT ObjectCore::DoGet(const MemberInfo& m, std::span<const OleVariant>, OleVariant& result) {
   // Every interface has these two; behaviour of one interface's own members names them by identity.
-  if (m.Type == VT_DISPATCH && m.Name == u"Application") {
+  if (m.Common == CommonMember::Application) {
     result = OleVariant(Server().App().Face(Server()));
     return S_OK;
   }
-  if (m.Type == VT_DISPATCH && m.Name == u"Parent") {
+  if (m.Common == CommonMember::Parent) {
     auto parent = FNode->Parent.lock();
     result = OleVariant(parent ? parent->Face(Server()) : ComPtr<IDispatch>());
     return S_OK;
@@ -441,6 +498,44 @@ HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_
   return hr;
 }
 
+namespace {
+
+// The arguments of one call: up to eight in place, made only as they are added.
+class ArgBuffer {
+public:
+  explicit ArgBuffer(std::size_t count) {
+    if (count > Few) FMany.reserve(count);
+  }
+  ArgBuffer(const ArgBuffer&) = delete;
+  ArgBuffer& operator=(const ArgBuffer&) = delete;
+  ~ArgBuffer() {
+    if (FMany.capacity() == 0) std::destroy_n(InPlace(), FCount);
+  }
+  void Push(OleVariant v) {
+    if (FMany.capacity() != 0)
+      FMany.push_back(std::move(v));
+    else
+      std::construct_at(InPlace() + FCount, std::move(v));
+    ++FCount;
+  }
+  std::span<const OleVariant> View() const noexcept {
+    return {FMany.capacity() != 0 ? FMany.data() : InPlace(), FCount};
+  }
+
+private:
+  static constexpr std::size_t Few = 8;
+  OleVariant* InPlace() noexcept { return std::launder(reinterpret_cast<OleVariant*>(FStorage)); }
+  const OleVariant* InPlace() const noexcept {
+    return std::launder(reinterpret_cast<const OleVariant*>(FStorage));
+  }
+
+  alignas(OleVariant) unsigned char FStorage[Few * sizeof(OleVariant)];
+  std::size_t FCount = 0;
+  std::vector<OleVariant> FMany;
+};
+
+} // namespace
+
 HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
                                OleVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept {
   try {
@@ -469,27 +564,19 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
 
     const std::uint32_t positional = dp.cArgs - dp.cNamedArgs;
     if (positional > m->ArgTypes().size()) return DISP_E_BADPARAMCOUNT;
-    // In declared order (a put's value last); a few stay on the stack.
-    const std::size_t count = m->ArgTypes().size() + (put ? 1 : 0);
-    std::array<OleVariant, 8> few;
-    std::vector<OleVariant> many;
-    OleVariant* args = few.data();
-    if (count > few.size()) {
-      many.resize(count);
-      args = many.data();
-    }
-    std::size_t n = 0;
+    // In declared order (a put's value last).
+    ArgBuffer args(m->ArgTypes().size() + (put ? 1 : 0));
     for (std::uint32_t i = 0; i < m->ArgTypes().size(); ++i) {
       const VARTYPE type = m->ArgTypes()[i];
       if (i >= positional) {
         // Left out: optional in Excel's sense, whatever its type (the member sees EmptyParam).
-        args[n++] = EmptyParam;
+        args.Push(EmptyParam);
         continue;
       }
       const std::uint32_t slot = dp.cArgs - 1 - i;
       const OleVariant& src = dp.rgvarg[slot];
       if (type == VT_VARIANT && IsEmptyParam(src)) {
-        args[n++] = EmptyParam;
+        args.Push(EmptyParam);
         continue;
       }
       OleVariant v;
@@ -497,7 +584,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
         if (argErr) *argErr = slot;
         return IsEmptyParam(src) ? DISP_E_PARAMNOTFOUND : DISP_E_TYPEMISMATCH;
       }
-      args[n++] = std::move(v);
+      args.Push(std::move(v));
     }
     if (put) {
       OleVariant v;
@@ -505,12 +592,11 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
         if (argErr) *argErr = 0;
         return DISP_E_TYPEMISMATCH;
       }
-      args[n++] = std::move(v);
+      args.Push(std::move(v));
     }
 
     OleVariant r;
-    HRESULT hr = Call(*m, kind, std::span<const OleVariant>(args, n),
-                      m->Locale ? std::optional<LCID>(lcid) : std::nullopt, &r);
+    HRESULT hr = Call(*m, kind, args.View(), m->Locale ? std::optional<LCID>(lcid) : std::nullopt, &r);
     if (FAILED(hr)) {
       if (excepInfo) {
         if (ComPtr<IErrorInfo> info = GetErrorInfo()) {
