@@ -266,6 +266,10 @@ HRESULT CoerceArg(const OleVariant& in, VARTYPE type, OleVariant& out) {
     out = in;
     return S_OK;
   }
+  if (in.VType() == type && !(type & VT_ARRAY)) { // already of the type: what a conversion would copy
+    out = in;
+    return S_OK;
+  }
   OleVariant value = in.Deref();
   if (type == VT_VARIANT) {
     out = std::move(value);
@@ -595,8 +599,10 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
       args.Push(std::move(v));
     }
 
-    OleVariant r;
-    HRESULT hr = Call(*m, kind, args.View(), m->Locale ? std::optional<LCID>(lcid) : std::nullopt, &r);
+    // A member's result goes to the caller's variant (Call writes it only on success).
+    const bool gives = result && kind != CallKind::Put && m->Type != VT_EMPTY;
+    HRESULT hr = Call(*m, kind, args.View(), m->Locale ? std::optional<LCID>(lcid) : std::nullopt,
+                      gives ? result : nullptr);
     if (FAILED(hr)) {
       if (excepInfo) {
         if (ComPtr<IErrorInfo> info = GetErrorInfo()) {
@@ -614,12 +620,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
       }
       return hr;
     }
-    if (result) {
-      if (kind != CallKind::Put && m->Type != VT_EMPTY)
-        *result = std::move(r);
-      else
-        result->Clear();
-    }
+    if (result && !gives) result->Clear();
     return S_OK;
   } catch (...) {
     return HandleSafeCallException();
