@@ -2,6 +2,9 @@
 // lines read later are the calls as they were made, whatever became of their objects and values since.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/bindings/ExcelCreators.h"
 #include "officecomp/office/excel/ExcelDoubleTesting.h"
@@ -73,6 +76,38 @@ TEST_F(CallJournalDouble, ALineShowsItsArgumentsAsTheyWereAtTheCall) {
   EXPECT_EQ(first.Args[1].AsDispatch(), nullptr) << "the journal holds no reference";
   EXPECT_EQ(first.ArgText(5), "EmptyParam");
   EXPECT_EQ(Journal()[1].Args[2].VType(), VT_I4);
+}
+
+// A foreign object that runs code of its own the first time the double asks it for an interface.
+class TReentrant : public TDispatchObject<IDispatch> {
+public:
+  explicit TReentrant(std::function<void()> onAsked) : FOnAsked(std::move(onAsked)) {}
+  HRESULT QueryInterface(const IID& riid, void** ppvObject) override {
+    if (auto onAsked = std::exchange(FOnAsked, nullptr)) onAsked();
+    return TDispatchObject::QueryInterface(riid, ppvObject);
+  }
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
+                 std::uint32_t*) override {
+    return E_NOTIMPL;
+  }
+
+private:
+  std::function<void()> FOnAsked;
+};
+
+TEST_F(CallJournalDouble, AnArgumentThatCallsTheDoubleWhileItIsNamedLeavesWholeEntries) {
+  auto app = Excel::CoExcelApplication::Create();
+  ComPtr<IDispatch> reentrant(new TReentrant([&] {
+    DispGetByName(app.Get(), u"Visible");
+    Journal().Clear();
+    DispGetByName(app.Get(), u"Visible");
+  }));
+  DispCallByName(app.Get(), u"Run", {OleVariant(reentrant.Get())});
+  std::string run = "Application.Run method(VT_DISPATCH:<object>";
+  for (int i = 1; i < 31; ++i)
+    run += ", EmptyParam";
+  run += ")";
+  EXPECT_TRUE(JournalIs(Journal(), {"Application.Visible get lcid=0", run}));
 }
 
 } // namespace

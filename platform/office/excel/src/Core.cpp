@@ -333,28 +333,47 @@ bool NewerThan(const MemberInfo& m, const ExcelServer& s) noexcept {
   return m.MinVersion > 8 && m.MinVersion > s.MajorVersion();
 }
 
-// What the journal keeps of an argument: its value without references; the text of an interface, whose
-// object may change or go, is fixed now, every other text is made when a test asks for it.
-void JournalArg(const OleVariant& a, CallRecord& rec) {
+bool IsInterface(VARTYPE type) noexcept {
+  return type == VT_DISPATCH || type == VT_UNKNOWN;
+}
+
+// Whether an argument is an interface, by reference or not.
+bool IsInterfaceArg(const OleVariant& a) {
   const VARTYPE type = a.VType();
-  if (!(type & VT_BYREF) && type != VT_DISPATCH && type != VT_UNKNOWN) {
+  if (!(type & VT_BYREF)) return IsInterface(type);
+  const auto base = static_cast<VARTYPE>(type & ~VT_BYREF);
+  return IsInterface(base) || (base == VT_VARIANT && IsInterface(a.Deref().VType()));
+}
+
+// The journal's text for an interface argument: "VT_DISPATCH:<Book1!Sheet1>", "VT_DISPATCH:<object>"
+// for a foreign object, "VT_DISPATCH:(null)". Telling the double's objects from foreign ones asks the
+// object for an interface, which a foreign object answers with code of its own.
+std::string InterfaceText(const OleVariant& a) {
+  const OleVariant v = a.Deref();
+  IUnknown* p = v.VType() == VT_DISPATCH ? static_cast<IUnknown*>(v.AsDispatch()) : v.AsUnknown();
+  std::string text = "VT_DISPATCH:";
+  if (!p) {
+    text += "(null)";
+  } else if (ObjectCore* core = CoreOf(p)) {
+    text += "<" + core->Path() + ">";
+  } else {
+    text += "<object>";
+  }
+  return text;
+}
+
+// What the journal keeps of an argument: its value without references. An interface is kept as null
+// with the text made for it beforehand; every other text is made when a test asks for it.
+void JournalArg(const OleVariant& a, std::string* interfaceText, CallRecord& rec) {
+  if (interfaceText) {
+    rec.AddArg(OleVariant(static_cast<IDispatch*>(nullptr)), std::move(*interfaceText));
+    return;
+  }
+  if (!a.IsByRef()) {
     rec.AddArg(a); // the omitted-argument marker included: its text is "EmptyParam"
     return;
   }
   OleVariant v = a.Deref();
-  if (v.VType() == VT_DISPATCH || v.VType() == VT_UNKNOWN) {
-    IUnknown* p = v.VType() == VT_DISPATCH ? static_cast<IUnknown*>(v.AsDispatch()) : v.AsUnknown();
-    std::string text = "VT_DISPATCH:";
-    if (!p) {
-      text += "(null)";
-    } else if (ObjectCore* core = CoreOf(p)) {
-      text += "<" + core->Path() + ">";
-    } else {
-      text += "<object>";
-    }
-    rec.AddArg(OleVariant(static_cast<IDispatch*>(nullptr)), std::move(text));
-    return;
-  }
   if (IsEmptyParam(v)) { // a reference to the marker is no omitted argument: it shows as the value it is
     std::string text = v.DebugString();
     rec.AddArg(std::move(v), std::move(text));
@@ -390,7 +409,11 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
     if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
     ClearErrorInfo(); // what a failure of this call reports is set below, never left from before
 
-    // The entry is made in place; it is complete before the behaviour runs (which may clear the journal).
+    // The entry is made in place and filled by the double's own code only (so that no call can add or
+    // clear entries meanwhile); it is complete before the behaviour runs, which may do either.
+    std::vector<std::pair<std::size_t, std::string>> interfaceTexts;
+    for (std::size_t i = 0; i < args.size(); ++i)
+      if (IsInterfaceArg(args[i])) interfaceTexts.emplace_back(i, InterfaceText(args[i]));
     std::string object = Path();
     CallJournal& journal = s.Journal();
     const std::size_t index = journal.Size();
@@ -403,8 +426,11 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
     rec.Locale = lcid;
     if (!args.empty()) {
       rec.Args.reserve(args.size());
-      for (const auto& a : args)
-        JournalArg(a, rec);
+      auto named = interfaceTexts.begin();
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string* text = named != interfaceTexts.end() && named->first == i ? &(named++)->second : nullptr;
+        JournalArg(args[i], text, rec);
+      }
     }
 
     HRESULT hr = S_OK;
