@@ -439,7 +439,8 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
     } else if (kind == CallKind::Put && !(m.Kind == MemberKind::Property && m.Writable)) {
       hr = DISP_E_MEMBERNOTFOUND;
     } else {
-      PlannedFault hit;
+      // Written only on a match and read at once; kept so that a call makes no plan of its own.
+      static thread_local PlannedFault hit;
       if (s.MatchFault(rec.Object, m.NameUtf8, kind, hit)) {
         hr = hit.Code;
         if (!hit.Description.empty()) SetErrorInfo(StringToWide(hit.Description), u"Microsoft Excel");
