@@ -1,7 +1,7 @@
 // The Excel double's call journal: every call that reached a live object of one server, in order, with
 // the object's path, the member, the kind of access, the arguments and the locale, and its result.
 // Tests compare it with an expected list of lines and get a readable diff. Nothing here raises except
-// on memory exhaustion.
+// on memory exhaustion and for an argument position past the arguments (ArgText).
 #pragma once
 
 #include <cstddef>
@@ -46,7 +46,7 @@ struct CallRecord {
   // the time the text is asked for.
   void AddArg(OleVariant value, std::string text);
 
-  // Each argument as text, as AddArg describes.
+  // Each argument as text, as AddArg describes; ArgText raises std::out_of_range for i >= Args.size().
   std::vector<std::string> ArgTexts() const;
   std::string ArgText(std::size_t i) const;
 
