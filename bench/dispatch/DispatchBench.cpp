@@ -1,8 +1,10 @@
 // What reaching Excel's members by dispatch costs. A live property read through TExcelApplication
 // (family gate, locale, the typed member's Invoke with the DISPID kept for the held object, result
 // coercion and check) against a hand-written Invoke by a DISPID looked up once, on the same Excel
-// double; and the first call on a fresh reference (GetIDsOfNames, then Invoke) against a later one.
-// After the runs it prints both ratios.
+// double; the first call on a fresh reference (GetIDsOfNames, then Invoke) against a later one; and the
+// double's own cost per journalled call: the same hand-written Invoke (a read, and a put of a text) on
+// the double against a minimal server that answers it with no journal, fault plan or version gate.
+// After the runs it prints the ratios and that cost.
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
@@ -65,6 +67,94 @@ void BM_HandWrittenInvoke(benchmark::State& State) {
 }
 BENCHMARK(BM_HandWrittenInvoke);
 
+// A server answering the two members the benchmarks call, and nothing else: a switch on the DISPID, the
+// flags and arguments checked, the value converted and kept. What any server's Invoke costs at least.
+class TMinimalServer : public TDispatchObject<IDispatch> {
+public:
+  TMinimalServer(DISPID Alerts, DISPID Caption) : FAlertsId(Alerts), FCaptionId(Caption) {}
+  HRESULT Invoke(DISPID Id, const IID&, LCID, std::uint16_t Flags, DISPPARAMS* Params, OleVariant* Result,
+                 EXCEPINFO*, std::uint32_t* ArgErr) override {
+    if (Id == FAlertsId && (Flags & DISPATCH_PROPERTYGET)) {
+      if (Params && Params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
+      if (Result) *Result = OleVariant::FromBool(FAlerts);
+      return S_OK;
+    }
+    if (Id == FCaptionId && (Flags & DISPATCH_PROPERTYPUT)) {
+      if (!Params || Params->cArgs != 1 || Params->cNamedArgs != 1 || !Params->rgdispidNamedArgs ||
+          Params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
+        return DISP_E_PARAMNOTFOUND;
+      OleVariant Value;
+      if (FAILED(VariantChangeType(Value, Params->rgvarg[0], VT_BSTR))) {
+        if (ArgErr) *ArgErr = 0;
+        return DISP_E_TYPEMISMATCH;
+      }
+      FCaption = std::move(Value);
+      if (Result) Result->Clear();
+      return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+private:
+  DISPID FAlertsId, FCaptionId;
+  WordBool FAlerts = WordTrue;
+  OleVariant FCaption;
+};
+
+// The same read as BM_HandWrittenInvoke on the minimal server, with the same journal clearing beside it.
+void BM_MinimalServerGet(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<IDispatch> Excel = A.Server->Application().As<IDispatch>();
+  ComPtr<IDispatch> Minimal(new TMinimalServer(DispGetIDOfName(Excel.Get(), u"DisplayAlerts"),
+                                               DispGetIDOfName(Excel.Get(), u"Caption")));
+  const DISPID Id = DispGetIDOfName(Excel.Get(), u"DisplayAlerts");
+  for (auto _ : State) {
+    DISPPARAMS None;
+    OleVariant Result;
+    EXCEPINFO Info;
+    const HRESULT hr =
+        Minimal->Invoke(Id, GUID_NULL, 0, DISPATCH_PROPERTYGET, &None, &Result, &Info, nullptr);
+    if (FAILED(hr) || Result.VType() != VT_BOOL) State.SkipWithError("call failed");
+    benchmark::DoNotOptimize(Result.AsBool());
+    A.Counted();
+  }
+}
+BENCHMARK(BM_MinimalServerGet);
+
+// A put of a 12-character text by a hand-written Invoke: the journal keeps the argument.
+void PutCaption(benchmark::State& State, IDispatch* Target, DISPID Id, TActiveApplication& A) {
+  const OleVariant Caption(u"Sales report");
+  for (auto _ : State) {
+    OleVariant Value = Caption;
+    DISPID Named = DISPID_PROPERTYPUT;
+    DISPPARAMS Params;
+    Params.rgvarg = &Value;
+    Params.rgdispidNamedArgs = &Named;
+    Params.cArgs = 1;
+    Params.cNamedArgs = 1;
+    EXCEPINFO Info;
+    if (FAILED(Target->Invoke(Id, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &Params, nullptr, &Info, nullptr)))
+      State.SkipWithError("call failed");
+    A.Counted();
+  }
+}
+
+void BM_HandWrittenPut(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<IDispatch> Excel = A.Server->Application().As<IDispatch>();
+  PutCaption(State, Excel.Get(), DispGetIDOfName(Excel.Get(), u"Caption"), A);
+}
+BENCHMARK(BM_HandWrittenPut);
+
+void BM_MinimalServerPut(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<IDispatch> Excel = A.Server->Application().As<IDispatch>();
+  const DISPID Id = DispGetIDOfName(Excel.Get(), u"Caption");
+  ComPtr<IDispatch> Minimal(new TMinimalServer(DispGetIDOfName(Excel.Get(), u"DisplayAlerts"), Id));
+  PutCaption(State, Minimal.Get(), Id, A);
+}
+BENCHMARK(BM_MinimalServerPut);
+
 // The typed member on a reference that keeps the object's DISPIDs, after its first call.
 void BM_TypedMemberLaterCall(benchmark::State& State) {
   TActiveApplication A;
@@ -123,6 +213,11 @@ int main(int argc, char** argv) {
   std::printf("first call on a fresh reference / a later call: %.2f (the name lookup: %.0f ns)\n",
               Ratio("BM_TypedMemberFirstCall", "BM_TypedMemberLaterCall"),
               Time("BM_TypedMemberFirstCall") - Time("BM_TypedMemberLaterCall"));
+  std::printf(
+      "the double's own cost per journalled call (its Invoke less a minimal server's), a read / a put "
+      "of a text: %.0f ns / %.0f ns\n",
+      Time("BM_HandWrittenInvoke") - Time("BM_MinimalServerGet"),
+      Time("BM_HandWrittenPut") - Time("BM_MinimalServerPut"));
   benchmark::Shutdown();
   return 0;
 }

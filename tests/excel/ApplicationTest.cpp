@@ -481,13 +481,13 @@ TEST_F(ApplicationTest, RunPassesAllItsArgumentsAndOnlyRun2TheLocale) {
   const auto& E = Server().Journal().Entries();
   ASSERT_EQ(E.size(), 2u);
   EXPECT_EQ(E[0].Member, "Run");
-  EXPECT_EQ(E[0].ArgTexts.size(), 31u);
-  EXPECT_EQ(E[0].ArgTexts[0], "VT_BSTR:\"Macro1\"");
-  EXPECT_EQ(E[0].ArgTexts[1], "VT_I4:5");
-  EXPECT_EQ(E[0].ArgTexts[30], "EmptyParam");
+  EXPECT_EQ(E[0].ArgTexts().size(), 31u);
+  EXPECT_EQ(E[0].ArgTexts()[0], "VT_BSTR:\"Macro1\"");
+  EXPECT_EQ(E[0].ArgTexts()[1], "VT_I4:5");
+  EXPECT_EQ(E[0].ArgTexts()[30], "EmptyParam");
   EXPECT_FALSE(E[0].Locale.has_value());
   EXPECT_EQ(E[1].Member, "_Run2");
-  EXPECT_EQ(E[1].ArgTexts.size(), 31u);
+  EXPECT_EQ(E[1].ArgTexts().size(), 31u);
   EXPECT_EQ(E[1].Locale, 0);
 }
 

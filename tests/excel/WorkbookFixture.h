@@ -11,6 +11,7 @@
 #include "officecomp/framework/Filer.h"
 #include "officecomp/office/excel/model/WorkbookFile.h"
 
+#include <random>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -62,7 +63,8 @@ protected:
     if (Folder.empty()) {
       const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
       Folder = std::filesystem::temp_directory_path() /
-               ("officecomp-" + std::string(Info->test_suite_name()) + "-" + Info->name());
+               ("officecomp-" + std::string(Info->test_suite_name()) + "-" + Info->name() + "-" +
+                std::to_string(std::random_device{}()));
       std::filesystem::create_directories(Folder);
     }
     office::excel::model::WorkbookData Data;

@@ -129,7 +129,7 @@ TEST_F(WorkbookTest, ReadOnlyTakesEffectAtTheNextActivation) {
   Server().CloseWorkbook("budget.xlsx");
   Server().Journal().Clear();
   Book->Open();
-  EXPECT_EQ(LastOpen().ArgTexts[2], "VT_BOOL:-1");
+  EXPECT_EQ(LastOpen().ArgTexts()[2], "VT_BOOL:-1");
   EXPECT_EQ(Book->GetReadOnly(), WordTrue);
 }
 
@@ -156,7 +156,7 @@ TEST_F(WorkbookTest, APasswordReachesOpenButNeverTheJournalAFormFileOrAMessage) 
     EXPECT_EQ(Line.find("s3cret"), std::string::npos) << Line;
     EXPECT_EQ(Line.find("wrong!"), std::string::npos) << Line;
   }
-  EXPECT_EQ(LastOpen().ArgTexts[4], "Password(length 6)");
+  EXPECT_EQ(LastOpen().ArgTexts()[4], "Password(length 6)");
   const std::string Written = ComponentToText(Form.get());
   EXPECT_EQ(Written.find("Password ="), std::string::npos) << Written;
   EXPECT_EQ(Written.find("s3cret"), std::string::npos) << Written;

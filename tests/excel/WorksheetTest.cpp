@@ -213,7 +213,7 @@ TEST_F(WorksheetTest, SaveAsPassesTheLocaleLastAndDeleteDeletesTheSheetInExcel) 
   } catch (const EOleSysError&) {
   }
   ASSERT_EQ(Server().Journal().Size(), 1u);
-  EXPECT_EQ(Server().Journal()[0].ArgTexts.back(), "VT_I4:0");
+  EXPECT_EQ(Server().Journal()[0].ArgTexts().back(), "VT_I4:0");
   Server().Journal().Clear();
   Sheet->Delete();
   EXPECT_TRUE(JournalIs(Server().Journal(), {"Book1!Sheet3.Delete method"}));

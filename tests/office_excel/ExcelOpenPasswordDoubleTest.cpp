@@ -3,6 +3,7 @@
 // journal, which shows only whether one was empty and its length.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <filesystem>
 
 #include "officecomp/automation/Dispatch.h"
@@ -19,7 +20,8 @@ constexpr DISPID WorkbooksOpen = 0x16006;
 class ExcelOpenDouble : public testkit::ExcelDoubleTest {
 protected:
   ComPtr<Excel::_Application> App;
-  std::filesystem::path Folder = std::filesystem::temp_directory_path() / "officecomp-open-password";
+  std::filesystem::path Folder = std::filesystem::temp_directory_path() /
+                                 ("officecomp-open-password-" + std::to_string(std::random_device{}()));
 
   void SetUp() override {
     ExcelDoubleTest::SetUp(); // registers the double
@@ -99,9 +101,9 @@ TEST_F(ExcelOpenDouble, TheJournalShowsAPasswordOnlyAsEmptyOrItsLength) {
   book.Clear();
   const auto& entries = Server().Journal().Entries();
   ASSERT_GE(entries.size(), 3u);
-  EXPECT_EQ(entries[entries.size() - 3].ArgTexts[4], "Password(length 6)");
-  EXPECT_EQ(entries[entries.size() - 2].ArgTexts[0], "Password(length 4)");
-  EXPECT_EQ(entries.back().ArgTexts[0], "Password(empty)");
+  EXPECT_EQ(entries[entries.size() - 3].ArgTexts()[4], "Password(length 6)");
+  EXPECT_EQ(entries[entries.size() - 2].ArgTexts()[0], "Password(length 4)");
+  EXPECT_EQ(entries.back().ArgTexts()[0], "Password(empty)");
   for (const CallRecord& e : entries) {
     EXPECT_EQ(e.ToString().find("s3cret"), std::string::npos) << e.ToString();
     EXPECT_EQ(e.ToString().find("lock"), std::string::npos) << e.ToString();

@@ -8,6 +8,7 @@
 #include "officecomp/bindings/WordIds.h"
 #include "officecomp/office/word/WordDoubleTesting.h"
 
+#include <random>
 #include <filesystem>
 
 namespace officecomp::office::word::testkit {
@@ -34,7 +35,9 @@ HRESULT Open(Word::Documents* Docs, const std::filesystem::path& File, const Ole
 
 class ServerTest : public WordDoubleTest {
 protected:
-  std::filesystem::path File = std::filesystem::temp_directory_path() / "officecomp-word-double-test.docx";
+  std::filesystem::path File =
+      std::filesystem::temp_directory_path() /
+      ("officecomp-word-double-test-" + std::to_string(std::random_device{}()) + ".docx");
   void TearDown() override {
     std::filesystem::remove(File);
     WordDoubleTest::TearDown();

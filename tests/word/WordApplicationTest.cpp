@@ -8,6 +8,7 @@
 #include "officecomp/bindings/WordIds.h"
 #include "officecomp/word/WordClasses.h"
 
+#include <random>
 #include <algorithm>
 #include <filesystem>
 
@@ -240,7 +241,7 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
   ASSERT_EQ(E.size(), Called.size()) << Server().Journal().Diff({});
   for (std::size_t i = 0; i < E.size(); ++i) {
     EXPECT_EQ(E[i].Member, Called[i].first);
-    EXPECT_EQ(E[i].ArgTexts.size(), Called[i].second) << Called[i].first;
+    EXPECT_EQ(E[i].ArgTexts().size(), Called[i].second) << Called[i].first;
     EXPECT_EQ(E[i].Result, S_OK) << Called[i].first;
   }
   EXPECT_EQ(E[0].Call(), "Application.Documents get");
@@ -314,7 +315,10 @@ TEST_F(ApplicationTest, EveryEventReachesItsHandlerWithItsArguments) {
   EXPECT_TRUE(Server().DoubleClick(Doc));
   EXPECT_FALSE(Server().RightClick(Doc));
   D = nullptr;
-  const auto File = std::filesystem::temp_directory_path() / "officecomp-word-events.docx";
+  const auto Folder = std::filesystem::temp_directory_path() /
+                      ("officecomp-word-events-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(Folder);
+  const auto File = Folder / "officecomp-word-events.docx";
   {
     ComPtr<Word::Documents> Docs = App->GetWordDocuments();
     ComPtr<Word::_Document> Saved;
@@ -325,7 +329,7 @@ TEST_F(ApplicationTest, EveryEventReachesItsHandlerWithItsArguments) {
     ASSERT_EQ(Saved->Close(EmptyParam, EmptyParam, EmptyParam), S_OK);
   }
   Server().OpenDocument(File.string());
-  std::filesystem::remove(File);
+  std::filesystem::remove_all(Folder);
   Server().Documents().CloseAll(); // no events: the user's quit below then asks nothing
   Server().Quit();
   EXPECT_EQ(Seen, (Lines{"New " + Doc, "Change", "BeforeClose " + Doc, "BeforePrint " + Doc,

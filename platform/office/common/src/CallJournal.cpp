@@ -15,26 +15,59 @@ std::string_view CallKindName(CallKind kind) noexcept {
   return "?";
 }
 
-std::string CallRecord::Call() const {
-  std::string s = Object;
+void CallRecord::AddArg(OleVariant value, std::string text) {
+  FFixedTexts.emplace_back(Args.size(), std::move(text));
+  Args.push_back(std::move(value));
+}
+
+namespace {
+
+void AppendCall(const CallRecord& r, std::string& s) {
+  s += r.Object;
   s += '.';
-  s += Member;
+  s += r.Member;
   s += ' ';
-  s += CallKindName(Kind);
+  s += CallKindName(r.Kind);
+}
+
+} // namespace
+
+std::string CallRecord::ArgText(std::size_t i) const {
+  for (const auto& [at, text] : FFixedTexts)
+    if (at == i) return text;
+  const OleVariant& a = Args.at(i);
+  return IsEmptyParam(a) ? std::string("EmptyParam") : a.DebugString();
+}
+
+std::vector<std::string> CallRecord::ArgTexts() const {
+  std::vector<std::string> texts;
+  texts.reserve(Args.size());
+  for (std::size_t i = 0; i < Args.size(); ++i)
+    texts.push_back(ArgText(i));
+  return texts;
+}
+
+std::string CallRecord::Call() const {
+  std::string s;
+  AppendCall(*this, s);
   return s;
 }
 
 std::string CallRecord::ToString() const {
-  std::string s = Call();
-  if (!ArgTexts.empty()) {
+  std::string s;
+  AppendCall(*this, s);
+  if (!Args.empty()) {
     s += '(';
-    for (std::size_t i = 0; i < ArgTexts.size(); ++i) {
+    for (std::size_t i = 0; i < Args.size(); ++i) {
       if (i) s += ", ";
-      s += ArgTexts[i];
+      s += ArgText(i);
     }
     s += ')';
   }
-  if (Locale) s += " lcid=" + std::to_string(*Locale);
+  if (Locale) {
+    s += " lcid=";
+    s += std::to_string(*Locale);
+  }
   if (Result < 0) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(Result));

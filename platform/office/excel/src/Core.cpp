@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <new>
 
 #include "Nodes.h"
 #include "officecomp/automation/WideString.h"
@@ -80,6 +82,10 @@ constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DI
   m.Default = dflt;
   m.Interface = iface;
   m.Index = index;
+  if (type == VT_DISPATCH) {
+    if (name == u"Application") m.Common = CommonMember::Application;
+    if (name == u"Parent") m.Common = CommonMember::Parent;
+  }
   for (VARTYPE a : args)
     m.Args[m.ArgCount++] = a;
   return m;
@@ -161,6 +167,22 @@ std::vector<InterfaceInfo> BuildTables() {
     }
     std::stable_sort(info.ByDispId.begin(), info.ByDispId.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A row sharing its DISPID with an earlier one is never found by DISPID: only the first is kept.
+    info.ByDispId.erase(std::unique(info.ByDispId.begin(), info.ByDispId.end(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
+                        info.ByDispId.end());
+    unsigned bits = 1;
+    while ((std::size_t{1} << bits) < 2 * info.ByDispId.size())
+      ++bits;
+    info.DispIdShift = 32 - bits;
+    info.DispIdSlots.assign(std::size_t{1} << bits, 0);
+    const std::size_t mask = info.DispIdSlots.size() - 1;
+    for (std::size_t k = 0; k < info.ByDispId.size(); ++k) {
+      std::size_t slot = info.DispIdHome(info.ByDispId[k].first);
+      while (info.DispIdSlots[slot] != 0)
+        slot = (slot + 1) & mask;
+      info.DispIdSlots[slot] = static_cast<std::uint16_t>(k + 1);
+    }
   }
   return all;
 }
@@ -202,9 +224,13 @@ const MemberInfo* InterfaceInfo::Find(std::u16string_view name) const noexcept {
 }
 
 const MemberInfo* InterfaceInfo::FindDispId(DISPID id) const noexcept {
-  auto it = std::lower_bound(ByDispId.begin(), ByDispId.end(), id,
-                             [](const auto& e, DISPID key) { return e.first < key; });
-  return it != ByDispId.end() && it->first == id ? it->second : nullptr;
+  if (DispIdSlots.empty()) return nullptr;
+  const std::size_t mask = DispIdSlots.size() - 1;
+  for (std::size_t slot = DispIdHome(id);; slot = (slot + 1) & mask) {
+    const std::uint16_t k = DispIdSlots[slot];
+    if (k == 0) return nullptr;
+    if (ByDispId[k - 1].first == id) return ByDispId[k - 1].second;
+  }
 }
 
 const InterfaceInfo& Interface(Iface i) {
@@ -237,6 +263,10 @@ DISPID EventDispId(std::string_view eventInterface, std::u16string_view event) {
 HRESULT CoerceArg(const OleVariant& in, VARTYPE type, OleVariant& out) {
   if (type & VT_BYREF) { // the caller's storage, written by the callee
     if (in.VType() != type) return DISP_E_TYPEMISMATCH;
+    out = in;
+    return S_OK;
+  }
+  if (in.VType() == type && !(type & VT_ARRAY)) { // already of the type: what a conversion would copy
     out = in;
     return S_OK;
   }
@@ -303,30 +333,53 @@ bool NewerThan(const MemberInfo& m, const ExcelServer& s) noexcept {
   return m.MinVersion > 8 && m.MinVersion > s.MajorVersion();
 }
 
-// What the journal keeps of an argument: its value without references, and its text.
-void JournalArg(const OleVariant& a, CallRecord& rec) {
-  if (IsEmptyParam(a)) {
-    rec.Args.push_back(a);
-    rec.ArgTexts.push_back("EmptyParam");
+bool IsInterface(VARTYPE type) noexcept {
+  return type == VT_DISPATCH || type == VT_UNKNOWN;
+}
+
+// Whether an argument is an interface, by reference or not.
+bool IsInterfaceArg(const OleVariant& a) {
+  const VARTYPE type = a.VType();
+  if (!(type & VT_BYREF)) return IsInterface(type);
+  const auto base = static_cast<VARTYPE>(type & ~VT_BYREF);
+  return IsInterface(base) || (base == VT_VARIANT && IsInterface(a.Deref().VType()));
+}
+
+// The journal's text for an interface argument: "VT_DISPATCH:<Book1!Sheet1>", "VT_DISPATCH:<object>"
+// for a foreign object, "VT_DISPATCH:(null)". Telling the double's objects from foreign ones asks the
+// object for an interface, which a foreign object answers with code of its own.
+std::string InterfaceText(const OleVariant& a) {
+  const OleVariant v = a.Deref();
+  IUnknown* p = v.VType() == VT_DISPATCH ? static_cast<IUnknown*>(v.AsDispatch()) : v.AsUnknown();
+  std::string text = "VT_DISPATCH:";
+  if (!p) {
+    text += "(null)";
+  } else if (ObjectCore* core = CoreOf(p)) {
+    text += "<" + core->Path() + ">";
+  } else {
+    text += "<object>";
+  }
+  return text;
+}
+
+// What the journal keeps of an argument: its value without references. An interface is kept as null
+// with the text made for it beforehand; every other text is made when a test asks for it.
+void JournalArg(const OleVariant& a, std::string* interfaceText, CallRecord& rec) {
+  if (interfaceText) {
+    rec.AddArg(OleVariant(static_cast<IDispatch*>(nullptr)), std::move(*interfaceText));
+    return;
+  }
+  if (!a.IsByRef()) {
+    rec.AddArg(a); // the omitted-argument marker included: its text is "EmptyParam"
     return;
   }
   OleVariant v = a.Deref();
-  if (v.VType() == VT_DISPATCH || v.VType() == VT_UNKNOWN) {
-    IUnknown* p = v.VType() == VT_DISPATCH ? static_cast<IUnknown*>(v.AsDispatch()) : v.AsUnknown();
-    std::string text = "VT_DISPATCH:";
-    if (!p) {
-      text += "(null)";
-    } else if (ObjectCore* core = CoreOf(p)) {
-      text += "<" + core->Path() + ">";
-    } else {
-      text += "<object>";
-    }
-    rec.Args.push_back(OleVariant(static_cast<IDispatch*>(nullptr)));
-    rec.ArgTexts.push_back(std::move(text));
+  if (IsEmptyParam(v)) { // a reference to the marker is no omitted argument: it shows as the value it is
+    std::string text = v.DebugString();
+    rec.AddArg(std::move(v), std::move(text));
     return;
   }
-  rec.ArgTexts.push_back(v.DebugString());
-  rec.Args.push_back(std::move(v));
+  rec.AddArg(std::move(v));
 }
 
 // Whether argument i of m is a password: the journal keeps only whether it was empty and its length.
@@ -344,7 +397,7 @@ bool IsPasswordArgument(const MemberInfo& m, std::size_t i) noexcept {
 
 void JournalPassword(const OleVariant& a, CallRecord& rec) {
   if (IsEmptyParam(a)) {
-    JournalArg(a, rec);
+    JournalArg(a, nullptr, rec);
     return;
   }
   const OleVariant v = a.Deref();
@@ -356,46 +409,78 @@ void JournalPassword(const OleVariant& a, CallRecord& rec) {
     text += length == 0 ? std::string("empty") : "length " + std::to_string(length);
   }
   text += ")";
-  rec.Args.push_back(OleVariant(StringToWide(text)));
-  rec.ArgTexts.push_back(std::move(text));
+  OleVariant shown(StringToWide(text));
+  rec.AddArg(std::move(shown), std::move(text));
 }
+
+} // namespace
+
+namespace {
+
+// The journal entry of a call in progress, if it was made: the result is noted on it unless the journal
+// was cleared meanwhile.
+struct JournalledCall {
+  CallJournal* Journal = nullptr;
+  std::size_t Index = 0;
+  std::uint64_t Generation = 0;
+  void Note(HRESULT hr) const noexcept {
+    if (Journal && Journal->Generation() == Generation && Index < Journal->Size())
+      (*Journal)[Index].Result = hr;
+  }
+};
 
 } // namespace
 
 HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args,
                          std::optional<LCID> lcid, OleVariant* result) noexcept {
+  JournalledCall journalled;
   try {
     ExcelServer& s = Server();
     if (s.HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     if (!FNode->IsConnected()) return RPC_E_DISCONNECTED;
     ClearErrorInfo(); // what a failure of this call reports is set below, never left from before
 
-    CallRecord rec;
-    rec.Object = Path();
+    // The entry is made in place and filled by the double's own code only (so that no call can add or
+    // clear entries meanwhile); it is complete before the behaviour runs, which may do either.
+    std::vector<std::pair<std::size_t, std::string>> interfaceTexts;
+    for (std::size_t i = 0; i < args.size(); ++i)
+      if (IsInterfaceArg(args[i])) interfaceTexts.emplace_back(i, InterfaceText(args[i]));
+    std::string object = Path();
+    CallJournal& journal = s.Journal();
+    const std::size_t index = journal.Size();
+    const std::uint64_t generation = journal.Generation();
+    CallRecord& rec = journal.Add();
+    journalled = {&journal, index, generation};
+    rec.Object = std::move(object);
     rec.Member = m.NameUtf8;
     rec.Kind = kind;
     rec.Locale = lcid;
-    for (std::size_t i = 0; i < args.size(); ++i)
-      if (IsPasswordArgument(m, i))
-        JournalPassword(args[i], rec);
-      else
-        JournalArg(args[i], rec);
+    if (!args.empty()) {
+      rec.Args.reserve(args.size());
+      auto named = interfaceTexts.begin();
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string* text = named != interfaceTexts.end() && named->first == i ? &(named++)->second : nullptr;
+        if (IsPasswordArgument(m, i))
+          JournalPassword(args[i], rec);
+        else
+          JournalArg(args[i], text, rec);
+      }
+    }
 
     HRESULT hr = S_OK;
-    PlannedFault hit;
     if (NewerThan(m, s)) {
       hr = DISP_E_MEMBERNOTFOUND;
     } else if (kind == CallKind::Put && !(m.Kind == MemberKind::Property && m.Writable)) {
       hr = DISP_E_MEMBERNOTFOUND;
-    } else if (s.MatchFault(rec.Object, m.NameUtf8, kind, hit)) {
-      hr = hit.Code;
-      if (!hit.Description.empty()) SetErrorInfo(StringToWide(hit.Description), u"Microsoft Excel");
+    } else {
+      // Written only on a match and read at once; kept so that a call makes no plan of its own.
+      static thread_local PlannedFault hit;
+      if (s.MatchFault(rec.Object, m.NameUtf8, kind, hit)) {
+        hr = hit.Code;
+        if (!hit.Description.empty()) SetErrorInfo(StringToWide(hit.Description), u"Microsoft Excel");
+      }
     }
-    rec.Result = hr;
-    CallJournal& journal = s.Journal();
-    const std::size_t index = journal.Size();
-    const std::uint64_t generation = journal.Generation();
-    journal.Append(std::move(rec));
+    rec.Result = hr; // the reference is not used past here: the behaviour may add entries
     if (FAILED(hr)) return hr;
 
     OleVariant r;
@@ -406,21 +491,24 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
       break;
     case CallKind::Method: hr = DoMethod(m, args, r); break;
     }
-    if (journal.Generation() == generation && index < journal.Size()) journal[index].Result = hr;
+    journalled.Note(hr);
     if (SUCCEEDED(hr) && result) *result = std::move(r);
     return hr;
   } catch (...) {
-    return HandleSafeCallException();
+    // The entry, when there is one, shows what the caller gets.
+    const HRESULT hr = HandleSafeCallException();
+    journalled.Note(hr);
+    return hr;
   }
 }
 
 HRESULT ObjectCore::DoGet(const MemberInfo& m, std::span<const OleVariant>, OleVariant& result) {
   // Every interface has these two; behaviour of one interface's own members names them by identity.
-  if (m.Type == VT_DISPATCH && m.Name == u"Application") {
+  if (m.Common == CommonMember::Application) {
     result = OleVariant(Server().App().Face(Server()));
     return S_OK;
   }
-  if (m.Type == VT_DISPATCH && m.Name == u"Parent") {
+  if (m.Common == CommonMember::Parent) {
     auto parent = FNode->Parent.lock();
     result = OleVariant(parent ? parent->Face(Server()) : ComPtr<IDispatch>());
     return S_OK;
@@ -475,6 +563,44 @@ HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_
   return hr;
 }
 
+namespace {
+
+// The arguments of one call: up to eight in place, made only as they are added.
+class ArgBuffer {
+public:
+  explicit ArgBuffer(std::size_t count) {
+    if (count > Few) FMany.reserve(count);
+  }
+  ArgBuffer(const ArgBuffer&) = delete;
+  ArgBuffer& operator=(const ArgBuffer&) = delete;
+  ~ArgBuffer() {
+    if (FMany.capacity() == 0) std::destroy_n(InPlace(), FCount);
+  }
+  void Push(OleVariant v) {
+    if (FMany.capacity() != 0)
+      FMany.push_back(std::move(v));
+    else
+      std::construct_at(InPlace() + FCount, std::move(v));
+    ++FCount;
+  }
+  std::span<const OleVariant> View() const noexcept {
+    return {FMany.capacity() != 0 ? FMany.data() : InPlace(), FCount};
+  }
+
+private:
+  static constexpr std::size_t Few = 8;
+  OleVariant* InPlace() noexcept { return std::launder(reinterpret_cast<OleVariant*>(FStorage)); }
+  const OleVariant* InPlace() const noexcept {
+    return std::launder(reinterpret_cast<const OleVariant*>(FStorage));
+  }
+
+  alignas(OleVariant) unsigned char FStorage[Few * sizeof(OleVariant)];
+  std::size_t FCount = 0;
+  std::vector<OleVariant> FMany;
+};
+
+} // namespace
+
 HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
                                OleVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept {
   try {
@@ -503,27 +629,19 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
 
     const std::uint32_t positional = dp.cArgs - dp.cNamedArgs;
     if (positional > m->ArgTypes().size()) return DISP_E_BADPARAMCOUNT;
-    // In declared order (a put's value last); a few stay on the stack.
-    const std::size_t count = m->ArgTypes().size() + (put ? 1 : 0);
-    std::array<OleVariant, 8> few;
-    std::vector<OleVariant> many;
-    OleVariant* args = few.data();
-    if (count > few.size()) {
-      many.resize(count);
-      args = many.data();
-    }
-    std::size_t n = 0;
+    // In declared order (a put's value last).
+    ArgBuffer args(m->ArgTypes().size() + (put ? 1 : 0));
     for (std::uint32_t i = 0; i < m->ArgTypes().size(); ++i) {
       const VARTYPE type = m->ArgTypes()[i];
       if (i >= positional) {
         // Left out: optional in Excel's sense, whatever its type (the member sees EmptyParam).
-        args[n++] = EmptyParam;
+        args.Push(EmptyParam);
         continue;
       }
       const std::uint32_t slot = dp.cArgs - 1 - i;
       const OleVariant& src = dp.rgvarg[slot];
       if (type == VT_VARIANT && IsEmptyParam(src)) {
-        args[n++] = EmptyParam;
+        args.Push(EmptyParam);
         continue;
       }
       OleVariant v;
@@ -531,7 +649,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
         if (argErr) *argErr = slot;
         return IsEmptyParam(src) ? DISP_E_PARAMNOTFOUND : DISP_E_TYPEMISMATCH;
       }
-      args[n++] = std::move(v);
+      args.Push(std::move(v));
     }
     if (put) {
       OleVariant v;
@@ -539,12 +657,13 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
         if (argErr) *argErr = 0;
         return DISP_E_TYPEMISMATCH;
       }
-      args[n++] = std::move(v);
+      args.Push(std::move(v));
     }
 
-    OleVariant r;
-    HRESULT hr = Call(*m, kind, std::span<const OleVariant>(args, n),
-                      m->Locale ? std::optional<LCID>(lcid) : std::nullopt, &r);
+    // A member's result goes to the caller's variant (Call writes it only on success).
+    const bool gives = result && kind != CallKind::Put && m->Type != VT_EMPTY;
+    HRESULT hr = Call(*m, kind, args.View(), m->Locale ? std::optional<LCID>(lcid) : std::nullopt,
+                      gives ? result : nullptr);
     if (FAILED(hr)) {
       if (excepInfo) {
         if (ComPtr<IErrorInfo> info = GetErrorInfo()) {
@@ -562,12 +681,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
       }
       return hr;
     }
-    if (result) {
-      if (kind != CallKind::Put && m->Type != VT_EMPTY)
-        *result = std::move(r);
-      else
-        result->Clear();
-    }
+    if (result && !gives) result->Clear();
     return S_OK;
   } catch (...) {
     return HandleSafeCallException();

@@ -83,6 +83,9 @@ struct RowDefault {
 
 inline constexpr std::size_t MaxRowArgs = 31; // Application.Run: the macro and 30 arguments
 
+// The members every interface has and ObjectCore answers itself.
+enum class CommonMember : std::uint8_t { None, Application, Parent };
+
 struct MemberInfo {
   std::u16string_view Name;
   std::string_view NameUtf8;
@@ -96,6 +99,7 @@ struct MemberInfo {
   Iface Interface{};
   std::uint16_t Index = 0; // the member's identity within its interface
   std::uint8_t ArgCount = 0;
+  CommonMember Common = CommonMember::None;
   VARTYPE Args[MaxRowArgs] = {}; // index arguments / method arguments
 
   std::span<const VARTYPE> ArgTypes() const noexcept { return {Args, ArgCount}; }
@@ -112,10 +116,18 @@ struct InterfaceInfo {
   std::span<const MemberInfo> Members;
   TDispatchTable Names;
   std::vector<std::pair<DISPID, const MemberInfo*>> ByDispId; // sorted; the first row of a DISPID
+  // ByDispId hashed by DISPID (open addressing, linear probing): each slot holds an index into ByDispId
+  // plus one, or 0 for none. Its size is a power of two at least twice the members'.
+  std::vector<std::uint16_t> DispIdSlots;
+  unsigned DispIdShift = 32; // 32 - log2(slot count)
 
   // By name, ASCII case-insensitive as automation compares names; null when there is none.
   const MemberInfo* Find(std::u16string_view name) const noexcept;
   const MemberInfo* FindDispId(DISPID id) const noexcept;
+  // The slot where the probe for id starts.
+  std::size_t DispIdHome(DISPID id) const noexcept {
+    return DispIdShift >= 32 ? 0 : (static_cast<std::uint32_t>(id) * 0x9E3779B1u) >> DispIdShift;
+  }
 };
 
 // The table of an interface by its ordinal or its name ("_Application", "Workbooks", "ExcelRange", ...);

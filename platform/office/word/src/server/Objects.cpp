@@ -211,11 +211,14 @@ HRESULT WordObject::Call(const MemberRow& m, CallKind kind, std::vector<OleVaria
                          OleVariant& result) {
   CallRecord record;
   record.Object = FPath;
-  record.Member = std::string(m.NameUtf8);
+  record.Member = m.NameUtf8; // the member table's static text
   record.Kind = kind;
   for (const auto& a : args) {
-    record.ArgTexts.push_back(IsEmptyParam(a) ? "EmptyParam" : a.DebugString());
-    record.Args.push_back(a.VType() == VT_DISPATCH ? OleVariant(static_cast<IDispatch*>(nullptr)) : a);
+    if (a.VType() == VT_DISPATCH || a.IsByRef()) // what they refer to may be gone when the text is asked for
+      record.AddArg(a.VType() == VT_DISPATCH ? OleVariant(static_cast<IDispatch*>(nullptr)) : a,
+                    IsEmptyParam(a) ? "EmptyParam" : a.DebugString());
+    else
+      record.AddArg(a);
   }
   auto& journal = FServer->Journal();
   const std::uint64_t generation = journal.Generation();
