@@ -65,7 +65,7 @@ protected:
   // Moves to the next line that is neither blank nor a comment; false at the end of the text.
   bool NextLine();
 
-  // The current line is damaged (or, after the last line, the file as a whole).
+  // The line read last is damaged; the message names it.
   [[noreturn]] void Fail(const std::string& reason) const;
   // The file as a whole is damaged; no line is named.
   [[noreturn]] void FailFile(const std::string& reason);
