@@ -23,16 +23,6 @@ Registry& TheRegistry() {
   return registry;
 }
 
-int ParseMajor(std::u16string_view version) {
-  int major = 0;
-  std::size_t i = 0;
-  while (i < version.size() && version[i] >= u'0' && version[i] <= u'9') {
-    major = major * 10 + (version[i] - u'0');
-    ++i;
-  }
-  return i == 0 ? 0 : major;
-}
-
 } // namespace
 
 // ---- ExcelServer -----------------------------------------------------------------------------------------
@@ -54,7 +44,7 @@ std::shared_ptr<ExcelServer> ExcelServer::Start(std::u16string_view version) {
 
 void ExcelServer::SetVersion(std::u16string_view version) {
   FVersion = version;
-  FMajorVersion = ParseMajor(version);
+  FMajorVersion = MajorVersionOf(version);
 }
 
 void ExcelServer::CheckRunning() const {

@@ -5,9 +5,6 @@
 #include "officecomp/office/word/model/Documents.h"
 
 #include <charconv>
-#include <cmath>
-#include <fstream>
-#include <system_error>
 
 namespace officecomp::office::word::model {
 
@@ -18,33 +15,6 @@ using Kind = EDocumentFileError::Kind;
 constexpr std::string_view HashScheme = "pbkdf2-sha256";
 
 // ---- Writing -----------------------------------------------------------------------------------
-
-void PutString(std::string& out, std::u16string_view s) {
-  out += '"';
-  std::size_t i = 0;
-  while (i < s.size()) {
-    char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      out += Utf16ToUtf8(s.substr(i, 2));
-      i += 2;
-      continue;
-    }
-    ++i;
-    switch (c) {
-    case u'\\': out += "\\\\"; break;
-    case u'"': out += "\\\""; break;
-    case u'\n': out += "\\n"; break;
-    case u'\r': out += "\\r"; break;
-    case u'\t': out += "\\t"; break;
-    default:
-      if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF))
-        out += "\\u" + IntToHex(c, 4);
-      else
-        out += Utf16ToUtf8(std::u16string_view(&c, 1));
-    }
-  }
-  out += '"';
-}
 
 std::string Hex(const std::uint8_t* p, std::size_t n) {
   std::string out;
@@ -72,7 +42,7 @@ void PutSetting(std::string& out, const std::string& name, const OleVariant& giv
   switch (v.VType()) {
   case VT_BOOL: out += v.AsBool() != 0 ? " b 1" : " b 0"; break;
   case VT_I4: out += " i " + std::to_string(v.AsI4()); break;
-  default: out += " s "; PutString(out, v.AsBstr());
+  default: out += " s "; PutQuoted(out, v.AsBstr());
   }
   out += '\n';
 }
@@ -92,7 +62,7 @@ void PutFormat(std::string& out, std::size_t number, const CharFormat& format) {
     to += std::string(" ") + name + " ";
     using T = std::decay_t<decltype(value)>;
     if constexpr (std::is_same_v<T, std::u16string>)
-      PutString(to, value);
+      PutQuoted(to, value);
     else if constexpr (std::is_same_v<T, float>)
       to += NumberText(value);
     else
@@ -104,32 +74,20 @@ void PutFormat(std::string& out, std::size_t number, const CharFormat& format) {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-class Reader {
+class Reader : public LineReader {
 public:
-  explicit Reader(std::string_view text) : FText(text) {}
+  explicit Reader(std::string_view text) : LineReader(text) {}
 
   DocumentData Run() {
     DocumentData doc;
-    if (FText.substr(0, 3) == "\xEF\xBB\xBF") FText.remove_prefix(3);
-    std::string_view line;
-    if (!NextLine(line) || line.substr(0, DocumentFileMagic.size()) != DocumentFileMagic ||
-        (line.size() > DocumentFileMagic.size() && line[DocumentFileMagic.size()] != ' '))
-      throw EDocumentFileError(Kind::NotADocument, "the file is not a document file of the Word double");
-    std::string_view version = line.substr(std::min(line.size(), DocumentFileMagic.size() + 1));
-    int v = 0;
-    auto [end, ec] = std::from_chars(version.data(), version.data() + version.size(), v);
-    if (ec != std::errc() || end != version.data() + version.size() || v < 1)
-      Fail("the format version is not valid");
+    const int v = ReadHeader(DocumentFileMagic);
     if (v > DocumentFileVersion)
       throw EDocumentFileError(Kind::NewerVersion,
                                "the document file has format version " + std::to_string(v) +
                                    "; this Word double reads version " + std::to_string(DocumentFileVersion));
     std::vector<CharFormat> formats{CharFormat{}};
     bool ended = false;
-    while (NextLine(line)) {
-      FPos = 0;
-      FLineText = line;
-      if (IsBlankOrComment(line)) continue;
+    while (NextLine()) {
       if (ended) Fail("text after \"end\"");
       const std::string keyword = Word();
       if (keyword == "end") {
@@ -169,23 +127,21 @@ public:
         Fail("unknown line");
       }
     }
-    FLineNo = 0;
-    if (!ended) Fail("the file is truncated (no \"end\")");
+    if (!ended) FailFile("the file is truncated (no \"end\")");
     if (doc.Runs.empty() || doc.Runs.back().Text.back() != ParagraphMark)
-      Fail("the text does not end with a paragraph mark");
-    if (DocumentText probe; !probe.Assign(doc.Runs)) Fail("the text is too long");
+      FailFile("the text does not end with a paragraph mark");
+    if (DocumentText probe; !probe.Assign(doc.Runs)) FailFile("the text is too long");
     return doc;
   }
 
 private:
-  std::string_view FText;
-  std::string_view FLineText;
-  std::size_t FPos = 0;
-  int FLineNo = 0;
-
-  [[noreturn]] void Fail(const std::string& reason) {
-    std::string where = FLineNo > 0 ? "line " + std::to_string(FLineNo) + ": " : "";
-    throw EDocumentFileError(Kind::Damaged, "the document file is damaged: " + where + reason, FLineNo);
+  std::exception_ptr Damaged(const std::string& message, int line) const override {
+    return std::make_exception_ptr(
+        EDocumentFileError(Kind::Damaged, "the document file is damaged: " + message, line));
+  }
+  std::exception_ptr Foreign() const override {
+    return std::make_exception_ptr(
+        EDocumentFileError(Kind::NotADocument, "the file is not a document file of the Word double"));
   }
 
   // A name from the file for a message: its identifier characters only, never the rest of the line.
@@ -194,112 +150,6 @@ private:
     for (char c : s.substr(0, 40))
       out += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ? c : '?';
     return out;
-  }
-
-  bool NextLine(std::string_view& line) {
-    if (FText.empty()) return false;
-    std::size_t nl = FText.find('\n');
-    line = FText.substr(0, nl);
-    FText.remove_prefix(nl == std::string_view::npos ? FText.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++FLineNo;
-    if (line.find('\0') != std::string_view::npos) {
-      if (FLineNo == 1)
-        throw EDocumentFileError(Kind::NotADocument, "the file is not a document file of the Word double");
-      Fail("the line holds a NUL byte");
-    }
-    return true;
-  }
-
-  static bool IsBlankOrComment(std::string_view line) {
-    std::size_t i = line.find_first_not_of(" \t");
-    return i == std::string_view::npos || line[i] == '#';
-  }
-
-  void SkipBlanks() {
-    while (FPos < FLineText.size() && (FLineText[FPos] == ' ' || FLineText[FPos] == '\t'))
-      ++FPos;
-  }
-
-  bool AtEnd() {
-    SkipBlanks();
-    return FPos == FLineText.size();
-  }
-
-  std::string Word() {
-    SkipBlanks();
-    std::size_t start = FPos;
-    while (FPos < FLineText.size() && FLineText[FPos] != ' ' && FLineText[FPos] != '\t')
-      ++FPos;
-    return std::string(FLineText.substr(start, FPos - start));
-  }
-
-  void ExpectEndOfLine() {
-    if (!AtEnd()) Fail("unexpected text at the end of the line");
-  }
-
-  std::u16string Quoted() {
-    SkipBlanks();
-    if (FPos >= FLineText.size() || FLineText[FPos] != '"') Fail("a quoted text is expected");
-    ++FPos;
-    std::u16string out;
-    std::string run;
-    auto flush = [&] {
-      std::u16string wide = Utf8ToUtf16(run);
-      if (Utf16ToUtf8(wide) != run) Fail("the text is not valid UTF-8");
-      out += wide;
-      run.clear();
-    };
-    while (true) {
-      if (FPos >= FLineText.size()) Fail("a quoted text has no closing quote");
-      char c = FLineText[FPos++];
-      if (c == '"') break;
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') Fail("a control character in a quoted text");
-      if (c != '\\') {
-        run += c;
-        continue;
-      }
-      if (FPos >= FLineText.size()) Fail("a quoted text has no closing quote");
-      char e = FLineText[FPos++];
-      switch (e) {
-      case '\\': run += '\\'; break;
-      case '"': run += '"'; break;
-      case 'n': run += '\n'; break;
-      case 'r': run += '\r'; break;
-      case 't': run += '\t'; break;
-      case 'u': {
-        if (FPos + 4 > FLineText.size()) Fail("a \\u escape needs four hex digits");
-        unsigned code = 0;
-        auto [end, ec] = std::from_chars(FLineText.data() + FPos, FLineText.data() + FPos + 4, code, 16);
-        if (ec != std::errc() || end != FLineText.data() + FPos + 4)
-          Fail("a \\u escape needs four hex digits");
-        FPos += 4;
-        flush();
-        out += static_cast<char16_t>(code);
-        break;
-      }
-      default: Fail("an unknown escape in a quoted text");
-      }
-    }
-    flush();
-    return out;
-  }
-
-  template <class Int> Int Integral() {
-    std::string w = Word();
-    Int i = 0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), i);
-    if (w.empty() || ec != std::errc() || end != w.data() + w.size()) Fail("an integer is expected");
-    return i;
-  }
-
-  float Points() {
-    std::string w = Word();
-    float f = 0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), f);
-    if (w.empty() || ec != std::errc() || end != w.data() + w.size() || !std::isfinite(f))
-      Fail("a number is expected");
-    return f;
   }
 
   template <std::size_t N> std::array<std::uint8_t, N> HexBytes() {
@@ -350,7 +200,7 @@ private:
       OleVariant given;
       switch (Info(*attr).Kind) {
       case FormatKind::Text: given = OleVariant(Quoted()); break;
-      case FormatKind::Points: given = OleVariant(Points()); break;
+      case FormatKind::Points: given = OleVariant(Number<float>()); break;
       default: given = OleVariant(Integral<std::int32_t>());
       }
       OleVariant coerced;
@@ -385,7 +235,7 @@ std::string WriteDocumentText(const DocumentData& document) {
       PutFormat(out, number, run.Format);
     }
     runs += "run " + std::to_string(number) + " ";
-    PutString(runs, run.Text);
+    PutQuoted(runs, run.Text);
     runs += '\n';
   }
   out += runs;
@@ -398,40 +248,14 @@ DocumentData ReadDocumentText(std::string_view text) {
 }
 
 void SaveDocumentFile(const std::filesystem::path& path, const DocumentData& document) {
-  const std::string text = WriteDocumentText(document);
-  std::filesystem::path temp = path;
-  temp += ".~saving";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw EDocumentFileError(Kind::Io, "cannot write '" + path.string() + "'");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      throw EDocumentFileError(Kind::Io, "cannot write '" + path.string() + "'");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw EDocumentFileError(Kind::Io, "cannot write '" + path.string() + "': " + ec.message());
-  }
+  const std::string failure = SaveTextFile(path, WriteDocumentText(document));
+  if (!failure.empty()) throw EDocumentFileError(Kind::Io, failure);
 }
 
 DocumentData LoadDocumentFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    throw EDocumentFileError(Kind::Io, "'" + path.string() + "' could not be found");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EDocumentFileError(Kind::Io, "cannot read '" + path.string() + "'");
   std::string text;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw EDocumentFileError(Kind::Io, "cannot read '" + path.string() + "'");
+  const std::string failure = LoadTextFile(path, text);
+  if (!failure.empty()) throw EDocumentFileError(Kind::Io, failure);
   return ReadDocumentText(text);
 }
 

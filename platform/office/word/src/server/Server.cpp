@@ -24,15 +24,6 @@ Registry& TheRegistry() {
   return r;
 }
 
-int MajorOf(std::u16string_view version) {
-  int major = 0;
-  for (char16_t c : version) {
-    if (c < u'0' || c > u'9') break;
-    major = major * 10 + (c - u'0');
-  }
-  return major;
-}
-
 } // namespace
 
 WordServer::WordServer(int id, std::u16string_view version) : FId(id) {
@@ -55,7 +46,7 @@ void WordServer::CheckRunning() const {
 
 void WordServer::SetVersion(std::u16string_view version) {
   FVersion = version;
-  FMajorVersion = MajorOf(version);
+  FMajorVersion = MajorVersionOf(version);
 }
 
 // ---- Faults -------------------------------------------------------------------------------------------

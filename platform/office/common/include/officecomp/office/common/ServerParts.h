@@ -1,10 +1,11 @@
-// What the Office doubles' servers share besides the journal: a planned fault and the description of
-// one live object. Plain data; nothing here raises.
+// What the Office doubles' servers share besides the journal: a planned fault, the description of one
+// live object and the major version of a version text. Nothing here raises.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "officecomp/automation/Com.h"
 #include "officecomp/office/common/CallJournal.h"
@@ -31,5 +32,16 @@ struct LiveObject {
   ULONG References = 0;
   std::size_t Sinks = 0; // sinks connected to its connection points
 };
+
+// The major version a server reports for a version text: its leading digits ("16.0" gives 16), 0 where
+// it begins with none.
+inline int MajorVersionOf(std::u16string_view version) noexcept {
+  int major = 0;
+  for (char16_t c : version) {
+    if (c < u'0' || c > u'9') break;
+    major = major * 10 + (c - u'0');
+  }
+  return major;
+}
 
 } // namespace officecomp::office

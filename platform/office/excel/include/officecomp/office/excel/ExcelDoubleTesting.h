@@ -25,11 +25,6 @@
 #include "officecomp/office/excel/EventRecorder.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
-#if defined(OFFICECOMP_FRAMEWORK_LINKED) // defined for every target that links the framework
-#include "officecomp/framework/Application.h"
-#define OFFICECOMP_EXCEL_DOUBLE_WATCHES_HOOK 1
-#endif
-
 namespace officecomp::office::excel::testkit {
 
 using office::testkit::JournalIs;
@@ -42,21 +37,13 @@ inline int ComponentMajorOf(std::u16string_view version) {
     return 10 + (version[1] - u'0');
   return 0;
 }
-inline int MajorOf(std::u16string_view version) {
-  int major = 0;
-  for (char16_t c : version) {
-    if (c < u'0' || c > u'9') break;
-    major = major * 10 + (c - u'0');
-  }
-  return major;
-}
 
 // The components' version variable is process-wide and never reset: a test of an older Excel after one
 // of a newer in the same process sees the newer one's members called ("Member not found"). The line
 // that says so, for a test that asks for `requested` after a component read `had`; else empty.
 inline std::string VersionNoteFor(std::u16string_view requested, std::u16string_view had) {
   const int major = ComponentMajorOf(had);
-  if (major <= 8 || MajorOf(requested) >= major) return {};
+  if (major <= 8 || MajorVersionOf(requested) >= major) return {};
   return "note: this test's Excel reports version \"" + WideToString(requested) +
          "\", but a component of this process already read \"" + WideToString(had) +
          "\" and keeps it (never reset): run tests of older versions in an executable of their own";
@@ -93,18 +80,10 @@ protected:
   const std::string& VersionNote() const noexcept { return FVersionNote; }
 
   // The test expects the application's exception hook to receive count exceptions (in all).
-  void ExpectHookedExceptions(std::size_t count = 1) { FExpectedHooked = count; }
+  void ExpectHookedExceptions(std::size_t count = 1) { FHookWatch.Expect(count); }
   // What the hook received so far (empty where the test does not see the framework).
-  const std::vector<std::string>& HookedExceptions() const noexcept { return FHooked; }
-  ::testing::AssertionResult NoUnexpectedHookedExceptions() const {
-    if (FHooked.size() <= FExpectedHooked) return ::testing::AssertionSuccess();
-    auto failure = ::testing::AssertionFailure();
-    failure << "the application's exception hook received " << FHooked.size() << " exception(s), "
-            << FExpectedHooked << " expected (ExpectHookedExceptions):";
-    for (const auto& what : FHooked)
-      failure << "\n  " << what;
-    return failure;
-  }
+  const std::vector<std::string>& HookedExceptions() const noexcept { return FHookWatch.Received(); }
+  ::testing::AssertionResult NoUnexpectedHookedExceptions() const { return FHookWatch.NoneUnexpected(); }
 
   ExcelDoubleRegistration& Registration() { return FRegistration; }
   // The servers this test started, kept until its end so that their journals stay readable after the
@@ -122,12 +101,7 @@ private:
   std::vector<std::shared_ptr<ExcelServer>> FServers;
   std::string FVersionNote;
   std::optional<::testing::ScopedTrace> FVersionTrace; // shown with every failure of the test
-  std::vector<std::string> FHooked;
-  std::size_t FExpectedHooked = 0;
-#ifdef OFFICECOMP_EXCEL_DOUBLE_WATCHES_HOOK
-  // Installed as the fixture is made, so that a derived fixture's own scope takes precedence.
-  TExceptionHandlerScope FHook{[this](const std::exception& e) { FHooked.emplace_back(e.what()); }};
-#endif
+  office::testkit::HookedExceptionWatch FHookWatch;
 };
 
 } // namespace officecomp::office::excel::testkit

@@ -17,11 +17,6 @@
 #include "officecomp/office/common/DoubleTesting.h"
 #include "officecomp/office/word/WordDouble.h"
 
-#if defined(OFFICECOMP_FRAMEWORK_LINKED)
-#include "officecomp/framework/Application.h"
-#define OFFICECOMP_WORD_DOUBLE_WATCHES_HOOK 1
-#endif
-
 namespace officecomp::office::word::testkit {
 
 using office::testkit::EventRecorder;
@@ -42,14 +37,13 @@ protected:
   }
   void TearDown() override {
     EXPECT_EQ(WordDouble::LeftOvers(), "") << "objects or sinks of the Word double are still alive";
-    EXPECT_LE(FHooked.size(), FExpectedHooked) << "the application's exception hook received "
-                                               << (FHooked.empty() ? std::string() : FHooked.front());
+    EXPECT_TRUE(FHookWatch.NoneUnexpected());
     FServers.clear();
     FRegistration.Revoke();
   }
 
-  void ExpectHookedExceptions(std::size_t count = 1) { FExpectedHooked = count; }
-  const std::vector<std::string>& HookedExceptions() const noexcept { return FHooked; }
+  void ExpectHookedExceptions(std::size_t count = 1) { FHookWatch.Expect(count); }
+  const std::vector<std::string>& HookedExceptions() const noexcept { return FHookWatch.Received(); }
 
   WordDoubleRegistration& Registration() { return FRegistration; }
   const std::vector<std::shared_ptr<WordServer>>& Servers() const { return FServers; }
@@ -63,11 +57,7 @@ protected:
 private:
   WordDoubleRegistration FRegistration;
   std::vector<std::shared_ptr<WordServer>> FServers;
-  std::vector<std::string> FHooked;
-  std::size_t FExpectedHooked = 0;
-#ifdef OFFICECOMP_WORD_DOUBLE_WATCHES_HOOK
-  TExceptionHandlerScope FHook{[this](const std::exception& e) { FHooked.emplace_back(e.what()); }};
-#endif
+  office::testkit::HookedExceptionWatch FHookWatch;
 };
 
 } // namespace officecomp::office::word::testkit

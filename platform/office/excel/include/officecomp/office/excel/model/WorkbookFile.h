@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "officecomp/automation/OleVariant.h"
-#include "officecomp/base/Exception.h"
+#include "officecomp/office/common/LineFormat.h"
 #include "officecomp/office/excel/model/CellStore.h"
 
 namespace officecomp::office::excel::model {
@@ -54,24 +54,17 @@ struct WorkbookData {
   friend bool operator==(const WorkbookData&, const WorkbookData&) = default;
 };
 
-class EWorkbookFileError : public Exception {
-public:
-  enum class Kind : unsigned char {
-    NotAWorkbook, // no header: another program's file, or not a file of ours at all
-    NewerVersion, // a format this code does not know yet
-    Damaged,      // a malformed, unknown, duplicate or misplaced line, or a truncated file
-    Unstorable,   // writing: a name or value the format cannot hold
-    Io,           // the file cannot be opened, read or written
-  };
-  EWorkbookFileError(Kind kind, std::string message, int line = 0)
-      : Exception(std::move(message)), FKind(kind), FLine(line) {}
-  Kind ErrorKind() const noexcept { return FKind; }
-  // The 1-based line of a Damaged file (0 when no single line is at fault).
-  int Line() const noexcept { return FLine; }
+enum class WorkbookFileErrorKind : unsigned char {
+  NotAWorkbook, // no header: another program's file, or not a file of ours at all
+  NewerVersion, // a format this code does not know yet
+  Damaged,      // a malformed, unknown, duplicate or misplaced line, or a truncated file
+  Unstorable,   // writing: a name or value the format cannot hold
+  Io,           // the file cannot be opened, read or written
+};
 
-private:
-  Kind FKind;
-  int FLine;
+class EWorkbookFileError : public ELineFileError<WorkbookFileErrorKind> {
+public:
+  using ELineFileError::ELineFileError;
 };
 
 inline constexpr int WorkbookFileVersion = 1;

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "officecomp/automation/OleVariant.h"
-#include "officecomp/base/Exception.h"
+#include "officecomp/office/common/LineFormat.h"
 #include "officecomp/office/word/model/DocumentText.h"
 #include "officecomp/office/word/model/PasswordHash.h"
 
@@ -47,24 +47,17 @@ struct DocumentData {
   friend bool operator==(const DocumentData&, const DocumentData&) = default;
 };
 
-class EDocumentFileError : public Exception {
-public:
-  enum class Kind : unsigned char {
-    NotADocument, // no header: another program's file, or not a file of ours at all
-    NewerVersion, // a format this code does not know yet
-    Damaged,      // a malformed, unknown, duplicate or misplaced line, or a truncated file
-    Unstorable,   // writing: a setting, value or text the format cannot hold
-    Io,           // the file cannot be opened, read or written
-  };
-  EDocumentFileError(Kind kind, std::string message, int line = 0)
-      : Exception(std::move(message)), FKind(kind), FLine(line) {}
-  Kind ErrorKind() const noexcept { return FKind; }
-  // The 1-based line of a Damaged file (0 when no single line is at fault).
-  int Line() const noexcept { return FLine; }
+enum class DocumentFileErrorKind : unsigned char {
+  NotADocument, // no header: another program's file, or not a file of ours at all
+  NewerVersion, // a format this code does not know yet
+  Damaged,      // a malformed, unknown, duplicate or misplaced line, or a truncated file
+  Unstorable,   // writing: a setting, value or text the format cannot hold
+  Io,           // the file cannot be opened, read or written
+};
 
-private:
-  Kind FKind;
-  int FLine;
+class EDocumentFileError : public ELineFileError<DocumentFileErrorKind> {
+public:
+  using ELineFileError::ELineFileError;
 };
 
 inline constexpr int DocumentFileVersion = 1;
