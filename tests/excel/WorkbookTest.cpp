@@ -86,13 +86,13 @@ TEST_F(WorkbookTest, AnOpenedWorkbookIsLeftAsItIsAndGetsTheEmptyPasswordAsAStrin
   Book->SetTitle(u"Not written");
   Book->SetConflictResolution(2);
   Book->Open();
-  EXPECT_TRUE(
-      JournalIs(Server().Journal(),
-                {"Application.Workbooks get",
-                 "Workbooks.Open method(VT_BSTR:\"" + WideToString(File) +
-                     "\", EmptyParam, VT_BOOL:0, EmptyParam, Password(empty), EmptyParam, EmptyParam, "
-                     "EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, "
-                     "EmptyParam) lcid=0"}));
+  EXPECT_TRUE(JournalIs(
+      Server().Journal(),
+      {"Application.Workbooks get",
+       "Workbooks.Open method(" + OleVariant(File).DebugString() + // the path as the journal quotes it
+           ", EmptyParam, VT_BOOL:0, EmptyParam, Password(empty), EmptyParam, EmptyParam, "
+           "EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, "
+           "EmptyParam) lcid=0"}));
   EXPECT_EQ(LastOpen().Args[4].ToWideString(), u"Password(empty)")
       << "a string is sent, and the journal masks it";
 }
