@@ -1,6 +1,7 @@
 // The application component's events as the Excel double raises them for the user's actions: every
 // row of the event table reaches its handler with its arguments converted, Cancel set by a handler
 // reaches Excel, and the sink is connected exactly while a handler is assigned.
+#include "EventRecording.h"
 #include "ExcelDoubleFixture.h"
 #include "officecomp/automation/Dispatch.h"
 
@@ -13,57 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// How an argument shows in the record: objects by the name Excel gives them (workbooks and sheets),
-// their address (ranges, hyperlinks) or caption (windows), booleans as true/false, Cancel as "cancel".
-template <class T> std::string Describe(const T& V) {
-  if constexpr (std::is_pointer_v<T>) {
-    if (!V) return "null";
-    IDispatch* D = static_cast<IDispatch*>(V);
-    const char16_t* Member = std::is_same_v<T, Excel::ExcelRange*> || std::is_same_v<T, Excel::Hyperlink*>
-                                 ? u"Address"
-                             : std::is_same_v<T, Excel::Window*> ? u"Caption"
-                                                                 : u"Name";
-    try {
-      if (std::is_same_v<T, Excel::ExcelRange*>) // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, ...)
-        return DispGetByName(D, Member, {EmptyParam, EmptyParam, OleVariant(std::int32_t{1})}).ToString();
-      return DispGetByName(D, Member).ToString();
-    } catch (const std::exception&) {
-      return "object";
-    }
-  } else {
-    return V ? "true" : "false";
-  }
-}
-
-// A handler of type H that appends "Event(args)" to Log and sets Cancel where the event has one.
-template <class H> H Recorder(const char* Event, Lines& Log, const std::string& Kinds) {
-  return H([=, &Log](auto&&... P) {
-    std::string Text = std::string(Event) + "(";
-    std::size_t Index = 0;
-    auto Add = [&](auto& V) {
-      using T = std::remove_reference_t<decltype(V)>;
-      if constexpr (std::is_same_v<T, HRESULT>) {
-        return;
-      } else {
-        if (Index) Text += ",";
-        if constexpr (std::is_same_v<T, WordBool>) {
-          if (Kinds[Index] == 'C') {
-            Text += "cancel";
-            V = WordTrue;
-          } else {
-            Text += Describe(V);
-          }
-        } else {
-          Text += Describe(V);
-        }
-        ++Index;
-      }
-    };
-    (Add(P), ...);
-    Log.push_back(Text + ")");
-  });
-}
-
 class ApplicationEventsTest : public ExcelDoubleTest {
 protected:
   Lines Log;
@@ -74,17 +24,6 @@ protected:
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   App->Set##Name(Recorder<TApplication##Name##Event>(#Name, Log, CancelKinds(#__VA_ARGS__)));
 #include "officecomp/excel/ExcelApplicationEvents.def"
-  }
-  // "C" at each position whose parameter is a WordBool&, "-" elsewhere.
-  static std::string CancelKinds(const std::string& Params) {
-    std::string Kinds;
-    std::size_t Pos = 0;
-    while ((Pos = Params.find('(', Pos)) != std::string::npos) {
-      const std::size_t End = Params.find(')', Pos);
-      Kinds += Params.substr(Pos, End - Pos).find("WordBool&") != std::string::npos ? 'C' : '-';
-      Pos = End;
-    }
-    return Kinds;
   }
   bool Logged(const std::string& Entry) const {
     return std::find(Log.begin(), Log.end(), Entry) != Log.end();

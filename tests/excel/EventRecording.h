@@ -1,4 +1,4 @@
-// Handlers that record the events they receive, for the workbook and worksheet event tests: each
+// Handlers that record the events they receive, for the event tests of every Excel component: each
 // appends "Event(args)" to a log, objects shown by the name Excel gives them (workbooks, sheets), their
 // address (ranges, hyperlinks) or caption (windows), booleans as true/false, and sets every Cancel.
 #pragma once
