@@ -169,6 +169,17 @@ TEST(TextRead, ExtendedKeepsSixteenDigits) {
   EXPECT_THROW(o.Properties[1].Value.AsBytes(), EConvertError);
 }
 
+// The largest Extended, written with 16 digits, rounds up past the largest long double: it reads back
+// as that value, and so converts stably; a number further out is still refused.
+TEST(TextRead, TheLargestExtendedReadsBackAfterRounding) {
+  const long double Largest = std::numeric_limits<long double>::max();
+  TFormObject o = ReadFormText(Form("  A = 1.189731495357232E4932\n  B = -1.189731495357232E+4932\n"));
+  EXPECT_EQ(o.Properties[0].Value.AsFloat(), Largest);
+  EXPECT_EQ(o.Properties[1].Value.AsFloat(), -Largest);
+  EXPECT_EQ(WriteFormText(ReadFormText(WriteFormText(o))), WriteFormText(o));
+  EXPECT_THROW(ReadFormText(Form("  A = 1.2E4932\n")), EParserError);
+}
+
 // Each float kind on both sides of every switch of notation: the text written, the kind it reads back
 // as, and the value: bit for bit where the text shows every digit, else the 16 digits again.
 TEST(TextFloats, EveryNotationReadsBack) {

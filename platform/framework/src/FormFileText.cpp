@@ -397,6 +397,21 @@ private:
     return value;
   }
 
+  // The writer keeps 16 significant digits, so the largest Extended values come out rounded up past
+  // the largest long double (1.189731495357232E+4932): such text reads as the largest value again.
+  // Anything further out stays out of range.
+  long double ToLargestLongDouble(std::string_view mantissa, int exponent) const {
+    std::string scaled(mantissa);
+    scaled += 'E';
+    scaled += std::to_string(exponent - 100);
+    long double value{};
+    auto r = FloatFromChars(scaled.data(), scaled.data() + scaled.size(), value);
+    constexpr long double kLargest = std::numeric_limits<long double>::max();
+    if (r.ec != std::errc() || !(std::fabs(value) <= kLargest * 1e-100L * (1 + 1e-15L)))
+      Fail("Number out of range");
+    return std::signbit(value) ? -kLargest : kLargest;
+  }
+
   // The library reports subnormal long doubles as out of range: read the digits 100 decades higher
   // and scale them down.
   long double ToTinyLongDouble(std::string_view digits) const {
@@ -406,7 +421,8 @@ private:
       std::string_view exp = digits.substr(e + 1);
       if (!exp.empty() && exp[0] == '+') exp.remove_prefix(1);
       auto r = std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
-      if (r.ec != std::errc() || exponent >= 0) Fail("Number out of range");
+      if (r.ec != std::errc()) Fail("Number out of range");
+      if (exponent >= 0) return ToLargestLongDouble(digits.substr(0, e), exponent);
     } else {
       Fail("Number out of range");
     }
