@@ -1,5 +1,8 @@
 // Ownership, names, notifications, free notifications, state flags and method references.
+#include <cctype>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FrameworkFixture.h"
 
@@ -197,6 +200,46 @@ TEST_F(ComponentTest, NamesAreUniqueAmongAnOwnersComponentsIgnoringCase) {
   Make(elsewhere, "Button1");
   delete stray;
   delete elsewhere;
+  delete form;
+}
+
+// Many names through growth, removals in scattered order and renames: every look-up agrees with the
+// components that are there (a removal must not hide a name that shares its run of slots).
+TEST_F(ComponentTest, NameLookUpsStayRightThroughRemovalsAndRenames) {
+  auto* form = Make(nullptr, "Form");
+  std::vector<TTestComponent*> live;
+  for (int i = 0; i < 600; ++i)
+    live.push_back(Make(form, "Item" + std::to_string(i)));
+  auto check = [&] {
+    for (TTestComponent* c : live) {
+      std::string lower = c->GetName();
+      for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      ASSERT_EQ(form->FindComponent(lower), c) << lower;
+    }
+  };
+  // every third one destroyed, every fifth of the rest renamed, every seventh moved away
+  for (std::size_t i = live.size(); i-- > 0;)
+    if (i % 3 == 0) {
+      const std::string name = live[i]->GetName();
+      delete live[i];
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+      EXPECT_EQ(form->FindComponent(name), nullptr);
+    }
+  check();
+  for (std::size_t i = 0; i < live.size(); i += 5)
+    live[i]->SetName("Renamed" + std::to_string(i));
+  check();
+  auto* other = Make(nullptr, "Other");
+  for (std::size_t i = live.size(); i-- > 0;)
+    if (i % 7 == 0) {
+      other->InsertComponent(live[i]);
+      EXPECT_EQ(other->FindComponent(live[i]->GetName()), live[i]);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  check();
+  EXPECT_EQ(form->ComponentCount(), static_cast<int>(live.size()));
+  delete other;
   delete form;
 }
 

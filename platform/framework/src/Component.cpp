@@ -26,11 +26,65 @@ bool IsValidIdent(std::string_view name) noexcept {
   return std::all_of(name.begin() + 1, name.end(), [](char c) { return IsAlpha(c) || IsDigit(c); });
 }
 
-std::string TComponent::NameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key)
-    c = LowerAscii(c);
-  return key;
+std::uint64_t TComponent::TNameIndex::Hash(std::string_view Name) noexcept {
+  // FNV-1a over the lower-case bytes, finished so that the low bits (the slot) depend on them all.
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (char c : Name)
+    h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3ULL;
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ULL;
+  return h ^ (h >> 32);
+}
+
+TComponent* TComponent::TNameIndex::Find(std::string_view Name, std::uint64_t NameHash) const noexcept {
+  if (FSlots.empty()) return nullptr;
+  const std::size_t mask = FSlots.size() - 1;
+  for (std::size_t i = NameHash & mask;; i = (i + 1) & mask) {
+    const TSlot& slot = FSlots[i];
+    if (!slot.Component) return nullptr;
+    if (slot.Hash == NameHash && SameText(slot.Component->FName, Name)) return slot.Component;
+  }
+}
+
+void TComponent::TNameIndex::Reserve() {
+  if ((FCount + 1) * 3 <= FSlots.size() * 2) return;
+  std::vector<TSlot> old(FSlots.empty() ? 16 : FSlots.size() * 2);
+  old.swap(FSlots);
+  FCount = 0;
+  for (const TSlot& slot : old)
+    if (slot.Component) Add(slot.Component, slot.Hash);
+}
+
+void TComponent::TNameIndex::Add(TComponent* C, std::uint64_t NameHash) noexcept {
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t i = NameHash & mask;
+  while (FSlots[i].Component)
+    i = (i + 1) & mask;
+  FSlots[i] = TSlot{NameHash, C};
+  ++FCount;
+}
+
+void TComponent::TNameIndex::Remove(const TComponent* C, std::uint64_t NameHash) noexcept {
+  if (FSlots.empty()) return;
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t i = NameHash & mask;
+  for (;; i = (i + 1) & mask) {
+    if (!FSlots[i].Component) return; // not there
+    if (FSlots[i].Component == C) break;
+  }
+  // Backward shift: each later entry of the run moves into the hole when its home slot allows it, so
+  // no look-up ever stops short at a freed slot.
+  for (std::size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
+    if (!FSlots[j].Component) break;
+    const std::size_t home = FSlots[j].Hash & mask;
+    // j's entry may fill the hole i when its home is not within (i, j] cyclically
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      FSlots[i] = FSlots[j];
+      i = j;
+    }
+  }
+  FSlots[i] = TSlot{};
+  --FCount;
 }
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -82,8 +136,7 @@ int TComponent::GetComponentIndex() const noexcept {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
-  auto it = FNameIndex.find(NameKey(name));
-  return it == FNameIndex.end() ? nullptr : it->second;
+  return FNameIndex.Find(name, TNameIndex::Hash(name));
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -147,8 +200,10 @@ void TComponent::ClassifyPending() noexcept {
 }
 
 void TComponent::Insert(TComponent* AComponent) {
+  const bool named = !AComponent->FName.empty();
+  if (named) FNameIndex.Reserve();
   FComponents.push_back(AComponent);
-  if (!AComponent->FName.empty()) FNameIndex.emplace(NameKey(AComponent->FName), AComponent);
+  if (named) FNameIndex.Add(AComponent, TNameIndex::Hash(AComponent->FName));
   AComponent->FOwner = this;
   AComponent->FSeq = FNextSeq++;
   if (AComponent->FHearing == THearing::Unknown && !AComponent->FQuietNotification)
@@ -162,10 +217,7 @@ void TComponent::Remove(TComponent* AComponent) {
   // Owners remove their components last first, so look from the back.
   auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
   if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
-  if (!AComponent->FName.empty()) {
-    auto found = FNameIndex.find(NameKey(AComponent->FName));
-    if (found != FNameIndex.end() && found->second == AComponent) FNameIndex.erase(found);
-  }
+  if (!AComponent->FName.empty()) FNameIndex.Remove(AComponent, TNameIndex::Hash(AComponent->FName));
   auto drop = [AComponent](std::vector<TComponent*>& list, bool& in) {
     if (!in) return;
     in = false;
@@ -223,10 +275,15 @@ void TComponent::SetName(const std::string& NewName) {
   if (!NewName.empty() && !IsValidIdent(NewName))
     throw EComponentError("'" + NewName + "' is not a valid component name");
   if (FOwner) {
-    TComponent* other = FOwner->FindComponent(NewName);
+    const std::uint64_t hash = TNameIndex::Hash(NewName);
+    TComponent* other = NewName.empty() ? nullptr : FOwner->FNameIndex.Find(NewName, hash);
     if (other && other != this) throw EComponentError("A component named " + NewName + " already exists");
-    if (!FName.empty()) FOwner->FNameIndex.erase(NameKey(FName));
-    if (!NewName.empty()) FOwner->FNameIndex[NameKey(NewName)] = this;
+    std::string name = NewName; // what may raise comes first: then nothing has changed
+    if (!NewName.empty()) FOwner->FNameIndex.Reserve();
+    if (!FName.empty()) FOwner->FNameIndex.Remove(this, TNameIndex::Hash(FName));
+    FName = std::move(name);
+    if (!FName.empty()) FOwner->FNameIndex.Add(this, hash);
+    return;
   }
   FName = NewName;
 }

@@ -62,6 +62,7 @@ private:
   std::string_view FData;
   std::size_t FPos = 0;
   std::size_t FInputSize = FData.size(); // FData ends with the resource's data when it has a header
+  TGatherLists<TFormProperty> FProperties;
 
   [[noreturn]] void Fail(std::string_view what) const { Fail(what, FPos); }
   [[noreturn]] static void Fail(std::string_view what, std::size_t offset) {
@@ -143,13 +144,14 @@ private:
 
   // Name and value pairs up to the 0 that ends them; values one level deeper than their owner.
   void ReadProperties(std::vector<TFormProperty>& properties, int depth) {
+    std::vector<TFormProperty>& gathered = FProperties.Start(depth);
     while (PeekByte() != 0) {
-      TFormProperty prop;
+      TFormProperty& prop = gathered.emplace_back();
       prop.Name = ReadName(true, "property name");
       prop.Value = ReadValue(depth + 1);
-      properties.push_back(std::move(prop));
     }
     ++FPos;
+    FProperties.Finish(gathered, properties);
   }
 
   static bool IsIntegerTag(std::uint8_t tag) {

@@ -5,9 +5,12 @@
 #include "officecomp/framework/FormFile.h"
 
 #include <cstddef>
+#include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace officecomp::formfile {
 
@@ -71,5 +74,29 @@ void AppendUtf16(std::u16string& out, char32_t cp);
 // std::to_chars(value, scientific, 15) gives them, and the decimal exponent of the first digit:
 // |value| ~ d.ddddddddddddddd * 10^exponent (zero: sixteen '0' and exponent 0). Returns the sign bit.
 bool ExtendedDigits(const TFormExtended& value, char (&digits)[16], int& exponent);
+
+// The entries of one list being read (an object's properties), gathered in a list of their nesting
+// depth that the parser keeps, then moved into their object at once: one allocation of the exact size
+// per object, where growing the object's own list entry by entry would allocate and move several times.
+template <class T> class TGatherLists {
+public:
+  // The empty list of that depth (a deeper one may be in use meanwhile: the lists do not move).
+  std::vector<T>& Start(int Depth) {
+    while (FLists.size() <= static_cast<std::size_t>(Depth))
+      FLists.emplace_back();
+    std::vector<T>& list = FLists[static_cast<std::size_t>(Depth)];
+    list.clear();
+    return list;
+  }
+  // Moves the gathered entries into Into (which is empty) and empties the list.
+  static void Finish(std::vector<T>& List, std::vector<T>& Into) {
+    Into.reserve(List.size());
+    Into.insert(Into.end(), std::make_move_iterator(List.begin()), std::make_move_iterator(List.end()));
+    List.clear();
+  }
+
+private:
+  std::deque<std::vector<T>> FLists;
+};
 
 } // namespace officecomp::formfile

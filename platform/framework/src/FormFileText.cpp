@@ -100,6 +100,7 @@ private:
   std::size_t FPos = 0;
   int FLine = 1;
   std::vector<TStringSegment> FSegments; // reused by every string
+  TGatherLists<TFormProperty> FProperties;
 
   [[noreturn]] void Fail(std::string_view what) const {
     throw EParserError("Line " + std::to_string(FLine) + ": " + std::string(what));
@@ -221,14 +222,17 @@ private:
       obj.Flags |= ffChildPos;
       obj.Position = static_cast<std::int32_t>(*pos);
     }
+    std::vector<TFormProperty>& properties = FProperties.Start(depth);
     for (std::string_view word; !EqualsNoCase(word = NextKeyword(), "end");) {
       if (IsObjectKeyword(word)) {
+        if (obj.Children.empty()) FProperties.Finish(properties, obj.Properties);
         obj.Children.push_back(ParseObject(depth + 1));
         continue;
       }
       if (!obj.Children.empty()) Fail("'end' expected");
-      obj.Properties.push_back(ParseProperty(depth));
+      properties.push_back(ParseProperty(depth));
     }
+    if (obj.Children.empty()) FProperties.Finish(properties, obj.Properties);
     return obj;
   }
 
@@ -659,8 +663,10 @@ private:
       item.Line = FLine;
       FPos += 4;
       item.Index = ParseBracketedInteger();
+      std::vector<TFormProperty>& properties = FProperties.Start(depth);
       while (!EqualsNoCase(NextKeyword(), "end"))
-        item.Properties.push_back(ParseProperty(depth));
+        properties.push_back(ParseProperty(depth));
+      FProperties.Finish(properties, item.Properties);
       items.push_back(std::move(item));
     }
     return TFormValue::MakeCollection(std::move(items));

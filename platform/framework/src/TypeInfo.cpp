@@ -3,6 +3,7 @@
 #include "officecomp/framework/TypeInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -61,19 +62,28 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const noexcept {
   return false;
 }
 
-struct TClassInfo::TIndex {
-  std::vector<const TPropInfo*> All;                        // published order
-  std::unordered_map<std::string, const TPropInfo*> ByName; // upper-cased name -> most derived entry
-};
-
 namespace {
-std::string UpperName(std::string_view name) {
-  std::string key(name);
-  for (char& ch : key)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return key;
-}
+// Property names compared and hashed ignoring ASCII case, looked up as they come (no key is built).
+struct TNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (char ch : name)
+      h = (h ^ static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch)) * 0x100000001b3ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+struct TNameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+};
 } // namespace
+
+struct TClassInfo::TIndex {
+  std::vector<const TPropInfo*> All; // published order
+  // name (any case) -> most derived entry
+  std::unordered_map<std::string_view, const TPropInfo*, TNameHash, TNameEqual> ByName;
+};
 
 const TClassInfo::TIndex& TClassInfo::Index() const {
   if (!FIndex) {
@@ -84,7 +94,7 @@ const TClassInfo::TIndex& TClassInfo::Index() const {
       index->ByName = inherited.ByName;
     }
     for (const TPropInfo& p : Properties) {
-      auto [it, added] = index->ByName.try_emplace(UpperName(p.Name), &p);
+      auto [it, added] = index->ByName.try_emplace(std::string_view(p.Name), &p);
       if (!added) {
         // Redeclared by this class: keeps the inherited position, takes this entry.
         std::replace(index->All.begin(), index->All.end(), it->second, &p);
@@ -100,7 +110,7 @@ const TClassInfo::TIndex& TClassInfo::Index() const {
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const noexcept {
   const TIndex& index = Index();
-  auto it = index.ByName.find(UpperName(name));
+  auto it = index.ByName.find(name);
   return it == index.ByName.end() ? nullptr : it->second;
 }
 

@@ -35,6 +35,7 @@
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Method.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -42,6 +43,7 @@
 #include <span>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 // The few functions on the path of every event are folded into their callers: the sink's whole path
@@ -233,16 +235,24 @@ OC_EVENT_OUTLINE HRESULT InvokeFetched(C& Component, [[maybe_unused]] DISPPARAMS
 
 // The usual case first: every argument given positionally, each already of the type it is fetched as
 // (and no interface to query), is handed on from the caller's array with no copy; anything else takes
-// the general path, which gives the same values and reports the errors.
-template <auto Dispatcher, class C, class... P, std::size_t... I>
+// the general path, which gives the same values and reports the errors. Direct, when given, is the
+// non-virtual body of C's own dispatcher: a component of class C exactly (no override of the
+// dispatcher possible) has it called straight, which folds it in; any other takes the virtual call.
+template <auto Dispatcher, auto Direct, class C, class... P, std::size_t... I>
 OC_EVENT_INLINE HRESULT InvokeDispatcher(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr,
                                          void (*Tag)(P...), std::index_sequence<I...> Seq) {
   constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
   if constexpr (N > 0 && (TEventArg<P>::InPlace && ...)) {
     if (Params && Params->rgvarg && Params->cNamedArgs == 0 && Params->cArgs == N) {
       const OleVariant* A = Params->rgvarg;
-      if ((TEventArg<P>::LiesInPlace(A[N - 1 - I]) && ...))
+      if ((TEventArg<P>::LiesInPlace(A[N - 1 - I]) && ...)) {
+        if constexpr (!std::is_same_v<decltype(Direct), std::nullptr_t>) {
+          // Two type-information objects of one class in one program can only make this miss.
+          if (&typeid(Component) == &typeid(C))
+            return (Component.*Direct)(TEventArg<P>::InPlaceValue(A[N - 1 - I])...);
+        }
         return (Component.*Dispatcher)(TEventArg<P>::InPlaceValue(A[N - 1 - I])...);
+      }
     }
   }
   return InvokeFetched<Dispatcher>(Component, Params, ArgErr, Tag, Seq);
@@ -262,8 +272,20 @@ template <class C> struct TEventEntry {
 template <auto Dispatcher, class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
 OC_EVENT_OUTLINE HRESULT DeliverTo(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) {
   using Traits = detail::TDispatcherTraits<decltype(Dispatcher)>;
-  return detail::InvokeDispatcher<Dispatcher>(Component, Params, ArgErr, typename Traits::Tag{},
-                                              std::make_index_sequence<Traits::Count>{});
+  return detail::InvokeDispatcher<Dispatcher, nullptr>(Component, Params, ArgErr, typename Traits::Tag{},
+                                                       std::make_index_sequence<Traits::Count>{});
+}
+
+// The same, folded into the caller (a component's switch over its DISPIDs), with Direct the
+// non-virtual body of the class's own dispatcher (see InvokeDispatcher); the general path stays out of
+// line.
+template <auto Dispatcher, auto Direct,
+          class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
+OC_EVENT_INLINE HRESULT DeliverDirect(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) {
+  using Traits = detail::TDispatcherTraits<decltype(Dispatcher)>;
+  static_assert(std::is_same_v<decltype(Dispatcher), decltype(Direct)>, "a dispatcher and its body");
+  return detail::InvokeDispatcher<Dispatcher, Direct>(Component, Params, ArgErr, typename Traits::Tag{},
+                                                      std::make_index_sequence<Traits::Count>{});
 }
 
 // The entry for dispatcher Dispatcher under DispId.

@@ -253,15 +253,19 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
     F##Name = Value;                                                                                         \
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
-  HRESULT OC_COMPONENT::OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                                    \
+  OC_EVENT_INLINE HRESULT OC_COMPONENT::Call##Name##Handler(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {         \
     return OC_EVENT_WRAP(Name, ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__)));   \
+  }                                                                                                          \
+  HRESULT OC_COMPONENT::OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                         \
+    return Call##Name##Handler(OC_PP_LIST(OC_PP_NAMES(__VA_ARGS__)));                                        \
   }
 #include OC_EVENTS
 #undef OC_EVENT_WRAP
 
 std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONENT::EventTable() noexcept {
   static constexpr ::officecomp::components::TEventEntry<OC_COMPONENT> Entries[] = {
-#define OC_EVENT(Name, DispId, ...) ::officecomp::components::EventEntry<&OC_COMPONENT::OC_DISPATCHER(Name)>(DispId),
+#define OC_EVENT(Name, DispId, ...)                                                                          \
+  ::officecomp::components::EventEntry<&OC_COMPONENT::OC_DISPATCHER(Name)>(DispId),
 #include OC_EVENTS
   };
   return Entries;
@@ -273,7 +277,9 @@ OC_EVENT_INLINE HRESULT OC_COMPONENT::DeliverRows(OC_COMPONENT& Component, DISPI
   switch (Id) {
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   case DispId:                                                                                               \
-    return ::officecomp::components::DeliverTo<&OC_COMPONENT::OC_DISPATCHER(Name)>(Component, Params, ArgErr);
+    return ::officecomp::components::DeliverDirect<&OC_COMPONENT::OC_DISPATCHER(Name),                       \
+                                                   &OC_COMPONENT::Call##Name##Handler>(Component, Params,    \
+                                                                                       ArgErr);
 #include OC_EVENTS
   default: return S_OK;
   }

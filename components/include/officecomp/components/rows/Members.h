@@ -67,7 +67,8 @@ void ApplyHeldValues();
 #ifdef OC_EVENTS
 bool AnyHandlerAssigned() const noexcept;
 // The event dispatchers, in table order.
-#define OC_EVENT(Name, DispId, ...) virtual HRESULT OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__)));
+#define OC_EVENT(Name, DispId, ...)                                                                          \
+  virtual HRESULT OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__)));
 #include OC_EVENTS
 #endif
 
@@ -88,6 +89,10 @@ static HRESULT DeliverRows(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Param
 friend class OC_SINK;
 #endif
 #define OC_EVENT(Name, DispId, ...) OC_HANDLER_TYPE(Name) F##Name;
+#include OC_EVENTS
+// What each dispatcher of this class does (calls the handler): the sink calls it straight when the
+// component's dispatcher is not overridden.
+#define OC_EVENT(Name, DispId, ...) HRESULT Call##Name##Handler(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__)));
 #include OC_EVENTS
 ::officecomp::components::TEventSinkLink<OC_COMPONENT> FSinkLink{*this};
 #endif

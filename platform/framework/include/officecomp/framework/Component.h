@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -156,14 +155,37 @@ private:
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifySiblings(TComponent* AComponent, TOperation Operation);
-  static std::string NameKey(std::string_view name);
+
+  // The owned components by name, compared case-insensitively: open addressing over the names'
+  // hashes, one slot of hash and component per named component (the name is the component's own), so
+  // a look-up reads one or two cache lines and a name costs no allocation of its own.
+  class TNameIndex {
+  public:
+    static std::uint64_t Hash(std::string_view Name) noexcept;
+    // The component of that name, null when none.
+    TComponent* Find(std::string_view Name, std::uint64_t NameHash) const noexcept;
+    // Makes room for one more entry (may raise); Add after it cannot fail.
+    void Reserve();
+    // Adds C under the hash of its name (C's name may be set just after).
+    void Add(TComponent* C, std::uint64_t NameHash) noexcept;
+    // Removes C, found by the hash of the name it was added under.
+    void Remove(const TComponent* C, std::uint64_t NameHash) noexcept;
+
+  private:
+    struct TSlot {
+      std::uint64_t Hash = 0;
+      TComponent* Component = nullptr; // null: free
+    };
+    std::vector<TSlot> FSlots; // a power of two in size, at most two thirds used
+    std::size_t FCount = 0;
+  };
 
   TComponent* FOwner = nullptr;
   std::string FName;
   std::int32_t FTag = 0;
   TComponentState FComponentState;
   std::vector<TComponent*> FComponents;
-  std::unordered_map<std::string, TComponent*> FNameIndex; // lower-case name -> owned component
+  TNameIndex FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   std::vector<std::pair<std::string, TMethod>> FMethods;
   // Set for components made through CreateComponentOf<T> of a class that does not override
