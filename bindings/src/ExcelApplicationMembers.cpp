@@ -1,5 +1,6 @@
 // The typed members of the rows in ExcelApplication.def: dispatch calls (see ExcelMembers.h).
 #include "ExcelMembers.h"
+#include "ExcelMembersBegin.def"
 
 #include "officecomp/bindings/ExcelApplication.def"
 

@@ -1,8 +1,7 @@
 // The bodies of the typed Excel members (private to the bindings): each member packs its arguments as
 // variants in declared order and makes its dispatch call through InvokeMember (its name and its slot
-// among the interface's members), then coerces the result to its row's type. Each Excel*Members.cpp defines
-// every row macro as below and includes one row file, so that the members of the libraries' interfaces
-// compile in a few sources side by side.
+// among the interface's members), then coerces the result to its row's type. Each Excel*Members.cpp
+// includes this, the row macros (ExcelMembersBegin.def), its row files and ExcelMembersEnd.def.
 #pragma once
 
 #include "officecomp/automation/Dispatch.h"
@@ -125,47 +124,3 @@ HRESULT Call(IDispatch* self, const void* key, const TDispMember& m, LCID lcid, 
 #define OC_XL_PROP(I, Name, ...) Name,
 #define OC_XL_METHOD(I, Name, ...) Name,
 #include "officecomp/bindings/ExcelAll.def"
-
-// ---- The row macros: one member definition per row -------------------------------------------------
-
-#define OC_XL_INTERFACE(Ns, Name, Base, Iid) namespace officecomp::Ns {
-#define OC_XL_DISPINTERFACE(Ns, Name, Iid) namespace officecomp::Ns {
-#define OC_XL_END(Name) }
-#define OC_XL_DISP_PROP(Iface, Name, Type, Access, DispId, Locale, MinVer, Default, ...)
-#define OC_XL_DISP_METHOD(Iface, Name, Result, DispId, Locale, MinVer, ...)
-#define OC_XL_EVENT(Iface, Name, DispId, ...)
-
-#define OC_MB_LCID(Locale) OC_XL_CAT(OC_MB_LCID_, Locale)
-#define OC_MB_LCID_LOC lcid
-#define OC_MB_LCID_NOLOC 0
-#define OC_MB_NAME(I, Name)                                                                                  \
-  static constexpr TDispMember Member {                                                                      \
-    u"" #Name, xlslot::I::Name                                                                               \
-  }
-
-#define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                              \
-  OC_XL_CAT(OC_MB_PROP_, Access)(I, Name, Type, Locale __VA_OPT__(, ) __VA_ARGS__)
-#define OC_MB_PROP_RO(I, Name, Type, Locale, ...) OC_MB_GET(I, Name, Type, Locale, __VA_ARGS__)
-#define OC_MB_PROP_RW(I, Name, Type, Locale, ...)                                                            \
-  OC_MB_GET(I, Name, Type, Locale, __VA_ARGS__) OC_MB_PUT(I, Name, Type, Locale, __VA_ARGS__)
-#define OC_MB_GET(I, Name, Type, Locale, ...)                                                                \
-  HRESULT I::get_##Name(                                                                                     \
-      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_OUT_PARAM(Type))) {           \
-    OC_MB_NAME(I, Name);                                                                                     \
-    return xlmembers::Get(this, &uuid, Member, OC_MB_LCID(Locale), RHS OC_XL_ARG_NAMES(__VA_ARGS__));        \
-  }
-#define OC_MB_PUT(I, Name, Type, Locale, ...)                                                                \
-  HRESULT I::put_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale), In<Type> RHS)) { \
-    OC_MB_NAME(I, Name);                                                                                     \
-    return xlmembers::Put(this, &uuid, Member, OC_MB_LCID(Locale), RHS OC_XL_ARG_NAMES(__VA_ARGS__));        \
-  }
-#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                           \
-  HRESULT I::Name(                                                                                           \
-      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_RESULT_PARAM(Result))) {      \
-    OC_MB_NAME(I, Name);                                                                                     \
-    return OC_XL_CAT(OC_MB_CALL_, OC_XL_IS_VOID(Result))(Name, Locale, __VA_ARGS__);                         \
-  }
-#define OC_MB_CALL_1(Name, Locale, ...)                                                                      \
-  xlmembers::CallVoid(this, &uuid, Member, OC_MB_LCID(Locale) OC_XL_ARG_NAMES(__VA_ARGS__))
-#define OC_MB_CALL_0(Name, Locale, ...)                                                                      \
-  xlmembers::Call(this, &uuid, Member, OC_MB_LCID(Locale), RHS OC_XL_ARG_NAMES(__VA_ARGS__))

@@ -3,6 +3,7 @@
 #include "officecomp/excel/ExcelWorkbook.h"
 
 #include "ExcelInterfaceVersions.h"
+#include "ExcelParentMessage.h"
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/bindings/ExcelIds.h"
@@ -29,12 +30,6 @@ using Excel9 = components::gate::Above<8>;
 #define OC_MEMBER_VERSIONS versions::Excel::_Workbook
 #define OC_GATES ::officecomp::excel::gate
 #include "officecomp/components/rows/Define.h"
-
-namespace {
-std::string ParentMissingMessage(const std::string& Name) {
-  return "'" + Name + ".Parent' property must be set before activating";
-}
-} // namespace
 
 TExcelWorkbook::TExcelWorkbook(TComponent* AOwner) : TExcelComponent(AOwner) {}
 

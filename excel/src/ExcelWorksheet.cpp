@@ -4,6 +4,7 @@
 #include "officecomp/excel/ExcelWorksheet.h"
 
 #include "ExcelInterfaceVersions.h"
+#include "ExcelParentMessage.h"
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/bindings/ExcelIds.h"
@@ -31,12 +32,6 @@ using Excel9 = components::gate::Above<8>;
 #define OC_GATES ::officecomp::excel::gate
 #define OC_DISPATCHER(Name) OC_PP_CAT(OC_WORKSHEET_DISPATCHER_, Name)
 #include "officecomp/components/rows/Define.h"
-
-namespace {
-std::string ParentMissingMessage(const std::string& Name) {
-  return "'" + Name + ".Parent' property must be set before activating";
-}
-} // namespace
 
 TExcelWorksheet::TExcelWorksheet(TComponent* AOwner) : TExcelComponent(AOwner) {}
 

@@ -17,12 +17,12 @@ namespace {
 
 using namespace officecomp;
 
-int gLiveFakes = 0;
+int gLiveDispatchFakes = 0;
 
 class TFakeWorkbooks final : public TDispatchObject<Excel::Workbooks> {
 public:
-  TFakeWorkbooks() { ++gLiveFakes; }
-  ~TFakeWorkbooks() override { --gLiveFakes; }
+  TFakeWorkbooks() { ++gLiveDispatchFakes; }
+  ~TFakeWorkbooks() override { --gLiveDispatchFakes; }
   HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
                  std::uint32_t*) override {
     return E_NOTIMPL;
@@ -33,8 +33,8 @@ public:
 // saw, and what it answers. A name not in Names is unknown, as a member newer than this "Excel".
 class TFakeApplication final : public TDispatchObject<Excel::_Application> {
 public:
-  TFakeApplication() { ++gLiveFakes; }
-  ~TFakeApplication() override { --gLiveFakes; }
+  TFakeApplication() { ++gLiveDispatchFakes; }
+  ~TFakeApplication() override { --gLiveDispatchFakes; }
 
   std::map<std::u16string, DISPID> Names{{u"Visible", 0x2E},        {u"Caption", 0x8B},
                                          {u"CheckSpelling", 0x5A1}, {u"Workbooks", 0x23C},
@@ -86,7 +86,7 @@ protected:
   void TearDown() override {
     Fakes.clear();
     ClearErrorInfo();
-    EXPECT_EQ(gLiveFakes, 0) << "fake objects left alive";
+    EXPECT_EQ(gLiveDispatchFakes, 0) << "fake objects left alive";
     EXPECT_EQ(HeldDispatchObjects(), 0u) << "DISPIDs kept for objects no reference holds";
   }
   std::vector<TFakeApplication*> Fakes; // no references: the ComPtrs of the test own the objects

@@ -4,21 +4,17 @@
 #include "officecomp/base/SysUtils.h"
 #include "officecomp/office/excel/model/SheetName.h"
 
+#include "NameChars.h"
+
 #include <algorithm>
 
 namespace officecomp::office::excel::model {
 
 namespace {
 
-bool IsLetter(char16_t c) noexcept {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-bool IsDigit(char16_t c) noexcept {
-  return c >= u'0' && c <= u'9';
-}
-bool IsPlainNameChar(char16_t c) noexcept {
-  return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c >= 0x80;
-}
+using chars::IsDigit;
+using chars::IsLetter;
+using chars::IsPlainNameChar;
 
 // Large enough to tell "beyond the grid" from any real row or column, small enough not to overflow.
 constexpr std::int64_t Beyond = std::int64_t{1} << 40;

@@ -1,6 +1,7 @@
 // A worksheet's cells: typed input, the small formula evaluator, area arrays and the used range.
 #include "officecomp/office/excel/model/CellStore.h"
 
+#include "NameChars.h"
 #include "officecomp/base/SysUtils.h"
 
 #include <algorithm>
@@ -36,12 +37,8 @@ bool SameAscii(std::u16string_view a, std::u16string_view b) noexcept {
     if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
 }
-bool IsLetter(char16_t c) noexcept {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-bool IsDigit(char16_t c) noexcept {
-  return c >= u'0' && c <= u'9';
-}
+using chars::IsDigit;
+using chars::IsLetter;
 bool IsNameChar(char16_t c) noexcept {
   return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.';
 }

@@ -1,6 +1,7 @@
 // Sheet-name rules, comparison and quoting.
 #include "officecomp/office/excel/model/SheetName.h"
 
+#include "NameChars.h"
 #include "officecomp/office/excel/model/A1.h"
 
 namespace officecomp::office::excel::model {
@@ -14,10 +15,7 @@ char16_t Fold(char16_t c) noexcept {
   return c;
 }
 
-bool IsPlainNameChar(char16_t c) noexcept {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-         c == u'.' || c >= 0x80;
-}
+using chars::IsPlainNameChar;
 
 } // namespace
 
