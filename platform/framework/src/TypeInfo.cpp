@@ -62,24 +62,21 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const noexcept {
   return false;
 }
 
-namespace {
-// Property names compared and hashed ignoring ASCII case, looked up as they come (no key is built).
-struct TNameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const noexcept {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (char ch : name)
-      h = (h ^ static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch)) * 0x100000001b3ULL;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
-};
-struct TNameEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
-};
-} // namespace
-
 struct TClassInfo::TIndex {
+  // Property names compared and hashed ignoring ASCII case, looked up as they come (no key is built).
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+      std::uint64_t h = 0xcbf29ce484222325ULL;
+      for (char ch : name)
+        h = (h ^ static_cast<unsigned char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch)) * 0x100000001b3ULL;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  struct TNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+  };
   std::vector<const TPropInfo*> All; // published order
   // name (any case) -> most derived entry
   std::unordered_map<std::string_view, const TPropInfo*, TNameHash, TNameEqual> ByName;
