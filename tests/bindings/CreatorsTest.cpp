@@ -93,10 +93,8 @@ public:
   explicit TFake(const IID* answers = nullptr) : FAnswers(answers) { ++gLiveFakes; }
   ~TFake() override { --gLiveFakes; }
 
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
+  HRESULT GetIDsOfNames(const IID&, OleNameList, std::uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                  std::uint32_t*) override {
     return E_NOTIMPL;
   }

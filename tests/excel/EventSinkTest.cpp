@@ -27,7 +27,7 @@ public:
   explicit TFakeObject(std::vector<GUID> Answers = {}) : FAnswers(std::move(Answers)) { ++Live; }
   ~TFakeObject() override { --Live; }
 
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                  std::uint32_t*) override {
     return E_NOTIMPL;
   }

@@ -19,7 +19,7 @@ class CallJournalDouble : public testkit::ExcelDoubleTest {};
 // An object that is none of the double's.
 class TForeign : public TDispatchObject<IDispatch> {
 public:
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                  std::uint32_t*) override {
     return E_NOTIMPL;
   }
@@ -86,7 +86,7 @@ public:
     if (auto onAsked = std::exchange(FOnAsked, nullptr)) onAsked();
     return TDispatchObject::QueryInterface(riid, ppvObject);
   }
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
+  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                  std::uint32_t*) override {
     return E_NOTIMPL;
   }

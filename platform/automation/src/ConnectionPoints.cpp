@@ -1,10 +1,11 @@
 // TConnectionPoint, TConnectionPointContainer, their enumerators, and InterfaceConnect /
-// InterfaceDisconnect: one implementation for both backends (Fire needs OleVariant, portable-only so far).
+// InterfaceDisconnect: one implementation for both backends.
 #include "officecomp/automation/ConnectionPoints.h"
 
 #include <algorithm>
 
 #include "officecomp/automation/ErrorInfo.h"
+#include "officecomp/automation/OleVariant.h"
 
 namespace officecomp {
 
@@ -158,7 +159,6 @@ void TConnectionPoint::UnadviseAll() noexcept {
   gone.clear(); // sinks released here, after the list is empty
 }
 
-#if !OFFICECOMP_AUTOMATION_WINDOWS
 HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std::vector<HRESULT>* results) {
   // A sink may drop the last reference on the source during its call (an application's quit event
   // releasing the application): the source, and with it this point, stays alive until Fire returns.
@@ -174,20 +174,20 @@ HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std:
       // fresh copies per sink: a sink may change its by-value arguments
       for (std::size_t i = 0; i < n; ++i)
         block[n - 1 - i] = args[i];
-      DISPPARAMS dp;
-      dp.rgvarg = block.data();
+      DISPPARAMS dp{};
+      dp.rgvarg = n ? block.data() : nullptr;
       dp.cArgs = static_cast<std::uint32_t>(n);
       OleVariant result;
-      EXCEPINFO info;
+      EXCEPINFO info{};
       std::uint32_t argErr = 0;
       hr = c.Dispatch->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &dp, &result, &info, &argErr);
+      ClearExcepInfo(info);
     }
     if (results) results->push_back(hr);
     if (FAILED(hr) && SUCCEEDED(first)) first = hr;
   }
   return first;
 }
-#endif
 
 // ---- TConnectionPointContainer ----------------------------------------------------------------
 

@@ -51,6 +51,18 @@ constexpr GUID GUID_SystemErrorText = MakeGUID("{3E5C2B71-9A4D-4F08-B6E1-7D20C94
 
 } // namespace
 
+WideString ErrorInfoDescription(IErrorInfo* info) {
+  WideString text;
+  if (info) info->GetDescription(&text);
+  return text;
+}
+
+WideString ErrorInfoSource(IErrorInfo* info) {
+  WideString text;
+  if (info) info->GetSource(&text);
+  return text;
+}
+
 ComPtr<IErrorInfo> CreateErrorInfo(const WideString& description, const WideString& source, const GUID& iid,
                                    const WideString& helpFile, std::uint32_t helpContext) {
   return ComPtr<IErrorInfo>(new TErrorInfo(description, source, iid, helpFile, helpContext));

@@ -86,7 +86,7 @@ namespace detail {
 // arguments; null otherwise (the general path then decides).
 OC_EVENT_INLINE const OleVariant* PositionalArg(const DISPPARAMS* Params, std::uint32_t Position) noexcept {
   if (!Params || !Params->rgvarg || Params->cNamedArgs != 0 || Position >= Params->cArgs) return nullptr;
-  return &Params->rgvarg[Params->cArgs - 1 - Position];
+  return &DispArgs(Params)[Params->cArgs - 1 - Position];
 }
 
 // A by-value argument of VARTYPE Type: read in place when it lies there with that type, else fetched
@@ -193,11 +193,11 @@ HRESULT LocateRef(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint3
     HRESULT hr = S_OK;
     if (!Params || !Params->rgvarg || Params->cArgs < N)
       hr = DISP_E_PARAMNOTFOUND;
-    else if (OleVariant& V = Params->rgvarg[N - 1 - Position];
+    else if (OleVariant& V = DispArgs(Params)[N - 1 - Position];
              V.VType() != (VT_BOOL | VT_BYREF) || !V.RefPtr())
       hr = DISP_E_TYPEMISMATCH;
     else
-      Arg.Ref = static_cast<WordBool*>(Params->rgvarg[N - 1 - Position].RefPtr());
+      Arg.Ref = static_cast<WordBool*>(DispArgs(Params)[N - 1 - Position].RefPtr());
     if (FAILED(hr) && ArgErr) *ArgErr = Position;
     return hr;
   }
@@ -240,7 +240,7 @@ OC_EVENT_INLINE HRESULT InvokeDispatcher(C& Component, DISPPARAMS* Params, std::
   constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
   if constexpr (N > 0 && (TEventArg<P>::InPlace && ...)) {
     if (Params && Params->rgvarg && Params->cNamedArgs == 0 && Params->cArgs == N) {
-      const OleVariant* A = Params->rgvarg;
+      const OleVariant* A = DispArgs(Params);
       if ((TEventArg<P>::LiesInPlace(A[N - 1 - I]) && ...))
         return (Component.*Dispatcher)(TEventArg<P>::InPlaceValue(A[N - 1 - I])...);
     }
@@ -311,10 +311,8 @@ public:
     return S_OK;
   }
   HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, OleVariant*,
+  HRESULT GetIDsOfNames(const IID&, OleNameList, std::uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, VARIANT*,
                  EXCEPINFO*, std::uint32_t* puArgErr) override {
     C* Target = *FComponent;
     if (!Target) return S_OK;
@@ -367,7 +365,7 @@ template <class C> class TComponentSink : public TEventSink<C> {
 public:
   explicit TComponentSink(C& Component) : TEventSink<C>(Component.EventSinkLink(), &C::DeliverEvent) {}
 
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, OleVariant*,
+  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, VARIANT*,
                  EXCEPINFO*, std::uint32_t* puArgErr) override {
     C* Target = this->Component();
     if (!Target) return S_OK;

@@ -253,7 +253,7 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
     F##Name = Value;                                                                                         \
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
-  HRESULT OC_COMPONENT::OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                                    \
+  HRESULT OC_COMPONENT::OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                         \
     return OC_EVENT_WRAP(Name, ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__)));   \
   }
 #include OC_EVENTS
@@ -261,7 +261,8 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
 
 std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONENT::EventTable() noexcept {
   static constexpr ::officecomp::components::TEventEntry<OC_COMPONENT> Entries[] = {
-#define OC_EVENT(Name, DispId, ...) ::officecomp::components::EventEntry<&OC_COMPONENT::OC_DISPATCHER(Name)>(DispId),
+#define OC_EVENT(Name, DispId, ...)                                                                          \
+  ::officecomp::components::EventEntry<&OC_COMPONENT::OC_DISPATCHER(Name)>(DispId),
 #include OC_EVENTS
   };
   return Entries;
@@ -287,7 +288,7 @@ HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAM
 #ifdef OC_SINK
 // The sink's Invoke lives here, beside the switch it folds in.
 HRESULT OC_SINK::Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams,
-                        OleVariant*, EXCEPINFO*, std::uint32_t* puArgErr) {
+                        VARIANT*, EXCEPINFO*, std::uint32_t* puArgErr) {
   OC_COMPONENT* Target = Component();
   if (!Target) return S_OK;
   try {

@@ -13,7 +13,7 @@ class OC_SINK : public ::officecomp::components::TComponentSink<OC_COMPONENT> {
 public:
   using TComponentSink::TComponentSink;
   HRESULT Invoke(DISPID dispIdMember, const IID& riid, LCID lcid, std::uint16_t wFlags,
-                 DISPPARAMS* pDispParams, OleVariant* pVarResult, EXCEPINFO* pExcepInfo,
+                 DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                  std::uint32_t* puArgErr) override;
 };
 #endif

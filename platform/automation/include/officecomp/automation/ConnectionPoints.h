@@ -15,10 +15,11 @@
 #include "officecomp/automation/Com.h"
 #include "officecomp/automation/ComObject.h"
 
+#include "officecomp/automation/OleVariant.h"
+
 #if OFFICECOMP_AUTOMATION_WINDOWS // the system's interfaces and CONNECTDATA otherwise
 #include "officecomp/automation/win/ConnectionPoints.h"
 #else
-#include "officecomp/automation/OleVariant.h"
 
 namespace officecomp {
 
@@ -134,8 +135,6 @@ public:
   // Releases every sink.
   void UnadviseAll() noexcept;
 
-#if !OFFICECOMP_AUTOMATION_WINDOWS // needs OleVariant, not on the system's runtime yet
-
   // Calls Invoke(id, DISPATCH_METHOD) on every sink connected when Fire starts, in advise order,
   // with `args` in declared order (reversed into the last-first block; pass OleVariant::ByRef values
   // for by-reference arguments, which sinks write through). Works on a snapshot: a sink may unadvise
@@ -149,7 +148,6 @@ public:
                std::vector<HRESULT>* results = nullptr) {
     return Fire(id, std::span<const OleVariant>(args.begin(), args.size()), results);
   }
-#endif
 
 private:
   IConnectionPointContainer& FContainer;

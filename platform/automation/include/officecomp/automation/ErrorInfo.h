@@ -42,6 +42,11 @@ protected:
 };
 #endif
 
+// The description and the source an error info object carries (empty for null or when it gives none),
+// in WideStrings on both runtimes.
+WideString ErrorInfoDescription(IErrorInfo* info);
+WideString ErrorInfoSource(IErrorInfo* info);
+
 // Makes a new error info object carrying these texts.
 ComPtr<IErrorInfo> CreateErrorInfo(const WideString& description, const WideString& source = {},
                                    const GUID& iid = GUID_NULL, const WideString& helpFile = {},
