@@ -33,10 +33,8 @@ private:
 class ClassRegistryTest : public RuntimeTest {
 protected:
   void TearDown() override {
-#if !OFFICECOMP_AUTOMATION_WINDOWS
     UnregisterMachine(u"");
     UnregisterMachine(u"SERVER1");
-#endif
     RuntimeTest::TearDown();
   }
   static HRESULT CodeOf(const std::function<void()>& f, std::string* message = nullptr) {
@@ -88,7 +86,7 @@ TEST_F(ClassRegistryTest, CreationFailuresCarryTheirCodes) {
   EXPECT_THROW(RegisterClassObject(CLSID_Test, nullptr), EOleSysError);
 }
 
-#if !OFFICECOMP_AUTOMATION_WINDOWS // the portable runtime's registry of machines
+// The portable runtime's registry of machines (the system has none: left out there).
 TEST_F(ClassRegistryTest, RemoteMachinesAreSeparateAndTheEmptyNameIsPassedOn) {
   ClassRegistration local(CLSID_Test, ComPtr<IClassFactory>(new TClassFactory<TTestDispatch>()));
   // "" is a machine name like any other: this machine's classes are not reached through it
@@ -112,8 +110,6 @@ TEST_F(ClassRegistryTest, RemoteMachinesAreSeparateAndTheEmptyNameIsPassedOn) {
   EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"server1", CLSID_Test); }), RPC_S_SERVER_UNAVAILABLE);
   EXPECT_EQ(RevokeClassObject(remote.Cookie()), E_INVALIDARG);
 }
-#endif
-
 TEST_F(ClassRegistryTest, ReadyMadeFactoriesRefuseAggregationAndReportCreatorFailures) {
   ComPtr<IClassFactory> f(new TClassFactory<TTestDispatch>());
   ComPtr<IDispatch> outer(new TTestDispatch);

@@ -24,10 +24,10 @@ public:
                                     EXCEPINFO*, std::uint32_t*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
     return FPoints.EnumConnectionPoints(ppEnum);
   }
-  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
     return FPoints.FindConnectionPoint(riid, ppCP);
   }
 

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace officecomp;
+using officecomp::excel::TExcelApplication;
 namespace xl = officecomp::office::excel;
 
 // What f raised as E; empty when it raised nothing.
@@ -67,6 +68,7 @@ TEST_F(ExcelOnSystemRuntime, AnApplicationComponentActivatesReceivesAnEventAndQu
   std::vector<std::string> books;
   component->SetNewWorkbook(
       [&](Excel::_Workbook* wb, HRESULT&) { books.push_back(DispGetByName(wb, u"Name").ToString()); });
+  component->SetQuitOnClose(true);
   component->SetActive(true);
   ASSERT_EQ(Servers.size(), 1u);
   EXPECT_EQ(Servers[0]->SinkCount(), 1u); // advised through the system's IConnectionPoint
@@ -92,7 +94,7 @@ TEST_F(ExcelOnSystemRuntime, AClassNobodyRegisteredGivesTheSystemsClassNotRegist
 // it arrives unchanged in our exception.
 TEST_F(ExcelOnSystemRuntime, AMachineNobodyCanReachGivesTheSystemsFailure) {
   const auto e =
-      Raised<EOleSysError>([] { Excel::CoExcelApplication::CreateRemote(u"nosuchmachine.invalid"); });
+      Raised<EOleSysError>([] { Excel::CoExcelApplication::CreateRemote("nosuchmachine.invalid"); });
   ASSERT_TRUE(e) << "nothing was raised";
   EXPECT_TRUE(FAILED(e->ErrorCode())) << std::hex << e->ErrorCode();
   EXPECT_TRUE(Servers.empty());

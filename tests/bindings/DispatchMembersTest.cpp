@@ -23,8 +23,8 @@ class TFakeWorkbooks final : public TDispatchObject<Excel::Workbooks> {
 public:
   TFakeWorkbooks() { ++gLiveFakes; }
   ~TFakeWorkbooks() override { --gLiveFakes; }
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }
 };
@@ -53,7 +53,8 @@ public:
   } Exception;
   std::uint32_t ArgErr = 0; // given for DISP_E_TYPEMISMATCH
 
-  HRESULT GetIDsOfNames(const IID&, OleNameList names, std::uint32_t count, LCID, DISPID* ids) override {
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList names, std::uint32_t count, LCID,
+                                           DISPID* ids) override {
     Asked.emplace_back(OleNameText(names[0]));
     auto it = Names.find(std::u16string(OleNameText(names[0])));
     for (std::uint32_t i = 0; i < count; ++i)
@@ -63,8 +64,8 @@ public:
     return S_OK;
   }
 
-  HRESULT Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp, VARIANT* result,
-                 EXCEPINFO* info, std::uint32_t* argErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
+                                    VARIANT* result, EXCEPINFO* info, std::uint32_t* argErr) override {
     std::string text =
         std::to_string(id) + " " + std::to_string(flags) + " lcid=" + std::to_string(lcid) + " [";
     for (std::uint32_t i = 0; i < dp->cArgs; ++i)

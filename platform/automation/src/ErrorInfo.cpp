@@ -16,11 +16,19 @@ public:
       : FDescription(std::move(description)), FSource(std::move(source)), FHelpFile(std::move(helpFile)),
         FGUID(iid), FHelpContext(ctx) {}
 
-  HRESULT GetGUID(GUID* p) override { return p ? (*p = FGUID, S_OK) : E_POINTER; }
-  HRESULT GetSource(WideString* p) override { return p ? (*p = FSource, S_OK) : E_POINTER; }
-  HRESULT GetDescription(WideString* p) override { return p ? (*p = FDescription, S_OK) : E_POINTER; }
-  HRESULT GetHelpFile(WideString* p) override { return p ? (*p = FHelpFile, S_OK) : E_POINTER; }
-  HRESULT GetHelpContext(std::uint32_t* p) override { return p ? (*p = FHelpContext, S_OK) : E_POINTER; }
+  HRESULT OFFICECOMP_STDCALL GetGUID(GUID* p) override { return p ? (*p = FGUID, S_OK) : E_POINTER; }
+  HRESULT OFFICECOMP_STDCALL GetSource(WideString* p) override {
+    return p ? (*p = FSource, S_OK) : E_POINTER;
+  }
+  HRESULT OFFICECOMP_STDCALL GetDescription(WideString* p) override {
+    return p ? (*p = FDescription, S_OK) : E_POINTER;
+  }
+  HRESULT OFFICECOMP_STDCALL GetHelpFile(WideString* p) override {
+    return p ? (*p = FHelpFile, S_OK) : E_POINTER;
+  }
+  HRESULT OFFICECOMP_STDCALL GetHelpContext(std::uint32_t* p) override {
+    return p ? (*p = FHelpContext, S_OK) : E_POINTER;
+  }
 
 private:
   WideString FDescription, FSource, FHelpFile;

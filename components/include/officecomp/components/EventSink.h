@@ -305,15 +305,18 @@ public:
   TEventSink(const TEventSinkLink<C>& Link, TDeliverEvent Deliver) noexcept
       : FComponent(Link.Share()), FDeliver(Deliver) {}
 
-  HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
+  HRESULT OFFICECOMP_STDCALL GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;
     *pctinfo = 0;
     return S_OK;
   }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, OleNameList, std::uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, VARIANT*,
-                 EXCEPINFO*, std::uint32_t* puArgErr) override {
+  HRESULT OFFICECOMP_STDCALL GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList, std::uint32_t, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t,
+                                    DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
+                                    std::uint32_t* puArgErr) override {
     C* Target = *FComponent;
     if (!Target) return S_OK;
     try {
@@ -365,8 +368,9 @@ template <class C> class TComponentSink : public TEventSink<C> {
 public:
   explicit TComponentSink(C& Component) : TEventSink<C>(Component.EventSinkLink(), &C::DeliverEvent) {}
 
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, VARIANT*,
-                 EXCEPINFO*, std::uint32_t* puArgErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t,
+                                    DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
+                                    std::uint32_t* puArgErr) override {
     C* Target = this->Component();
     if (!Target) return S_OK;
     try {

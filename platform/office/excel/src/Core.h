@@ -240,18 +240,21 @@ public:
       : ObjectCore(std::move(server), std::move(node), info), FPoints(*this) {}
 
   // IDispatch: names through the member table (with the version gate), calls through ObjectCore.
-  HRESULT GetIDsOfNames(const IID&, OleNameList rgszNames, std::uint32_t cNames, LCID,
-                        DISPID* rgDispId) override {
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList rgszNames, std::uint32_t cNames, LCID,
+                                           DISPID* rgDispId) override {
     return DispGetIDsOfNames(rgszNames, cNames, rgDispId);
   }
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID lcid, std::uint16_t wFlags, DISPPARAMS* pDispParams,
-                 VARIANT* pVarResult, EXCEPINFO* pExcepInfo, std::uint32_t* puArgErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID lcid, std::uint16_t wFlags,
+                                    DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                    std::uint32_t* puArgErr) override {
     return DispInvoke(dispIdMember, lcid, wFlags, pDispParams, AsOleVariant(pVarResult), pExcepInfo,
                       puArgErr);
   }
   // IConnectionPointContainer
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override { return EnumPoints(ppEnum); }
-  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+    return EnumPoints(ppEnum);
+  }
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
     return FindPoint(riid, ppCP);
   }
   // IExcelDoubleObject

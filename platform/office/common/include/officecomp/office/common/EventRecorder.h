@@ -27,8 +27,8 @@ public:
   std::string Tag;
   std::vector<std::string>* Log = nullptr;
 
-  HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, VARIANT*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     std::string text = std::to_string(id) + "(";
     const bool cancel = std::find(CancelIds.begin(), CancelIds.end(), id) != CancelIds.end();
     for (std::uint32_t i = 0; dp && i < dp->cArgs; ++i) {
