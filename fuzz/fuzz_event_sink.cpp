@@ -178,7 +178,7 @@ struct TRefStorage {
   WordBool Bools[4] = {};
   std::int32_t Ints[4] = {};
   double Doubles[4] = {};
-  WideString Strings[2] = {u"", u"Sheet1"};
+  TByRefString Strings[2] = {TByRefString(u""), TByRefString(u"Sheet1")};
   IDispatch* Dispatches[2] = {};
   OleVariant Variants[4];
   alignas(16) std::uint8_t Raw[32] = {}; // for type codes this runtime does not know

@@ -5,6 +5,7 @@
 // written and read back; then a short Word scenario against the Word double: a Word application
 // component configured, activated, writing into a new document, and deactivated by the user quitting
 // Word.
+#include "officecomp/automation/ComInit.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/excel/ExcelClasses.h"
 #include "officecomp/excel/ExcelWorkbook.h"
@@ -111,6 +112,7 @@ bool RunWord() {
 }
 
 int Run() {
+  TComInitializer Com; // the host's COM apartment (the system's runtime needs one)
   RegisterExcelClasses();
   RegisterClass(TDemoForm::ClassInfo());
   std::shared_ptr<xl::ExcelServer> Excel;

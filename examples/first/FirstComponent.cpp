@@ -2,6 +2,7 @@
 // not running, handles SheetChange, switches Excel on and off and writes the form file. The Excel
 // double plays Excel and the user here; without the lines that name it, the program drives the
 // machine's own Excel.
+#include "officecomp/automation/ComInit.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
@@ -32,6 +33,7 @@ public:
 };
 
 int main() try {
+  TComInitializer Com;                                // the host's COM apartment, on Windows
   auto Double = office::excel::RegisterExcelDouble(); // the Excel double answers for Excel
 
   auto Form = std::make_unique<TMainForm>(nullptr);

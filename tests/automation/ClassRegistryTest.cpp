@@ -18,12 +18,12 @@ public:
     ++LiveObjects();
   }
   ~TRefusingFactory() override { --LiveObjects(); }
-  HRESULT CreateInstance(IUnknown*, const IID&, void** ppv) override {
+  HRESULT OFFICECOMP_STDCALL CreateInstance(IUnknown*, const IID&, void** ppv) override {
     *ppv = nullptr;
     if (FDescription) SetErrorInfo(FDescription, u"Factory");
     return FCode;
   }
-  HRESULT LockServer(bool) override { return S_OK; }
+  HRESULT OFFICECOMP_STDCALL LockServer(TLockFlag) override { return S_OK; }
 
 private:
   HRESULT FCode;
@@ -70,9 +70,6 @@ TEST_F(ClassRegistryTest, CreationFailuresCarryTheirCodes) {
   std::string message;
   EXPECT_EQ(CodeOf([] { CreateComObject(CLSID_Other); }, &message), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(message, "Class not registered");
-  EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"SERVER1", CLSID_Test); }, &message),
-            RPC_S_SERVER_UNAVAILABLE);
-  EXPECT_EQ(message, "The RPC server is unavailable");
 
   ClassRegistration denied(CLSID_Test, ComPtr<IClassFactory>(new TRefusingFactory(E_ACCESSDENIED, nullptr)));
   EXPECT_EQ(CodeOf([] { CreateComObject(CLSID_Test); }, &message), E_ACCESSDENIED);
@@ -89,6 +86,7 @@ TEST_F(ClassRegistryTest, CreationFailuresCarryTheirCodes) {
   EXPECT_THROW(RegisterClassObject(CLSID_Test, nullptr), EOleSysError);
 }
 
+// The portable runtime's registry of machines (the system has none: left out there).
 TEST_F(ClassRegistryTest, RemoteMachinesAreSeparateAndTheEmptyNameIsPassedOn) {
   ClassRegistration local(CLSID_Test, ComPtr<IClassFactory>(new TClassFactory<TTestDispatch>()));
   // "" is a machine name like any other: this machine's classes are not reached through it
@@ -103,13 +101,15 @@ TEST_F(ClassRegistryTest, RemoteMachinesAreSeparateAndTheEmptyNameIsPassedOn) {
   EXPECT_TRUE(IsMachineRegistered(u"SERVER1")); // names compare case-insensitively
   EXPECT_TRUE(CreateRemoteComObject(u"server1", CLSID_Test));
   EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"server1", CLSID_Other); }), REGDB_E_CLASSNOTREG);
-  EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"server2", CLSID_Test); }), RPC_S_SERVER_UNAVAILABLE);
+  std::string message;
+  EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"server2", CLSID_Test); }, &message),
+            RPC_S_SERVER_UNAVAILABLE);
+  EXPECT_EQ(message, "The RPC server is unavailable");
   // unregistering a machine revokes its classes
   UnregisterMachine(u"SERVER1");
   EXPECT_EQ(CodeOf([] { CreateRemoteComObject(u"server1", CLSID_Test); }), RPC_S_SERVER_UNAVAILABLE);
   EXPECT_EQ(RevokeClassObject(remote.Cookie()), E_INVALIDARG);
 }
-
 TEST_F(ClassRegistryTest, ReadyMadeFactoriesRefuseAggregationAndReportCreatorFailures) {
   ComPtr<IClassFactory> f(new TClassFactory<TTestDispatch>());
   ComPtr<IDispatch> outer(new TTestDispatch);

@@ -20,14 +20,14 @@ public:
   }
   ~TEventSource() override { --LiveObjects(); }
 
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
     return FPoints.EnumConnectionPoints(ppEnum);
   }
-  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
     return FPoints.FindConnectionPoint(riid, ppCP);
   }
 
@@ -48,14 +48,14 @@ public:
   }
   ~TTestSink() override { --LiveObjects(); }
 
-  HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     std::string entry = FName + ":" + std::to_string(id) + ":";
     for (std::uint32_t i = 0; i < dp->cArgs; ++i)
-      entry += (i ? "," : "") + dp->rgvarg[i].DebugString();
+      entry += (i ? "," : "") + DispArgs(dp)[i].DebugString();
     FLog.push_back(entry);
-    if (dp->cArgs && dp->rgvarg[0].VType() == (VT_BOOL | VT_BYREF))
-      *static_cast<WordBool*>(dp->rgvarg[0].RefPtr()) = WordTrue;
+    if (dp->cArgs && DispArgs(dp)[0].VType() == (VT_BOOL | VT_BYREF))
+      *static_cast<WordBool*>(DispArgs(dp)[0].RefPtr()) = WordTrue;
     if (OnInvoke) OnInvoke();
     return Result;
   }
@@ -143,12 +143,12 @@ TEST_F(ConnectionPointsTest, PoliciesAndLimitsDecideWhoMayConnect) {
   ComPtr<TEventSource> strict(new TEventSource(TSinkPolicy::EventInterface, 1));
   ComPtr<TTestSink> events = NewSink("e", true), other = NewSink("o", true), plain = NewSink("p");
   IConnectionPoint& point = strict->Point;
-  std::uint32_t cookie = 5;
+  TConnectionCookie cookie = 5;
   EXPECT_EQ(point.Advise(plain.Get(), &cookie), CONNECT_E_CANNOTCONNECT);
   EXPECT_EQ(cookie, 0u);
   EXPECT_EQ(point.Advise(events.Get(), &cookie), S_OK);
   EXPECT_EQ(cookie, 1u);
-  std::uint32_t second = 0;
+  TConnectionCookie second = 0;
   EXPECT_EQ(point.Advise(other.Get(), &second), CONNECT_E_ADVISELIMIT);
   EXPECT_EQ(point.Advise(nullptr, &second), E_POINTER);
   EXPECT_EQ(point.Advise(events.Get(), nullptr), E_POINTER);

@@ -34,8 +34,8 @@ class TDerived : public TDispatchObject<IDerived, ITestOther> {
 public:
   TDerived() { ++LiveObjects(); }
   ~TDerived() override { --LiveObjects(); }
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }
   bool FAnswerExtra = false;
@@ -272,13 +272,13 @@ TEST(DispatchTable, NamesAreCaseInsensitiveAndUnknownsAreReported) {
   EXPECT_EQ(t.Find(u"calculate"), 279);
   EXPECT_FALSE(t.Find(u"Calc"));
   EXPECT_EQ(t.NameOf(279), u"Calculate");
-  const char16_t* names[] = {u"value", u"RowIndex"};
+  OleNamePtr names[] = {OleNameArg(u"value"), OleNameArg(u"RowIndex")};
   DISPID ids[2] = {};
   EXPECT_EQ(t.GetIDsOfNames(names, 1, ids), S_OK);
   EXPECT_EQ(ids[0], 6);
   EXPECT_EQ(t.GetIDsOfNames(names, 2, ids), DISP_E_UNKNOWNNAME); // parameter names are not resolved
   EXPECT_EQ(ids[1], DISPID_UNKNOWN);
-  const char16_t* unknown[] = {u"Nope"};
+  OleNamePtr unknown[] = {OleNameArg(u"Nope")};
   EXPECT_EQ(t.GetIDsOfNames(unknown, 1, ids), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(ids[0], DISPID_UNKNOWN);
   EXPECT_EQ(t.GetIDsOfNames(nullptr, 1, ids), E_INVALIDARG);

@@ -72,9 +72,7 @@ TEST_F(ErrorInfoTest, ReadingErrorInfoClearsIt) {
   SetErrorInfo(u"once");
   ComPtr<IErrorInfo> info = GetErrorInfo();
   ASSERT_TRUE(info);
-  WideString d;
-  EXPECT_EQ(info->GetDescription(&d), S_OK);
-  EXPECT_EQ(d, u"once");
+  EXPECT_EQ(ErrorInfoDescription(info.Get()), u"once");
   EXPECT_FALSE(GetErrorInfo());
 }
 
@@ -115,9 +113,7 @@ TEST_F(ErrorInfoTest, SafeCallTurnsExceptionsIntoResultsWithErrorInfo) {
       continue;
     }
     ASSERT_TRUE(info);
-    WideString d;
-    info->GetDescription(&d);
-    EXPECT_EQ(WideToString(d), row.Description);
+    EXPECT_EQ(WideToString(ErrorInfoDescription(info.Get())), row.Description);
   }
   EXPECT_EQ(SafeCall([] { return S_FALSE; }), S_FALSE); // an HRESULT body is passed through
 }

@@ -11,8 +11,6 @@ using namespace officecomp::testing;
 
 namespace {
 
-static_assert(sizeof(OleVariant) == 16, "scalars live inline");
-
 // The result of the To...() coercion for a target type, as its variant's text form.
 std::string Coerced(const OleVariant& v, VARTYPE target) {
   switch (target) {
@@ -317,7 +315,7 @@ TEST(SafeArrayTest, BoundsIndexingAndElementTypes) {
   EXPECT_EQ(a.Get({2, 0}), OleVariant(0)); // typed arrays start at the type's zero
   a.Put({3, 0}, OleVariant(u"12"));        // converted to the element type
   EXPECT_EQ(a.Get({3, 0}).DebugString(), "VT_I4:12");
-  EXPECT_EQ(a.Elements().back().DebugString(), "VT_I4:12"); // first index varies fastest
+  EXPECT_EQ(a.Element(a.ElementCount() - 1).DebugString(), "VT_I4:12"); // first index varies fastest
   for (auto bad : {std::vector<std::int32_t>{0, 0}, {4, 0}, {1, 1}, {1, -2}, {1}}) {
     try {
       (void)a.Get(std::span<const std::int32_t>(bad));

@@ -46,23 +46,25 @@ class TTestSource final : public TComObject<IConnectionPointContainer> {
   public:
     explicit TPoint(TTestSource& owner) : FOwner(owner) { ++LiveThings; }
     ~TPoint() override { --LiveThings; }
-    HRESULT GetConnectionInterface(IID* iid) override { return *iid = DIID_TestEvents, S_OK; }
-    HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override {
+    HRESULT OFFICECOMP_STDCALL GetConnectionInterface(IID* iid) override {
+      return *iid = DIID_TestEvents, S_OK;
+    }
+    HRESULT OFFICECOMP_STDCALL GetConnectionPointContainer(IConnectionPointContainer** container) override {
       return FOwner.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container));
     }
-    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
+    HRESULT OFFICECOMP_STDCALL Advise(IUnknown* sink, DWORD* cookie) override {
       *cookie = 0;
       if (!sink || FSink) return CONNECT_E_CANNOTCONNECT;
       FSink = sink;
       *cookie = 7;
       return S_OK;
     }
-    HRESULT Unadvise(DWORD cookie) override {
+    HRESULT OFFICECOMP_STDCALL Unadvise(DWORD cookie) override {
       if (cookie != 7 || !FSink) return CONNECT_E_NOCONNECTION;
       FSink = nullptr;
       return S_OK;
     }
-    HRESULT EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+    HRESULT OFFICECOMP_STDCALL EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
     ComPtr<IUnknown> FSink;
 
   private:
@@ -72,8 +74,8 @@ class TTestSource final : public TComObject<IConnectionPointContainer> {
 public:
   TTestSource() : FPoint(new TPoint(*this)) { ++LiveThings; }
   ~TTestSource() override { --LiveThings; }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
-  HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
     *point = nullptr;
     if (!IsEqualGUID(iid, DIID_TestEvents)) return CONNECT_E_NOCONNECTION;
     return FPoint->QueryInterface(IID_IConnectionPoint, reinterpret_cast<void**>(point));
@@ -108,10 +110,10 @@ public:
     ++LiveThings;
   }
   ~TPointsSource() override { --LiveThings; }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** points) override {
     return FPoints.EnumConnectionPoints(points);
   }
-  HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {
     return FPoints.FindConnectionPoint(iid, point);
   }
   TConnectionPoint& Point() noexcept { return FPoint; }

@@ -44,18 +44,19 @@ public:
   TTestDispatch() { ++LiveObjects(); }
   ~TTestDispatch() override { --LiveObjects(); }
 
-  HRESULT Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp, OleVariant* result,
-                 EXCEPINFO* info, std::uint32_t* argErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
+                                    VARIANT* pResult, EXCEPINFO* info, std::uint32_t* argErr) override {
+    OleVariant* result = AsOleVariant(pResult);
     std::string entry = std::to_string(id) + ":" + std::to_string(flags) + ":" + std::to_string(lcid) + ":";
     for (std::uint32_t i = 0; i < dp->cArgs; ++i)
-      entry += (i ? "," : "") + dp->rgvarg[i].DebugString();
+      entry += (i ? "," : "") + DispArgs(dp)[i].DebugString();
     for (std::uint32_t i = 0; i < dp->cNamedArgs; ++i)
       entry += " named=" + std::to_string(dp->rgdispidNamedArgs[i]);
     Journal.push_back(entry);
     switch (id) {
     case 0:
       if (flags & DISPATCH_PROPERTYPUT) {
-        FValue = dp->rgvarg[0];
+        FValue = DispArgs(dp)[0];
         return S_OK;
       }
       if (result) *result = FValue;
@@ -67,13 +68,7 @@ public:
       if (result) *result = a.AsI4() + b.AsI4();
       return S_OK;
     }
-    case 2:
-      if (info) {
-        info->bstrDescription = u"The member failed";
-        info->bstrSource = u"TestServer";
-        info->scode = E_ACCESSDENIED;
-      }
-      return DISP_E_EXCEPTION;
+    case 2: SetExcepInfo(info, E_ACCESSDENIED, u"The member failed", u"TestServer"); return DISP_E_EXCEPTION;
     case 3:
       if (result) *result = OleVariant(u"text");
       return S_OK;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -93,11 +94,11 @@ public:
   explicit TFake(const IID* answers = nullptr) : FAnswers(answers) { ++gLiveFakes; }
   ~TFake() override { --gLiveFakes; }
 
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList, std::uint32_t, LCID, DISPID*) override {
     return E_NOTIMPL;
   }
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }
 
@@ -121,6 +122,10 @@ const std::string kServerUtf8 = "\xC3\x9C"
                                 "berserver";
 
 class CreatorFixture : public ::testing::Test {
+public:
+  // Revokes what Register and RegisterFailing registered (each case of a table on its own).
+  void RevokeRegistrations() { FRegistrations.clear(); }
+
 protected:
   // Registers a factory making fakes that answer iid (none: only IUnknown and IDispatch) for clsid, on
   // this machine or on the named one.
@@ -259,30 +264,40 @@ TEST_P(CreatorTest, IsThePublishedClassWithItsDefaultInterface) {
 
 // The typed Excel interfaces are dispatch calls too: a fake answering IDispatch and the identifier
 // stands for every default interface.
+// (The tests named Remote... register classes on named machines, which only the portable runtime's
+// registry of machines can do.)
+void ExpectTheDefaultInterfaceOnly(ComPtr<IDispatch> obj, FactoryLog& log) {
+  ASSERT_EQ(log.Calls, 1);
+  TFake* fake = log.Last;
+  EXPECT_EQ(obj.Get(), static_cast<IDispatch*>(fake));
+  EXPECT_EQ(fake->RefCount(), 1u) << "only the returned reference may be left";
+  obj = nullptr;
+  EXPECT_EQ(gLiveFakes, 0);
+}
+
 TEST_P(CreatorTest, ReturnsTheDefaultInterfaceAndKeepsNoOtherReference) {
   const Creator& co = GetParam();
   FactoryLog& local = Register(*co.ClassId, co.Iid);
+  ExpectTheDefaultInterfaceOnly(co.Create(), local);
+}
+
+TEST_P(CreatorTest, RemoteCreationReturnsTheDefaultInterfaceAndKeepsNoOtherReference) {
+  const Creator& co = GetParam();
   FactoryLog& remote = Register(*co.ClassId, co.Iid, kServer);
-  for (int way = 0; way < 2; ++way) {
-    SCOPED_TRACE(way == 0 ? "Create" : "CreateRemote");
-    FactoryLog& log = way == 0 ? local : remote;
-    ComPtr<IDispatch> obj = way == 0 ? co.Create() : co.CreateRemote(kServerUtf8);
-    ASSERT_EQ(log.Calls, 1);
-    TFake* fake = log.Last;
-    EXPECT_EQ(obj.Get(), static_cast<IDispatch*>(fake));
-    EXPECT_EQ(fake->RefCount(), 1u) << "only the returned reference may be left";
-    obj = nullptr;
-    EXPECT_EQ(gLiveFakes, 0);
-  }
+  ExpectTheDefaultInterfaceOnly(co.CreateRemote(kServerUtf8), remote);
 }
 
 TEST_P(CreatorTest, ObjectWithoutTheDefaultInterfaceIsReleasedBeforeTheError) {
   const Creator& co = GetParam();
   FactoryLog& local = Register(*co.ClassId, nullptr);
-  FactoryLog& remote = Register(*co.ClassId, nullptr, kServer);
   EXPECT_THROW(co.Create(), EIntfCastError);
   EXPECT_EQ(local.Calls, 1);
   EXPECT_EQ(gLiveFakes, 0);
+}
+
+TEST_P(CreatorTest, RemoteCreationReleasesAnObjectWithoutTheDefaultInterfaceBeforeTheError) {
+  const Creator& co = GetParam();
+  FactoryLog& remote = Register(*co.ClassId, nullptr, kServer);
   EXPECT_THROW(co.CreateRemote(kServerUtf8), EIntfCastError);
   EXPECT_EQ(remote.Calls, 1);
   EXPECT_EQ(gLiveFakes, 0);
@@ -318,39 +333,16 @@ std::optional<EOleSysError> Caught(const std::function<void()>& create, const st
   return std::nullopt;
 }
 
-TEST_P(CreatorTest, CreationErrorsPassThroughUnchanged) {
-  const Creator& co = GetParam();
-  const CLSID& clsid = *co.ClassId;
-  const WideString known = u"known", unknown = u"nowhere";
-  AddMachine(known);
-  struct Case {
-    Failure F;
-    std::function<void()> Setup, Platform, Creator;
-  };
-  const Case cases[] = {
-      {{"class not registered", REGDB_E_CLASSNOTREG},
-       [] {},
-       [&] { CreateComObject(clsid); },
-       [&] { co.Create(); }},
-      {{"access refused", E_ACCESSDENIED},
-       [&] { RegisterFailing(clsid, E_ACCESSDENIED); },
-       [&] { CreateComObject(clsid); },
-       [&] { co.Create(); }},
-      {{"server not startable", CO_E_SERVER_EXEC_FAILURE},
-       [&] { RegisterFailing(clsid, CO_E_SERVER_EXEC_FAILURE); },
-       [&] { CreateComObject(clsid); },
-       [&] { co.Create(); }},
-      {{"unknown machine", RPC_S_SERVER_UNAVAILABLE},
-       [] {},
-       [&] { CreateRemoteComObject(unknown, clsid); },
-       [&] { co.CreateRemote("nowhere"); }},
-      {{"class not on that machine", REGDB_E_CLASSNOTREG},
-       [] {},
-       [&] { CreateRemoteComObject(known, clsid); },
-       [&] { co.CreateRemote("known"); }},
-  };
-  for (const Case& c : cases) {
+struct FailureCase {
+  Failure F;
+  std::function<void()> Setup, Platform, Creator;
+};
+
+// Each case's failure, as the runtime raises it and as the creator passes it on; each case alone.
+void ExpectFailuresPassThrough(CreatorFixture& fixture, std::span<const FailureCase> cases) {
+  for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.F.What);
+    fixture.RevokeRegistrations();
     c.Setup();
     const std::type_info* platformType = nullptr;
     const std::type_info* creatorType = nullptr;
@@ -363,6 +355,44 @@ TEST_P(CreatorTest, CreationErrorsPassThroughUnchanged) {
     EXPECT_EQ(*creatorType, *platformType);
     EXPECT_EQ(gLiveFakes, 0);
   }
+}
+
+TEST_P(CreatorTest, CreationErrorsPassThroughUnchanged) {
+  const Creator& co = GetParam();
+  const CLSID& clsid = *co.ClassId;
+  const FailureCase cases[] = {
+      {{"class not registered", REGDB_E_CLASSNOTREG},
+       [] {},
+       [&] { CreateComObject(clsid); },
+       [&] { co.Create(); }},
+      {{"access refused", E_ACCESSDENIED},
+       [&] { RegisterFailing(clsid, E_ACCESSDENIED); },
+       [&] { CreateComObject(clsid); },
+       [&] { co.Create(); }},
+      {{"server not startable", CO_E_SERVER_EXEC_FAILURE},
+       [&] { RegisterFailing(clsid, CO_E_SERVER_EXEC_FAILURE); },
+       [&] { CreateComObject(clsid); },
+       [&] { co.Create(); }},
+  };
+  ExpectFailuresPassThrough(*this, cases);
+}
+
+TEST_P(CreatorTest, RemoteCreationErrorsPassThroughUnchanged) {
+  const Creator& co = GetParam();
+  const CLSID& clsid = *co.ClassId;
+  const WideString known = u"known", unknown = u"nowhere";
+  AddMachine(known);
+  const FailureCase cases[] = {
+      {{"unknown machine", RPC_S_SERVER_UNAVAILABLE},
+       [] {},
+       [&] { CreateRemoteComObject(unknown, clsid); },
+       [&] { co.CreateRemote("nowhere"); }},
+      {{"class not on that machine", REGDB_E_CLASSNOTREG},
+       [] {},
+       [&] { CreateRemoteComObject(known, clsid); },
+       [&] { co.CreateRemote("known"); }},
+  };
+  ExpectFailuresPassThrough(*this, cases);
 }
 
 // ---- Same names, different libraries ---------------------------------------------------------------

@@ -23,8 +23,8 @@ class TFakeWorkbooks final : public TDispatchObject<Excel::Workbooks> {
 public:
   TFakeWorkbooks() { ++gLiveDispatchFakes; }
   ~TFakeWorkbooks() override { --gLiveDispatchFakes; }
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }
 };
@@ -43,13 +43,20 @@ public:
   std::vector<std::string> Calls;    // "<dispid> <flags> lcid=<lcid> [rgvarg[0], ...] named=<id>"
   OleVariant Answer;                 // the result of the next successful call
   HRESULT Code = S_OK;               // what the next call returns
-  EXCEPINFO Exception;               // filled in for DISP_E_EXCEPTION
-  std::uint32_t ArgErr = 0;          // given for DISP_E_TYPEMISMATCH
+  // What the EXCEPINFO of a DISP_E_EXCEPTION tells.
+  struct TFailure {
+    HRESULT Scode = 0;
+    std::uint16_t WCode = 0;
+    const char16_t* Description = u"";
+    const char16_t* Source = u"";
+    HRESULT (*Deferred)(EXCEPINFO*) = nullptr;
+  } Exception;
+  std::uint32_t ArgErr = 0; // given for DISP_E_TYPEMISMATCH
 
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const* names, std::uint32_t count, LCID,
-                        DISPID* ids) override {
-    Asked.emplace_back(names[0]);
-    auto it = Names.find(names[0]);
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList names, std::uint32_t count, LCID,
+                                           DISPID* ids) override {
+    Asked.emplace_back(OleNameText(names[0]));
+    auto it = Names.find(std::u16string(OleNameText(names[0])));
     for (std::uint32_t i = 0; i < count; ++i)
       ids[i] = DISPID_UNKNOWN;
     if (it == Names.end() || count != 1) return DISP_E_UNKNOWNNAME;
@@ -57,21 +64,25 @@ public:
     return S_OK;
   }
 
-  HRESULT Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp, OleVariant* result,
-                 EXCEPINFO* info, std::uint32_t* argErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID&, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
+                                    VARIANT* result, EXCEPINFO* info, std::uint32_t* argErr) override {
     std::string text =
         std::to_string(id) + " " + std::to_string(flags) + " lcid=" + std::to_string(lcid) + " [";
     for (std::uint32_t i = 0; i < dp->cArgs; ++i)
-      text += (i ? ", " : "") + dp->rgvarg[i].DebugString();
+      text += (i ? ", " : "") + DispArgs(dp)[i].DebugString();
     text += "]";
     for (std::uint32_t i = 0; i < dp->cNamedArgs; ++i)
       text += " named=" + std::to_string(dp->rgdispidNamedArgs[i]);
     Calls.push_back(text);
     const HRESULT hr = std::exchange(Code, S_OK);
-    if (hr == DISP_E_EXCEPTION) *info = Exception;
+    if (hr == DISP_E_EXCEPTION) {
+      SetExcepInfo(info, Exception.Scode, Exception.Description, Exception.Source);
+      info->wCode = Exception.WCode;
+      info->pfnDeferredFillIn = Exception.Deferred;
+    }
     if (hr == DISP_E_TYPEMISMATCH) *argErr = ArgErr;
     if (FAILED(hr)) return hr;
-    if (result) *result = Answer;
+    if (result) *AsOleVariant(result) = Answer;
     return S_OK;
   }
 };
@@ -173,38 +184,32 @@ TEST_F(DispatchMembers, FailuresRaiseAsAFailingEarlyBoundCall) {
   WordBool v = 0;
   struct Case {
     const char* What;
-    EXCEPINFO Info;
+    TFakeApplication::TFailure Info;
     HRESULT Code;
     const char* Message;
     bool Described;
   };
   static int fills = 0;
-  EXCEPINFO described;
-  described.scode = E_ACCESSDENIED;
-  described.bstrDescription = u"Excel is busy";
-  described.bstrSource = u"Microsoft Excel";
-  EXCEPINFO wcode;
-  wcode.wCode = 1004;
-  wcode.bstrDescription = u"Application-defined or object-defined error";
-  EXCEPINFO deferred;
-  deferred.pfnDeferredFillIn = [](EXCEPINFO* e) -> HRESULT {
+  auto fillLate = [](EXCEPINFO* e) -> HRESULT {
     ++fills;
-    e->scode = E_FAIL;
-    e->bstrDescription = u"filled in late";
+    SetExcepInfo(e, E_FAIL, u"filled in late");
     return S_OK;
   };
-  EXCEPINFO bare;
-  bare.scode = E_ABORT;
-  EXCEPINFO success; // a failed call never reads as a success
-  success.scode = S_FALSE;
-  success.bstrDescription = u"odd server";
   const Case cases[] = {
-      {"scode and description", described, E_ACCESSDENIED, "Excel is busy", true},
-      {"wCode mapped", wcode, static_cast<HRESULT>(0x800A03EC), "Application-defined or object-defined error",
+      {"scode and description",
+       {E_ACCESSDENIED, 0, u"Excel is busy", u"Microsoft Excel"},
+       E_ACCESSDENIED,
+       "Excel is busy",
        true},
-      {"deferred fill-in", deferred, E_FAIL, "filled in late", true},
-      {"no description", bare, E_ABORT, "Operation aborted", false},
-      {"a success code", success, DISP_E_EXCEPTION, "odd server", true},
+      {"wCode mapped",
+       {0, 1004, u"Application-defined or object-defined error"},
+       static_cast<HRESULT>(0x800A03EC),
+       "Application-defined or object-defined error",
+       true},
+      {"deferred fill-in", {0, 0, u"", u"", fillLate}, E_FAIL, "filled in late", true},
+      {"no description", {E_ABORT}, E_ABORT, "Operation aborted", false},
+      // a failed call never reads as a success
+      {"a success code", {S_FALSE, 0, u"odd server"}, DISP_E_EXCEPTION, "odd server", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -245,7 +250,7 @@ TEST_F(DispatchMembers, FailuresRaiseAsAFailingEarlyBoundCall) {
   } catch (const EOleSysError& e) {
     EXPECT_EQ(e.ErrorCode(), RPC_E_DISCONNECTED);
   }
-  f.Exception = EXCEPINFO{};
+  f.Exception = {};
 }
 
 // The calls by DISPID (the range's members, whose DISPIDs are given) and by name send the same blocks.
@@ -262,8 +267,8 @@ TEST_F(DispatchMembers, LateBoundCallsByDispIdAndByNameSendTheSameBlocks) {
                          "1441 1 lcid=7 [VT_BOOL:-1, VT_ERROR:0x80020004, VT_BSTR:\"word\"]",
                      }));
   f.Code = DISP_E_EXCEPTION;
-  f.Exception.scode = E_FAIL;
-  f.Exception.bstrDescription = u"no window";
+  f.Exception.Scode = E_FAIL;
+  f.Exception.Description = u"no window";
   try {
     DispGet(app.Get(), 0x2E);
     ADD_FAILURE();
@@ -271,7 +276,7 @@ TEST_F(DispatchMembers, LateBoundCallsByDispIdAndByNameSendTheSameBlocks) {
     EXPECT_EQ(e.ErrorCode(), E_FAIL);
     EXPECT_EQ(e.Message(), "no window");
   }
-  f.Exception = EXCEPINFO{};
+  f.Exception = {};
   f.Answer = OleVariant();
 }
 

@@ -27,8 +27,8 @@ public:
   explicit TFakeObject(std::vector<GUID> Answers = {}) : FAnswers(std::move(Answers)) { ++Live; }
   ~TFakeObject() override { --Live; }
 
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }
   // The address any interface of this object is handed out at.
@@ -261,7 +261,7 @@ TEST_F(EventSinkTest, TheSinkServesNoTypeInformationAndNoNames) {
   ITypeInfo* Info = nullptr;
   EXPECT_EQ(Sink->GetTypeInfo(0, 0, &Info), E_NOTIMPL);
   EXPECT_EQ(Info, nullptr);
-  const char16_t* Name = u"SheetChange";
+  OleNamePtr Name = OleNameArg(u"SheetChange");
   DISPID Id = 42;
   EXPECT_EQ(Sink->GetIDsOfNames(GUID_NULL, &Name, 1, 0, &Id), E_NOTIMPL);
   EXPECT_EQ(Id, 42);
@@ -384,8 +384,10 @@ TEST_F(EventSinkTest, AHandlerThatRaisesReachesTheHookAndItsCodeTheCaller) {
 class TSource : public TComObject<IConnectionPointContainer> {
 public:
   TSource() : FPoints(*this) { FPoints.AddConnectionPoint(Excel::DIID_AppEvents); }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** e) override { return FPoints.EnumConnectionPoints(e); }
-  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** cp) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** e) override {
+    return FPoints.EnumConnectionPoints(e);
+  }
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** cp) override {
     return FPoints.FindConnectionPoint(riid, cp);
   }
   TConnectionPoint& Point() { return *FPoints.Find(Excel::DIID_AppEvents); }

@@ -19,8 +19,8 @@ class CallJournalDouble : public testkit::ExcelDoubleTest {};
 // An object that is none of the double's.
 class TForeign : public TDispatchObject<IDispatch> {
 public:
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }
 };
@@ -82,12 +82,12 @@ TEST_F(CallJournalDouble, ALineShowsItsArgumentsAsTheyWereAtTheCall) {
 class TReentrant : public TDispatchObject<IDispatch> {
 public:
   explicit TReentrant(std::function<void()> onAsked) : FOnAsked(std::move(onAsked)) {}
-  HRESULT QueryInterface(const IID& riid, void** ppvObject) override {
+  HRESULT OFFICECOMP_STDCALL QueryInterface(const IID& riid, void** ppvObject) override {
     if (auto onAsked = std::exchange(FOnAsked, nullptr)) onAsked();
     return TDispatchObject::QueryInterface(riid, ppvObject);
   }
-  HRESULT Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_NOTIMPL;
   }
 

@@ -263,8 +263,8 @@ TEST_F(ExcelApplicationDouble, QuitRaisesBeforeCloseOfOpenWorkbooksAndACancelKee
 struct QuittingRecorder : EventRecorder {
   ComPtr<Excel::_Application> App;
   HRESULT QuitResult = E_FAIL;
-  HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
-                 OleVariant* result, EXCEPINFO* info, std::uint32_t* argErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID& iid, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
+                                    VARIANT* result, EXCEPINFO* info, std::uint32_t* argErr) override {
     if (id == 0x622) QuitResult = App->Quit();
     return EventRecorder::Invoke(id, iid, lcid, flags, dp, result, info, argErr);
   }

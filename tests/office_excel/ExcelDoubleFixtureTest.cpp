@@ -94,8 +94,8 @@ TEST(ExcelDoubleVersionNote, SaysSoWhenATestAsksForAnOlderVersionThanTheProcessH
 // A sink holding the only reference to the application, which it drops in the first before-close event.
 struct DroppingRecorder : EventRecorder {
   ComPtr<Excel::_Application> App;
-  HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
-                 OleVariant* result, EXCEPINFO* info, std::uint32_t* argErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID& iid, LCID lcid, std::uint16_t flags, DISPPARAMS* dp,
+                                    VARIANT* result, EXCEPINFO* info, std::uint32_t* argErr) override {
     if (id == 0x622) App = nullptr;
     return EventRecorder::Invoke(id, iid, lcid, flags, dp, result, info, argErr);
   }

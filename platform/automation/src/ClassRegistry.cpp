@@ -123,7 +123,8 @@ ComPtr<IUnknown> CreateRemoteComObject(const WideString& machineName, const CLSI
 
 // ---- Ready-made factories ---------------------------------------------------------------------
 
-HRESULT TCallbackClassFactory::CreateInstance(IUnknown* outer, const IID& riid, void** ppvObject) {
+HRESULT OFFICECOMP_STDCALL TCallbackClassFactory::CreateInstance(IUnknown* outer, const IID& riid,
+                                                                 void** ppvObject) {
   if (!ppvObject) return E_POINTER;
   *ppvObject = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
@@ -134,7 +135,7 @@ HRESULT TCallbackClassFactory::CreateInstance(IUnknown* outer, const IID& riid, 
   });
 }
 
-HRESULT TCallbackClassFactory::LockServer(bool lock) {
+HRESULT OFFICECOMP_STDCALL TCallbackClassFactory::LockServer(bool lock) {
   FLockCount += lock ? 1 : -1;
   return S_OK;
 }

@@ -1,10 +1,11 @@
 // TConnectionPoint, TConnectionPointContainer, their enumerators, and InterfaceConnect /
-// InterfaceDisconnect: one implementation for both backends (Fire needs OleVariant, portable-only so far).
+// InterfaceDisconnect: one implementation for both backends.
 #include "officecomp/automation/ConnectionPoints.h"
 
 #include <algorithm>
 
 #include "officecomp/automation/ErrorInfo.h"
+#include "officecomp/automation/OleVariant.h"
 
 namespace officecomp {
 
@@ -16,7 +17,7 @@ class TSnapshotEnum final : public TComObject<IEnum> {
 public:
   explicit TSnapshotEnum(std::vector<Item> items) : FItems(std::move(items)) {}
 
-  HRESULT Next(ULONG celt, Out* rgelt, ULONG* pcFetched) override {
+  HRESULT OFFICECOMP_STDCALL Next(ULONG celt, Out* rgelt, ULONG* pcFetched) override {
     if (!rgelt || (celt > 1 && !pcFetched)) return E_POINTER;
     ULONG n = 0;
     for (; n < celt && FPos < FItems.size(); ++n, ++FPos)
@@ -24,16 +25,16 @@ public:
     if (pcFetched) *pcFetched = n;
     return n == celt ? S_OK : S_FALSE;
   }
-  HRESULT Skip(ULONG celt) override {
+  HRESULT OFFICECOMP_STDCALL Skip(ULONG celt) override {
     const std::size_t left = FItems.size() - FPos;
     FPos += std::min<std::size_t>(celt, left);
     return celt <= left ? S_OK : S_FALSE;
   }
-  HRESULT Reset() override {
+  HRESULT OFFICECOMP_STDCALL Reset() override {
     FPos = 0;
     return S_OK;
   }
-  HRESULT Clone(IEnum** ppEnum) override {
+  HRESULT OFFICECOMP_STDCALL Clone(IEnum** ppEnum) override {
     if (!ppEnum) return E_POINTER;
     *ppEnum = nullptr;
     return SafeCall([&] {
@@ -76,7 +77,7 @@ TConnectionPoint::~TConnectionPoint() {
   UnadviseAll();
 }
 
-HRESULT TConnectionPoint::QueryInterface(const IID& riid, void** ppvObject) {
+HRESULT OFFICECOMP_STDCALL TConnectionPoint::QueryInterface(const IID& riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
   if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IConnectionPoint)) {
     *ppvObject = static_cast<IConnectionPoint*>(this);
@@ -87,27 +88,27 @@ HRESULT TConnectionPoint::QueryInterface(const IID& riid, void** ppvObject) {
   return E_NOINTERFACE;
 }
 
-ULONG TConnectionPoint::AddRef() {
+ULONG OFFICECOMP_STDCALL TConnectionPoint::AddRef() {
   return FContainer.AddRef();
 }
-ULONG TConnectionPoint::Release() {
+ULONG OFFICECOMP_STDCALL TConnectionPoint::Release() {
   return FContainer.Release();
 }
 
-HRESULT TConnectionPoint::GetConnectionInterface(IID* pIID) {
+HRESULT OFFICECOMP_STDCALL TConnectionPoint::GetConnectionInterface(IID* pIID) {
   if (!pIID) return E_POINTER;
   *pIID = FEventIID;
   return S_OK;
 }
 
-HRESULT TConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** ppCPC) {
+HRESULT OFFICECOMP_STDCALL TConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** ppCPC) {
   if (!ppCPC) return E_POINTER;
   *ppCPC = &FContainer;
   FContainer.AddRef();
   return S_OK;
 }
 
-HRESULT TConnectionPoint::Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) {
+HRESULT OFFICECOMP_STDCALL TConnectionPoint::Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) {
   if (!pdwCookie) return E_POINTER;
   *pdwCookie = 0;
   if (!pUnkSink) return E_POINTER;
@@ -124,7 +125,7 @@ HRESULT TConnectionPoint::Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCooki
   });
 }
 
-HRESULT TConnectionPoint::Unadvise(TConnectionCookie dwCookie) {
+HRESULT OFFICECOMP_STDCALL TConnectionPoint::Unadvise(TConnectionCookie dwCookie) {
   auto it = std::find_if(FConnections.begin(), FConnections.end(),
                          [&](const Connection& c) { return c.Cookie == dwCookie; });
   if (dwCookie == 0 || it == FConnections.end()) return CONNECT_E_NOCONNECTION;
@@ -133,7 +134,7 @@ HRESULT TConnectionPoint::Unadvise(TConnectionCookie dwCookie) {
   return S_OK;
 }
 
-HRESULT TConnectionPoint::EnumConnections(IEnumConnections** ppEnum) {
+HRESULT OFFICECOMP_STDCALL TConnectionPoint::EnumConnections(IEnumConnections** ppEnum) {
   if (!ppEnum) return E_POINTER;
   *ppEnum = nullptr;
   return SafeCall([&] {
@@ -158,7 +159,6 @@ void TConnectionPoint::UnadviseAll() noexcept {
   gone.clear(); // sinks released here, after the list is empty
 }
 
-#if !OFFICECOMP_AUTOMATION_WINDOWS
 HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std::vector<HRESULT>* results) {
   // A sink may drop the last reference on the source during its call (an application's quit event
   // releasing the application): the source, and with it this point, stays alive until Fire returns.
@@ -174,20 +174,20 @@ HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std:
       // fresh copies per sink: a sink may change its by-value arguments
       for (std::size_t i = 0; i < n; ++i)
         block[n - 1 - i] = args[i];
-      DISPPARAMS dp;
-      dp.rgvarg = block.data();
+      DISPPARAMS dp{};
+      dp.rgvarg = n ? block.data() : nullptr;
       dp.cArgs = static_cast<std::uint32_t>(n);
       OleVariant result;
-      EXCEPINFO info;
+      EXCEPINFO info{};
       std::uint32_t argErr = 0;
       hr = c.Dispatch->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &dp, &result, &info, &argErr);
+      ClearExcepInfo(info);
     }
     if (results) results->push_back(hr);
     if (FAILED(hr) && SUCCEEDED(first)) first = hr;
   }
   return first;
 }
-#endif
 
 // ---- TConnectionPointContainer ----------------------------------------------------------------
 
@@ -210,7 +210,7 @@ std::size_t TConnectionPointContainer::SinkCount() const noexcept {
   return n;
 }
 
-HRESULT TConnectionPointContainer::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
+HRESULT OFFICECOMP_STDCALL TConnectionPointContainer::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
   if (!ppEnum) return E_POINTER;
   *ppEnum = nullptr;
   return SafeCall([&] {
@@ -223,7 +223,8 @@ HRESULT TConnectionPointContainer::EnumConnectionPoints(IEnumConnectionPoints** 
   });
 }
 
-HRESULT TConnectionPointContainer::FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) {
+HRESULT OFFICECOMP_STDCALL TConnectionPointContainer::FindConnectionPoint(const IID& riid,
+                                                                          IConnectionPoint** ppCP) {
   if (!ppCP) return E_POINTER;
   *ppCP = Find(riid);
   if (!*ppCP) return CONNECT_E_NOCONNECTION;

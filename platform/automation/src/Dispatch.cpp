@@ -6,7 +6,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "VariantRules.h"
+
 namespace officecomp {
+
+using detail::IsNestedVariantRef;
 
 ComPtr<IUnknown> IntfCast(IUnknown* p, const IID& iid) {
   ComPtr<IUnknown> r;
@@ -26,7 +30,7 @@ HRESULT DispGetParam(DISPPARAMS* dp, std::uint32_t position, VARTYPE vtTarg, Ole
   const OleVariant* arg = nullptr;
   for (std::uint32_t i = 0; i < dp->cNamedArgs; ++i) {
     if (dp->rgdispidNamedArgs[i] == static_cast<DISPID>(position)) {
-      arg = &dp->rgvarg[i];
+      arg = &DispArgs(dp)[i];
       break;
     }
   }
@@ -35,6 +39,19 @@ HRESULT DispGetParam(DISPPARAMS* dp, std::uint32_t position, VARTYPE vtTarg, Ole
     if (puArgErr) *puArgErr = position;
     return DISP_E_PARAMNOTFOUND;
   }
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  if (!IsNestedVariantRef(*arg)) {
+    OleVariant value; // the system's result replaces *pvarResult only on success
+    UINT argErr = 0;
+    const HRESULT hr = ::DispGetParam(dp, position, vtTarg, &value, &argErr);
+    if (FAILED(hr)) {
+      if (puArgErr) *puArgErr = position;
+      return hr;
+    }
+    *pvarResult = std::move(value);
+    return S_OK;
+  }
+#endif
   if (const HRESULT hr = VariantChangeType(*pvarResult, *arg, vtTarg); FAILED(hr)) {
     if (puArgErr) *puArgErr = position;
     // A variant reference that leads to another one is refused as such; every other failure is a
@@ -48,7 +65,7 @@ OleVariant* DispParamAt(DISPPARAMS* dp, std::uint32_t position) noexcept {
   if (!dp || !dp->rgvarg || dp->cNamedArgs > dp->cArgs) return nullptr;
   const std::uint32_t positional = dp->cArgs - dp->cNamedArgs;
   if (position >= positional) return nullptr;
-  return &dp->rgvarg[dp->cArgs - 1 - position];
+  return &DispArgs(dp)[dp->cArgs - 1 - position];
 }
 
 // ---- Client side ------------------------------------------------------------------------------
@@ -85,15 +102,14 @@ HRESULT InvokeFailure(HRESULT hr, EXCEPINFO& info, std::uint32_t argErr, std::ui
                    : info.wCode ? static_cast<HRESULT>(0x800A0000u | info.wCode)
                                 : DISP_E_EXCEPTION;
     if (!FAILED(code)) code = DISP_E_EXCEPTION; // a failed call never reads as a success
-    if (!info.bstrDescription.empty()) {
-      try {
-        SetErrorInfo(CreateErrorInfo(info.bstrDescription, info.bstrSource, GUID_NULL, info.bstrHelpFile,
+    try {
+      if (const WideString description = ExcepDescription(info); !description.empty())
+        SetErrorInfo(CreateErrorInfo(description, ExcepSource(info), GUID_NULL, ExcepHelpFile(info),
                                      info.dwHelpContext)
                          .Get());
-      } catch (...) {
+      else
         ClearErrorInfo();
-      }
-    } else {
+    } catch (...) {
       ClearErrorInfo();
     }
     return code;
@@ -106,8 +122,18 @@ HRESULT InvokeFailure(HRESULT hr, EXCEPINFO& info, std::uint32_t argErr, std::ui
 }
 
 void DispatchInvokeError(HRESULT hr, const EXCEPINFO& info) {
+  // The texts stay the caller's; a deferred fill-in writes texts of its own into a copy, freed here.
   EXCEPINFO copy = info;
-  OleError(InvokeFailure(hr, copy, ~0u, 0, false));
+  const bool deferred = copy.pfnDeferredFillIn != nullptr;
+  if (deferred) {
+    copy.bstrSource = {};
+    copy.bstrDescription = {};
+    copy.bstrHelpFile = {};
+    std::exchange(copy.pfnDeferredFillIn, nullptr)(&copy);
+  }
+  const HRESULT code = InvokeFailure(hr, copy, ~0u, 0, false);
+  if (deferred) ClearExcepInfo(copy);
+  OleError(code);
 }
 
 HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
@@ -116,7 +142,7 @@ HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& me
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = S_OK;
   if (!CachedDispId(self, typeKey, member.Slot, id)) {
-    const char16_t* const names[1] = {member.Name};
+    OleNamePtr names[1] = {OleNameArg(member.Name)};
     hr = self->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
     if (hr == DISP_E_UNKNOWNNAME) {
       ClearErrorInfo();
@@ -132,17 +158,20 @@ HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& me
   // Declared order reversed is the last-first block, a put's value (declared last) coming first.
   std::reverse(args.begin(), args.end());
   DISPID named = DISPID_PROPERTYPUT;
-  DISPPARAMS dp;
+  DISPPARAMS dp{};
   dp.rgvarg = n ? args.data() : nullptr;
   dp.cArgs = static_cast<std::uint32_t>(n);
   if (put) {
     dp.rgdispidNamedArgs = &named;
     dp.cNamedArgs = 1;
   }
-  EXCEPINFO info;
+  EXCEPINFO info{};
   std::uint32_t argErr = ~0u;
   hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : result, &info, &argErr);
-  if (FAILED(hr)) return InvokeFailure(hr, info, argErr, dp.cArgs);
+  if (FAILED(hr)) {
+    hr = InvokeFailure(hr, info, argErr, dp.cArgs);
+    ClearExcepInfo(info);
+  }
   return hr;
 }
 
@@ -239,7 +268,7 @@ OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span
   if (put && n == 0) throw EOleSysError(DISP_E_BADPARAMCOUNT);
   ArgBlock block(n);
   DISPID named = DISPID_PROPERTYPUT;
-  DISPPARAMS dp;
+  DISPPARAMS dp{};
   dp.rgvarg = block.Data;
   dp.cArgs = static_cast<std::uint32_t>(n);
   if (put) {
@@ -254,11 +283,15 @@ OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span
       block.Data[n - 1 - i] = args[i];
   }
   OleVariant result;
-  EXCEPINFO info;
+  EXCEPINFO info{};
   std::uint32_t argErr = ~0u;
   const HRESULT hr = disp->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : &result, &info, &argErr);
-  // The late-bound calls keep the runtime's own text for a refused argument.
-  if (FAILED(hr)) OleError(InvokeFailure(hr, info, argErr, dp.cArgs, false));
+  if (FAILED(hr)) {
+    // The late-bound calls keep the runtime's own text for a refused argument.
+    const HRESULT code = InvokeFailure(hr, info, argErr, dp.cArgs, false);
+    ClearExcepInfo(info);
+    OleError(code);
+  }
   return result;
 }
 
@@ -282,7 +315,7 @@ OleVariant DispCall(IDispatch* disp, DISPID id, std::initializer_list<OleVariant
 DISPID DispGetIDOfName(IDispatch* disp, std::u16string_view name, LCID lcid) {
   if (!disp) throw EOleSysError(E_POINTER);
   const WideString z(name); // NUL-terminated copy
-  const char16_t* names[1] = {z.c_str()};
+  OleNamePtr names[1] = {OleNameArg(z.c_str())};
   DISPID id = DISPID_UNKNOWN;
   CheckAutoResult(disp->GetIDsOfNames(GUID_NULL, names, 1, lcid, &id));
   return id;
@@ -354,13 +387,13 @@ std::u16string_view TDispatchTable::NameOf(DISPID id) const noexcept {
   return {};
 }
 
-HRESULT TDispatchTable::GetIDsOfNames(const char16_t* const* rgszNames, std::uint32_t cNames,
+HRESULT TDispatchTable::GetIDsOfNames(OleNameList rgszNames, std::uint32_t cNames,
                                       DISPID* rgDispId) const noexcept {
   if (!rgszNames || !rgDispId) return E_INVALIDARG;
   HRESULT hr = S_OK;
   for (std::uint32_t i = 0; i < cNames; ++i) {
     std::optional<DISPID> id;
-    if (i == 0 && rgszNames[0]) id = Find(rgszNames[0]);
+    if (i == 0 && rgszNames[0]) id = Find(OleNameText(rgszNames[0]));
     rgDispId[i] = id ? *id : DISPID_UNKNOWN;
     if (!id) hr = DISP_E_UNKNOWNNAME;
   }

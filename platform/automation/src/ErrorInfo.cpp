@@ -16,11 +16,19 @@ public:
       : FDescription(std::move(description)), FSource(std::move(source)), FHelpFile(std::move(helpFile)),
         FGUID(iid), FHelpContext(ctx) {}
 
-  HRESULT GetGUID(GUID* p) override { return p ? (*p = FGUID, S_OK) : E_POINTER; }
-  HRESULT GetSource(WideString* p) override { return p ? (*p = FSource, S_OK) : E_POINTER; }
-  HRESULT GetDescription(WideString* p) override { return p ? (*p = FDescription, S_OK) : E_POINTER; }
-  HRESULT GetHelpFile(WideString* p) override { return p ? (*p = FHelpFile, S_OK) : E_POINTER; }
-  HRESULT GetHelpContext(std::uint32_t* p) override { return p ? (*p = FHelpContext, S_OK) : E_POINTER; }
+  HRESULT OFFICECOMP_STDCALL GetGUID(GUID* p) override { return p ? (*p = FGUID, S_OK) : E_POINTER; }
+  HRESULT OFFICECOMP_STDCALL GetSource(WideString* p) override {
+    return p ? (*p = FSource, S_OK) : E_POINTER;
+  }
+  HRESULT OFFICECOMP_STDCALL GetDescription(WideString* p) override {
+    return p ? (*p = FDescription, S_OK) : E_POINTER;
+  }
+  HRESULT OFFICECOMP_STDCALL GetHelpFile(WideString* p) override {
+    return p ? (*p = FHelpFile, S_OK) : E_POINTER;
+  }
+  HRESULT OFFICECOMP_STDCALL GetHelpContext(std::uint32_t* p) override {
+    return p ? (*p = FHelpContext, S_OK) : E_POINTER;
+  }
 
 private:
   WideString FDescription, FSource, FHelpFile;
@@ -50,6 +58,18 @@ std::string Narrow(const WideString& w) {
 constexpr GUID GUID_SystemErrorText = MakeGUID("{3E5C2B71-9A4D-4F08-B6E1-7D20C94A15F3}");
 
 } // namespace
+
+WideString ErrorInfoDescription(IErrorInfo* info) {
+  WideString text;
+  if (info) info->GetDescription(&text);
+  return text;
+}
+
+WideString ErrorInfoSource(IErrorInfo* info) {
+  WideString text;
+  if (info) info->GetSource(&text);
+  return text;
+}
 
 ComPtr<IErrorInfo> CreateErrorInfo(const WideString& description, const WideString& source, const GUID& iid,
                                    const WideString& helpFile, std::uint32_t helpContext) {

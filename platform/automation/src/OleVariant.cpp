@@ -1,5 +1,6 @@
-// OleVariant: lifetime, raw access, the standard coercions (VariantChangeType), text forms for
-// journals, and SafeArray.
+// The variant's rules on both runtimes: the standard coercions (VariantChangeType), the framework's
+// type names and conversion messages, and the text forms for journals. The storage of variants and
+// arrays is each runtime's own (portable/OleVariant.cpp, win/OleVariant.cpp).
 #include "officecomp/automation/OleVariant.h"
 
 #include <cfloat>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "VariantRules.h"
 #include "officecomp/base/SysUtils.h"
 
 namespace officecomp {
@@ -17,30 +19,9 @@ constinit const OleVariant EmptyParam = OleVariant::Error(DISP_E_PARAMNOTFOUND);
 bool IsEmptyParam(const OleVariant& v) noexcept {
   return v.VType() == VT_ERROR && v.AsError() == DISP_E_PARAMNOTFOUND;
 }
-
-// Reaches the representation for the coercions below.
-class OleVariantAccess {
-public:
-  static const OleVariant& Raw(const OleVariant& v) { return v; }
-  static std::uint64_t Bits(const OleVariant& v) { return v.FUI8; }
-  // A variant of a type without a constructor of its own; `Member` is the union slot that holds it.
-  template <auto Member, class T> static OleVariant Make(VARTYPE type, T value) noexcept {
-    OleVariant v;
-    v.FType = type;
-    v.*Member = value;
-    return v;
-  }
-  // VT_INT and VT_UINT share the 32-bit slot of VT_I4 and VT_UI4.
-  static OleVariant Typed(VARTYPE type, std::uint32_t bits) noexcept {
-    return Make<&OleVariant::FUI4>(type, bits);
-  }
-};
-
-namespace {
-
 // ---- Type names -------------------------------------------------------------------------------
 
-const char* BaseTypeName(VARTYPE t) {
+const char* detail::BaseTypeName(VARTYPE t) {
   switch (t) {
   case VT_EMPTY: return "Empty";
   case VT_NULL: return "Null";
@@ -68,6 +49,30 @@ const char* BaseTypeName(VARTYPE t) {
   }
 }
 
+bool detail::IsStorableElement(VARTYPE t) {
+  return t > VT_NULL && BaseTypeName(t) != nullptr;
+}
+
+std::string detail::CastMessage(VARTYPE from, const char* to) {
+  return "Could not convert variant of type (" + VarTypeAsText(from) + ") into type (" + to + ")";
+}
+
+void detail::WrongType(VARTYPE have, const char* want) {
+  throw EVariantTypeCastError(CastMessage(have, want));
+}
+
+// Automation follows a VT_VARIANT reference one level: the variant it leads to may hold a value or a
+// reference to one, never another variant reference (which may be the first one again).
+bool detail::IsNestedVariantRef(const OleVariant& v) noexcept {
+  if (v.VType() != (VT_VARIANT | VT_BYREF)) return false;
+  const auto* inner = static_cast<const OleVariant*>(v.RefPtr());
+  return inner && inner->VType() == (VT_VARIANT | VT_BYREF);
+}
+
+namespace {
+
+using namespace detail;
+
 const char* VtCodeName(VARTYPE t) {
   switch (t) {
   case VT_EMPTY: return "VT_EMPTY";
@@ -94,25 +99,6 @@ const char* VtCodeName(VARTYPE t) {
   case VT_UINT: return "VT_UINT";
   default: return nullptr;
   }
-}
-
-// Automation follows a VT_VARIANT reference one level: the variant it leads to may hold a value or a
-// reference to one, never another variant reference (which may be the first one again).
-bool IsNestedVariantRef(const OleVariant& v) noexcept {
-  if (v.VType() != (VT_VARIANT | VT_BYREF)) return false;
-  const auto* inner = static_cast<const OleVariant*>(v.RefPtr());
-  return inner && inner->VType() == (VT_VARIANT | VT_BYREF);
-}
-constexpr const char* NestedReferenceMessage =
-    "Invalid variant type (Variant reference to a Variant reference)";
-
-// Types a variant (and an array element) can hold by value.
-bool IsStorableElement(VARTYPE t) {
-  return t > VT_NULL && BaseTypeName(t) != nullptr;
-}
-
-std::string CastMessage(VARTYPE from, const char* to) {
-  return "Could not convert variant of type (" + VarTypeAsText(from) + ") into type (" + to + ")";
 }
 
 [[noreturn]] void RaiseConversion(HRESULT hr, VARTYPE from, const char* to) {
@@ -159,7 +145,7 @@ bool ParseInteger(std::string_view s, std::int64_t& out) {
 HRESULT DefaultValue(IDispatch* disp, OleVariant& out);
 HRESULT ToNumber(const OleVariant& v, Number& n, bool allowBoolText, int depth = 0);
 
-HRESULT TextToNumber(const WideString& w, Number& n, bool allowBoolText) {
+HRESULT TextToNumber(std::u16string_view w, Number& n, bool allowBoolText) {
   std::string s = Utf16ToUtf8(w);
   std::int64_t i = 0;
   double d = 0;
@@ -447,11 +433,15 @@ HRESULT ToText(const OleVariant& v, std::string& out, int depth = 0) {
 
 // The default member of an object (a DISPID_VALUE read).
 HRESULT DefaultValue(IDispatch* disp, OleVariant& out) {
-  DISPPARAMS none;
-  EXCEPINFO info;
+  DISPPARAMS none{};
+  EXCEPINFO info{};
   std::uint32_t argErr = 0;
   HRESULT hr = disp->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &out, &info, &argErr);
-  if (FAILED(hr)) return hr == DISP_E_EXCEPTION && info.scode ? info.scode : hr;
+  if (FAILED(hr)) {
+    if (hr == DISP_E_EXCEPTION && info.scode) hr = info.scode;
+    ClearExcepInfo(info);
+    return hr;
+  }
   if (out.BaseType() == VT_DISPATCH || out.BaseType() == VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
   return S_OK;
 }
@@ -522,6 +512,12 @@ HRESULT Convert(const OleVariant& in, VARTYPE vt, OleVariant& out) {
   default: break;
   }
   if (st == VT_NULL || st == VT_ERROR || st == VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  // Between numbers, dates and currency the system's rules are ours: its coercion decides. Text
+  // (parsed and formatted the framework's way, not by the locale), default members and booleans (any
+  // non-zero value reads as true, where the system reads a 1 as 1) stay ours.
+  if (st != VT_BSTR && st != VT_DISPATCH && st != VT_BOOL) return SystemChangeType(out, *s, vt);
+#endif
   if (st == VT_BSTR && vt == VT_DATE) {
     double serial = 0;
     if (TryStrToDateTime(Utf16ToUtf8(s->AsBstr()), serial)) {
@@ -586,287 +582,6 @@ std::string VarTypeAsText(VARTYPE vt) {
   return s;
 }
 
-// ---- Construction and lifetime ----------------------------------------------------------------
-
-namespace {
-
-// Released texts are kept for the next string variants of the thread, with the room their string
-// had, up to a few: making a short string variant then costs about what making the string does.
-// Under AddressSanitizer every text is freed, so that a text used after its release still shows.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr unsigned KeptTexts = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr unsigned KeptTexts = 0;
-#else
-constexpr unsigned KeptTexts = 16;
-#endif
-#else
-constexpr unsigned KeptTexts = 16;
-#endif
-constexpr std::size_t KeptLength = 64; // longer texts give their memory back
-
-struct TTextPool {
-  detail::TBstrBlock* Free[KeptTexts ? KeptTexts : 1];
-  unsigned Count = 0;
-  ~TTextPool();
-};
-// Set when the thread's pool is gone (its end, or the main thread's static destruction): texts
-// released later are simply freed.
-thread_local bool TextPoolGone = false;
-thread_local TTextPool TextPool;
-TTextPool::~TTextPool() {
-  TextPoolGone = true;
-  while (Count)
-    delete Free[--Count];
-}
-
-template <class S> detail::TBstrBlock* NewText(S&& text) {
-  if (KeptTexts && !TextPoolGone && TextPool.Count) {
-    detail::TBstrBlock* b = TextPool.Free[--TextPool.Count];
-    try {
-      b->Text.assign(std::forward<S>(text));
-    } catch (...) {
-      delete b;
-      throw;
-    }
-    b->Refs.store(1, std::memory_order_relaxed);
-    return b;
-  }
-  return new detail::TBstrBlock{1, WideString(std::forward<S>(text))};
-}
-
-void ReleaseText(detail::TBstrBlock* b) noexcept {
-  if (b->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  if (KeptTexts && !TextPoolGone && TextPool.Count < KeptTexts && b->Text.capacity() <= KeptLength) {
-    b->Text.clear();
-    TextPool.Free[TextPool.Count++] = b;
-  } else {
-    delete b;
-  }
-}
-
-} // namespace
-
-OleVariant::OleVariant(const char16_t* s) : FType(VT_BSTR), FI8(0) {
-  FBstr = NewText(std::u16string_view(s ? s : u""));
-}
-OleVariant::OleVariant(std::u16string_view s) : FType(VT_BSTR), FI8(0) {
-  FBstr = NewText(s);
-}
-OleVariant::OleVariant(const WideString& s) : FType(VT_BSTR), FI8(0) {
-  FBstr = NewText(s);
-}
-OleVariant::OleVariant(WideString&& s) : FType(VT_BSTR), FI8(0) {
-  FBstr = NewText(std::move(s));
-}
-OleVariant::OleVariant(const char* utf8) : OleVariant(std::string_view(utf8 ? utf8 : "")) {}
-OleVariant::OleVariant(std::string_view utf8) : FType(VT_BSTR), FI8(0) {
-  FBstr = NewText(Utf8ToUtf16(utf8));
-}
-OleVariant::OleVariant(IDispatch* p) noexcept : FType(VT_DISPATCH), FI8(0) {
-  FDispatch = p;
-  if (p) p->AddRef();
-}
-OleVariant::OleVariant(IUnknown* p) noexcept : FType(VT_UNKNOWN), FI8(0) {
-  FUnknown = p;
-  if (p) p->AddRef();
-}
-OleVariant::OleVariant(const SafeArray& a) : FType(static_cast<VARTYPE>(VT_ARRAY | a.ElementType())), FI8(0) {
-  FArray = new SafeArray(a);
-}
-OleVariant::OleVariant(SafeArray&& a) : FType(static_cast<VARTYPE>(VT_ARRAY | a.ElementType())), FI8(0) {
-  FArray = new SafeArray(std::move(a));
-}
-
-void OleVariant::CopyOwned(const OleVariant& o) {
-  // the bits are o's; on failure (no memory) *this must not own o's block
-  if (FType == VT_BSTR) {
-    FBstr->Refs.fetch_add(1, std::memory_order_relaxed); // the text is shared, never changed
-  } else if (FType == VT_DISPATCH || FType == VT_UNKNOWN) {
-    if (FUnknown) FUnknown->AddRef();
-  } else {
-    const VARTYPE t = FType;
-    FType = VT_EMPTY;
-    FArray = new SafeArray(*o.FArray);
-    FType = t;
-  }
-}
-
-OleVariant& OleVariant::operator=(const OleVariant& o) {
-  if (this != &o) {
-    OleVariant copy(o);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-OleVariant& OleVariant::operator=(OleVariant&& o) noexcept {
-  if (this != &o) {
-    Clear();
-    FType = std::exchange(o.FType, static_cast<VARTYPE>(VT_EMPTY));
-    FUI8 = std::exchange(o.FUI8, 0);
-  }
-  return *this;
-}
-
-void OleVariant::ReleaseSlow() noexcept {
-  const VARTYPE t = FType;
-  FType = VT_EMPTY;
-  if (t == VT_BSTR) {
-    ReleaseText(FBstr);
-  } else if (t == VT_DISPATCH || t == VT_UNKNOWN) {
-    if (IUnknown* p = FUnknown) {
-      FUnknown = nullptr;
-      p->Release();
-    }
-  } else if ((t & (VT_ARRAY | VT_BYREF)) == VT_ARRAY) {
-    delete FArray;
-  }
-  FUI8 = 0;
-}
-
-void OleVariant::Clear() noexcept {
-  if (OwnsSomething()) ReleaseSlow();
-  FType = VT_EMPTY;
-  FUI8 = 0;
-}
-
-OleVariant OleVariant::Null() noexcept {
-  return OleVariantAccess::Make<&OleVariant::FI8>(VT_NULL, std::int64_t{0});
-}
-OleVariant OleVariant::FromBool(WordBool w) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FBool>(VT_BOOL, w);
-}
-OleVariant OleVariant::FromCurrency(Currency c) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FI8>(VT_CY, c.Value);
-}
-OleVariant OleVariant::FromDate(double serial) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FR8>(VT_DATE, serial);
-}
-OleVariant OleVariant::FromUInt32(std::uint32_t x) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FUI4>(VT_UI4, x);
-}
-OleVariant OleVariant::FromUInt8(std::uint8_t x) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FUI1>(VT_UI1, x);
-}
-OleVariant OleVariant::FromInt8(std::int8_t x) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FI1>(VT_I1, x);
-}
-OleVariant OleVariant::FromUInt16(std::uint16_t x) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FUI2>(VT_UI2, x);
-}
-OleVariant OleVariant::FromUInt64(std::uint64_t x) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FUI8>(VT_UI8, x);
-}
-OleVariant OleVariant::ByRef(VARTYPE type, void* ref) noexcept {
-  return OleVariantAccess::Make<&OleVariant::FRef>(static_cast<VARTYPE>(type | VT_BYREF), ref);
-}
-
-// ---- Raw access -------------------------------------------------------------------------------
-
-namespace {
-[[noreturn]] void WrongType(VARTYPE have, const char* want) {
-  throw EVariantTypeCastError(CastMessage(have, want));
-}
-} // namespace
-
-std::int16_t OleVariant::AsI2() const {
-  if (FType != VT_I2) WrongType(FType, "Smallint");
-  return FI2;
-}
-std::int32_t OleVariant::AsI4() const {
-  if (FType != VT_I4 && FType != VT_INT) WrongType(FType, "Integer");
-  return FI4;
-}
-std::int64_t OleVariant::AsI8() const {
-  if (FType != VT_I8) WrongType(FType, "Int64");
-  return FI8;
-}
-float OleVariant::AsR4() const {
-  if (FType != VT_R4) WrongType(FType, "Single");
-  return FR4;
-}
-double OleVariant::AsR8() const {
-  if (FType != VT_R8) WrongType(FType, "Double");
-  return FR8;
-}
-double OleVariant::AsDate() const {
-  if (FType != VT_DATE) WrongType(FType, "Date");
-  return FR8;
-}
-Currency OleVariant::AsCurrency() const {
-  if (FType != VT_CY) WrongType(FType, "Currency");
-  return Currency{FI8};
-}
-WordBool OleVariant::AsBool() const {
-  if (FType != VT_BOOL) WrongType(FType, "Boolean");
-  return FBool;
-}
-HRESULT OleVariant::AsError() const {
-  if (FType != VT_ERROR) WrongType(FType, "Error");
-  return FError;
-}
-const WideString& OleVariant::AsBstr() const {
-  if (FType != VT_BSTR) WrongType(FType, "OleStr");
-  return FBstr->Text;
-}
-IDispatch* OleVariant::AsDispatch() const {
-  if (FType != VT_DISPATCH) WrongType(FType, "Dispatch");
-  return FDispatch;
-}
-IUnknown* OleVariant::AsUnknown() const {
-  if (FType != VT_UNKNOWN && FType != VT_DISPATCH) WrongType(FType, "Unknown");
-  return FUnknown;
-}
-const SafeArray& OleVariant::AsArray() const {
-  if ((FType & (VT_ARRAY | VT_BYREF)) != VT_ARRAY) WrongType(FType, "Array");
-  return *FArray;
-}
-SafeArray& OleVariant::AsArray() {
-  if ((FType & (VT_ARRAY | VT_BYREF)) != VT_ARRAY) WrongType(FType, "Array");
-  return *FArray;
-}
-void* OleVariant::RefPtr() const {
-  if (!IsByRef()) WrongType(FType, "ByRef");
-  return FRef;
-}
-
-OleVariant OleVariant::Deref() const {
-  if (!IsByRef()) return *this;
-  const VARTYPE base = static_cast<VARTYPE>(FType & ~VT_BYREF);
-  void* p = FRef;
-  if (!p) throw EVariantTypeCastError("Variant reference is null");
-  if (base & VT_ARRAY) return OleVariant(*static_cast<const SafeArray*>(p));
-  switch (base) {
-  case VT_I2: return OleVariant(*static_cast<const std::int16_t*>(p));
-  case VT_I4: return OleVariant(*static_cast<const std::int32_t*>(p));
-  case VT_INT: return OleVariantAccess::Typed(VT_INT, *static_cast<const std::uint32_t*>(p));
-  case VT_R4: return OleVariant(*static_cast<const float*>(p));
-  case VT_R8: return OleVariant(*static_cast<const double*>(p));
-  case VT_DATE: return FromDate(*static_cast<const double*>(p));
-  case VT_CY: return FromCurrency(*static_cast<const Currency*>(p));
-  case VT_BSTR: return OleVariant(*static_cast<const WideString*>(p));
-  case VT_DISPATCH: return OleVariant(*static_cast<IDispatch* const*>(p));
-  case VT_ERROR: return Error(*static_cast<const HRESULT*>(p));
-  case VT_BOOL: return FromBool(*static_cast<const WordBool*>(p));
-  case VT_VARIANT: {
-    const OleVariant& inner = *static_cast<const OleVariant*>(p);
-    if (inner.VType() == (VT_VARIANT | VT_BYREF)) throw EVariantTypeCastError(NestedReferenceMessage);
-    return inner.IsByRef() ? inner.Deref() : inner;
-  }
-  case VT_UNKNOWN: return OleVariant(*static_cast<IUnknown* const*>(p));
-  case VT_I1: return FromInt8(*static_cast<const std::int8_t*>(p));
-  case VT_UI1: return FromUInt8(*static_cast<const std::uint8_t*>(p));
-  case VT_UI2: return FromUInt16(*static_cast<const std::uint16_t*>(p));
-  case VT_UI4: return FromUInt32(*static_cast<const std::uint32_t*>(p));
-  case VT_UINT: return OleVariantAccess::Typed(VT_UINT, *static_cast<const std::uint32_t*>(p));
-  case VT_I8: return OleVariant(*static_cast<const std::int64_t*>(p));
-  case VT_UI8: return FromUInt64(*static_cast<const std::uint64_t*>(p));
-  default: throw EVariantTypeCastError("Invalid variant type (" + std::to_string(base) + ")");
-  }
-}
-
 // ---- Coercions --------------------------------------------------------------------------------
 
 HRESULT VariantChangeType(OleVariant& dest, const OleVariant& src, VARTYPE vt) noexcept {
@@ -882,8 +597,7 @@ HRESULT VariantChangeType(OleVariant& dest, const OleVariant& src, VARTYPE vt) n
   }
 }
 
-namespace {
-OleVariant Coerce(const OleVariant& v, VARTYPE vt, const char* targetName) {
+OleVariant detail::Coerce(const OleVariant& v, VARTYPE vt, const char* targetName) {
   OleVariant r;
   HRESULT hr = VariantChangeType(r, v, vt);
   if (FAILED(hr)) {
@@ -899,89 +613,6 @@ OleVariant Coerce(const OleVariant& v, VARTYPE vt, const char* targetName) {
   }
   return r;
 }
-} // namespace
-
-std::int32_t OleVariant::ToInt32() const {
-  if (FType == VT_I4) return FI4;
-  return Coerce(*this, VT_I4, "Integer").FI4;
-}
-std::int16_t OleVariant::ToInt16() const {
-  if (FType == VT_I2) return FI2;
-  return Coerce(*this, VT_I2, "Smallint").FI2;
-}
-std::int64_t OleVariant::ToInt64() const {
-  if (FType == VT_I8) return FI8;
-  return Coerce(*this, VT_I8, "Int64").FI8;
-}
-std::uint32_t OleVariant::ToUInt32() const {
-  if (FType == VT_UI4) return FUI4;
-  return Coerce(*this, VT_UI4, "LongWord").FUI4;
-}
-float OleVariant::ToSingle() const {
-  if (FType == VT_R4) return FR4;
-  return Coerce(*this, VT_R4, "Single").FR4;
-}
-double OleVariant::ToDouble() const {
-  if (FType == VT_R8) return FR8;
-  return Coerce(*this, VT_R8, "Double").FR8;
-}
-double OleVariant::ToDate() const {
-  if (FType == VT_DATE) return FR8;
-  return Coerce(*this, VT_DATE, "Date").FR8;
-}
-Currency OleVariant::ToCurrency() const {
-  if (FType == VT_CY) return Currency{FI8};
-  return Currency{Coerce(*this, VT_CY, "Currency").FI8};
-}
-bool OleVariant::ToBool() const {
-  if (FType == VT_BOOL) return FBool != 0;
-  return Coerce(*this, VT_BOOL, "Boolean").FBool != 0;
-}
-WideString OleVariant::ToWideString() const {
-  if (FType == VT_BSTR) return FBstr->Text;
-  OleVariant r = Coerce(*this, VT_BSTR, "OleStr");
-  if (r.FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(r.FBstr->Text); // ours alone
-  return r.FBstr->Text;
-}
-std::string OleVariant::ToString() const {
-  if (FType == VT_BSTR) return Utf16ToUtf8(FBstr->Text);
-  return Utf16ToUtf8(Coerce(*this, VT_BSTR, "String").FBstr->Text);
-}
-ComPtr<IDispatch> OleVariant::ToDispatch() const {
-  if (FType == VT_DISPATCH) return ComPtr<IDispatch>(FDispatch);
-  return ComPtr<IDispatch>(Coerce(*this, VT_DISPATCH, "Dispatch").FDispatch);
-}
-ComPtr<IUnknown> OleVariant::ToUnknown() const {
-  if (FType == VT_UNKNOWN || FType == VT_DISPATCH) return ComPtr<IUnknown>(FUnknown);
-  return ComPtr<IUnknown>(Coerce(*this, VT_UNKNOWN, "Unknown").FUnknown);
-}
-
-// ---- Comparison and text ----------------------------------------------------------------------
-
-bool operator==(const OleVariant& a, const OleVariant& b) {
-  if (a.FType != b.FType) return false;
-  if (a.IsByRef()) return a.FRef == b.FRef;
-  if (a.IsArray()) return *a.FArray == *b.FArray;
-  switch (a.FType) {
-  case VT_EMPTY:
-  case VT_NULL: return true;
-  case VT_BSTR: return a.FBstr == b.FBstr || a.FBstr->Text == b.FBstr->Text;
-  case VT_R4: return a.FR4 == b.FR4;
-  case VT_R8:
-  case VT_DATE: return a.FR8 == b.FR8;
-  case VT_I1:
-  case VT_UI1: return a.FUI1 == b.FUI1;
-  case VT_I2:
-  case VT_UI2:
-  case VT_BOOL: return a.FUI2 == b.FUI2;
-  case VT_I4:
-  case VT_UI4:
-  case VT_INT:
-  case VT_UINT:
-  case VT_ERROR: return a.FUI4 == b.FUI4;
-  default: return a.FUI8 == b.FUI8; // 64-bit values, currency, interfaces by address
-  }
-}
 
 std::string OleVariant::DebugString() const {
   std::string name;
@@ -991,7 +622,7 @@ std::string OleVariant::DebugString() const {
   if (IsArray()) name = "VT_ARRAY|" + name;
   if (IsByRef()) name += "|VT_BYREF";
   if (IsByRef()) {
-    if (!FRef) return name + ":(null)";
+    if (!RefPtr()) return name + ":(null)";
     if (IsNestedVariantRef(*this)) return name + ":(reference to a reference)";
     OleVariant target;
     try {
@@ -1003,81 +634,21 @@ std::string OleVariant::DebugString() const {
     return name + (target.IsEmpty() || target.IsNull() ? "" : ":" + ValueText(target));
   }
   if (IsArray()) {
-    const SafeArray& a = *FArray;
+    const SafeArray& a = AsArray();
     std::string s = name + "[";
-    for (std::size_t i = 0; i < a.Bounds().size(); ++i) {
-      const SafeArrayBound& b = a.Bounds()[i];
-      if (i) s += ',';
-      s += std::to_string(b.LowerBound) + ".." +
-           std::to_string(static_cast<std::int64_t>(b.LowerBound) + static_cast<std::int64_t>(b.Count) - 1);
+    for (std::uint32_t d = 1; d <= a.DimCount(); ++d) {
+      if (d > 1) s += ',';
+      s += std::to_string(a.LowerBound(d)) + ".." + std::to_string(a.UpperBound(d));
     }
     s += "]:{";
-    for (std::size_t i = 0; i < a.Elements().size(); ++i) {
+    for (std::size_t i = 0; i < a.ElementCount(); ++i) {
       if (i) s += ',';
-      s += a.Elements()[i].DebugString();
+      s += a.Element(i).DebugString();
     }
     return s + "}";
   }
-  if (FType == VT_EMPTY || FType == VT_NULL) return name;
+  if (IsEmpty() || IsNull()) return name;
   return name + ":" + ValueText(*this);
-}
-
-// ---- SafeArray --------------------------------------------------------------------------------
-
-SafeArray::SafeArray(VARTYPE elementType, std::span<const SafeArrayBound> bounds)
-    : FElementType(elementType), FBounds(bounds.begin(), bounds.end()) {
-  if (bounds.empty() || !IsStorableElement(elementType)) throw EVariantError("Invalid safe array");
-  std::size_t count = 1;
-  for (const SafeArrayBound& b : bounds) {
-    if (b.Count != 0 && count > std::numeric_limits<std::size_t>::max() / b.Count)
-      throw EVariantError("Invalid safe array");
-    count *= b.Count;
-  }
-  OleVariant init;
-  if (elementType != VT_VARIANT) VariantChangeType(init, OleVariant(), elementType);
-  if (elementType == VT_ERROR) init = OleVariant::Error(S_OK);
-  FData.assign(count, init);
-}
-
-std::int32_t SafeArray::LowerBound(std::uint32_t dim) const {
-  if (dim < 1 || dim > FBounds.size())
-    throw EVariantBadIndexError("Variant or safe array index out of bounds");
-  return FBounds[dim - 1].LowerBound;
-}
-
-std::int32_t SafeArray::UpperBound(std::uint32_t dim) const {
-  if (dim < 1 || dim > FBounds.size())
-    throw EVariantBadIndexError("Variant or safe array index out of bounds");
-  const SafeArrayBound& b = FBounds[dim - 1];
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(b.LowerBound) +
-                                   static_cast<std::int64_t>(b.Count) - 1);
-}
-
-std::size_t SafeArray::Offset(std::span<const std::int32_t> indices) const {
-  if (indices.size() != FBounds.size())
-    throw EVariantBadIndexError("Variant or safe array index out of bounds");
-  std::size_t offset = 0, stride = 1;
-  for (std::size_t d = 0; d < FBounds.size(); ++d) {
-    const std::int64_t rel = static_cast<std::int64_t>(indices[d]) - FBounds[d].LowerBound;
-    if (rel < 0 || rel >= static_cast<std::int64_t>(FBounds[d].Count))
-      throw EVariantBadIndexError("Variant or safe array index out of bounds");
-    offset += static_cast<std::size_t>(rel) * stride;
-    stride *= FBounds[d].Count;
-  }
-  return offset;
-}
-
-const OleVariant& SafeArray::Get(std::span<const std::int32_t> indices) const {
-  return FData[Offset(indices)];
-}
-
-void SafeArray::Put(std::span<const std::int32_t> indices, const OleVariant& value) {
-  OleVariant& slot = FData[Offset(indices)];
-  if (FElementType == VT_VARIANT) {
-    slot = value;
-    return;
-  }
-  slot = Coerce(value, FElementType, BaseTypeName(FElementType));
 }
 
 SafeArray VarArrayOf(std::initializer_list<OleVariant> values) {

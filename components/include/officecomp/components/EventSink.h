@@ -88,7 +88,7 @@ namespace detail {
 // arguments; null otherwise (the general path then decides).
 OC_EVENT_INLINE const OleVariant* PositionalArg(const DISPPARAMS* Params, std::uint32_t Position) noexcept {
   if (!Params || !Params->rgvarg || Params->cNamedArgs != 0 || Position >= Params->cArgs) return nullptr;
-  return &Params->rgvarg[Params->cArgs - 1 - Position];
+  return &DispArgs(Params)[Params->cArgs - 1 - Position];
 }
 
 // A by-value argument of VARTYPE Type: read in place when it lies there with that type, else fetched
@@ -195,11 +195,11 @@ HRESULT LocateRef(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint3
     HRESULT hr = S_OK;
     if (!Params || !Params->rgvarg || Params->cArgs < N)
       hr = DISP_E_PARAMNOTFOUND;
-    else if (OleVariant& V = Params->rgvarg[N - 1 - Position];
+    else if (OleVariant& V = DispArgs(Params)[N - 1 - Position];
              V.VType() != (VT_BOOL | VT_BYREF) || !V.RefPtr())
       hr = DISP_E_TYPEMISMATCH;
     else
-      Arg.Ref = static_cast<WordBool*>(Params->rgvarg[N - 1 - Position].RefPtr());
+      Arg.Ref = static_cast<WordBool*>(DispArgs(Params)[N - 1 - Position].RefPtr());
     if (FAILED(hr) && ArgErr) *ArgErr = Position;
     return hr;
   }
@@ -244,7 +244,7 @@ OC_EVENT_INLINE HRESULT InvokeDispatcher(C& Component, DISPPARAMS* Params, std::
   constexpr auto N = static_cast<std::uint32_t>(sizeof...(P));
   if constexpr (N > 0 && (TEventArg<P>::InPlace && ...)) {
     if (Params && Params->rgvarg && Params->cNamedArgs == 0 && Params->cArgs == N) {
-      const OleVariant* A = Params->rgvarg;
+      const OleVariant* A = DispArgs(Params);
       if ((TEventArg<P>::LiesInPlace(A[N - 1 - I]) && ...)) {
         if constexpr (!std::is_same_v<decltype(Direct), std::nullptr_t>) {
           // Two type-information objects of one class in one program can only make this miss.
@@ -327,17 +327,18 @@ public:
   TEventSink(const TEventSinkLink<C>& Link, TDeliverEvent Deliver) noexcept
       : FComponent(Link.Share()), FDeliver(Deliver) {}
 
-  HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
+  HRESULT OFFICECOMP_STDCALL GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;
     *pctinfo = 0;
     return S_OK;
   }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const*, std::uint32_t, LCID, DISPID*) override {
+  HRESULT OFFICECOMP_STDCALL GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList, std::uint32_t, LCID, DISPID*) override {
     return E_NOTIMPL;
   }
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, OleVariant*,
-                 EXCEPINFO*, std::uint32_t* puArgErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t,
+                                    DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
+                                    std::uint32_t* puArgErr) override {
     C* Target = *FComponent;
     if (!Target) return S_OK;
     try {
@@ -389,8 +390,9 @@ template <class C> class TComponentSink : public TEventSink<C> {
 public:
   explicit TComponentSink(C& Component) : TEventSink<C>(Component.EventSinkLink(), &C::DeliverEvent) {}
 
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams, OleVariant*,
-                 EXCEPINFO*, std::uint32_t* puArgErr) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t,
+                                    DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
+                                    std::uint32_t* puArgErr) override {
     C* Target = this->Component();
     if (!Target) return S_OK;
     try {

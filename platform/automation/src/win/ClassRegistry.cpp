@@ -42,6 +42,20 @@ std::size_t RegisteredClassCount() noexcept {
   return Registrations().size();
 }
 
+ClassCookie RegisterRemoteClassObject(const WideString&, const CLSID&, ComPtr<IClassFactory>) {
+  throw EOleSysError(E_NOTIMPL);
+}
+
+void RegisterMachine(const WideString&) {
+  throw EOleSysError(E_NOTIMPL);
+}
+
+void UnregisterMachine(const WideString&) noexcept {}
+
+bool IsMachineRegistered(const WideString&) noexcept {
+  return false;
+}
+
 ComPtr<IUnknown> CreateComObject(const CLSID& clsid) {
   ComPtr<IUnknown> obj;
   const HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,

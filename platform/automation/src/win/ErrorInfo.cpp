@@ -9,22 +9,31 @@ namespace officecomp {
 
 namespace {
 
-// The table names codes as Com.h declares them; the system's headers spell one of them as its Win32
-// code (RPC_S_SERVER_UNAVAILABLE), which becomes a result code here as the system returns it.
-constexpr HRESULT AsResultCode(long code) noexcept {
-  return code > 0 ? static_cast<HRESULT>((static_cast<unsigned long>(code) & 0xFFFF) | 0x80070000UL) : code;
-}
-
 struct ErrorMessage {
   HRESULT Code;
   const char* Text;
 };
 constexpr ErrorMessage ErrorMessages[] = {
-#define OFFICECOMP_ERROR_MESSAGE(code, text) {AsResultCode(code), text},
+#define OFFICECOMP_ERROR_MESSAGE(code, text) {code, text},
 #include "../ErrorMessages.def"
 };
 
+// Marks the error info SetSystemErrorText leaves: the runtime's text, not the object's description.
+constexpr GUID GUID_SystemErrorText = MakeGUID("{3E5C2B71-9A4D-4F08-B6E1-7D20C94A15F3}");
+
 } // namespace
+
+WideString ErrorInfoDescription(IErrorInfo* info) {
+  BSTR text = nullptr;
+  if (!info || FAILED(info->GetDescription(&text))) return {};
+  return win::TakeBstr(text);
+}
+
+WideString ErrorInfoSource(IErrorInfo* info) {
+  BSTR text = nullptr;
+  if (!info || FAILED(info->GetSource(&text))) return {};
+  return win::TakeBstr(text);
+}
 
 ComPtr<IErrorInfo> CreateErrorInfo(const WideString& description, const WideString& source, const GUID& iid,
                                    const WideString& helpFile, std::uint32_t helpContext) {
@@ -67,11 +76,22 @@ std::string OleErrorMessage(HRESULT code) {
 
 EOleSysError::EOleSysError(HRESULT code) : Exception(OleErrorMessage(code)), FErrorCode(code) {}
 
+void SetSystemErrorText(const std::string& message) noexcept {
+  try {
+    SetErrorInfo(CreateErrorInfo(StringToWide(message), {}, GUID_SystemErrorText).Get());
+  } catch (...) {
+    ClearErrorInfo();
+  }
+}
+
 void OleError(HRESULT hr) {
   if (ComPtr<IErrorInfo> info = GetErrorInfo()) {
     BSTR description = nullptr;
     info->GetDescription(&description);
     const WideString text = win::TakeBstr(description);
+    GUID kind = GUID_NULL;
+    if (!text.empty() && SUCCEEDED(info->GetGUID(&kind)) && IsEqualGUID(kind, GUID_SystemErrorText))
+      throw EOleSysError(Utf16ToUtf8(text), hr);
     if (!text.empty()) {
       BSTR source = nullptr, helpFile = nullptr;
       DWORD helpContext = 0;
@@ -94,15 +114,22 @@ void CheckAutoResult(HRESULT hr) {
   OleError(hr);
 }
 
+namespace {
+// A raised automation error always reports a failure, whatever code it carries.
+HRESULT FailureCodeOf(const EOleSysError& e) noexcept {
+  return FAILED(e.ErrorCode()) ? e.ErrorCode() : E_UNEXPECTED;
+}
+} // namespace
+
 HRESULT HandleSafeCallException() noexcept {
   try {
     throw;
   } catch (const EOleException& e) {
     SetErrorInfo(StringToWide(e.Message()), StringToWide(e.Source()));
-    return e.ErrorCode();
+    return FailureCodeOf(e);
   } catch (const EOleSysError& e) {
     SetErrorInfo(StringToWide(e.Message()));
-    return e.ErrorCode();
+    return FailureCodeOf(e);
   } catch (const std::bad_alloc&) {
     SetErrorInfo(u"Out of memory");
     return E_OUTOFMEMORY;

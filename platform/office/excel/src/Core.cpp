@@ -547,8 +547,7 @@ HRESULT ObjectCore::RefusePut(const MemberInfo& m) const {
               "Unable to set the " + std::string(m.NameUtf8) + " property of the " + cls + " class");
 }
 
-HRESULT ObjectCore::DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count,
-                                      DISPID* ids) noexcept {
+HRESULT ObjectCore::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept {
   if (!names || !ids || count == 0) return E_INVALIDARG;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
   HRESULT hr = FInfo.Names.GetIDsOfNames(names, count, ids);
@@ -610,7 +609,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
     if (!m) return DISP_E_MEMBERNOTFOUND;
-    DISPPARAMS none;
+    DISPPARAMS none{};
     DISPPARAMS& dp = params ? *params : none;
     if (dp.cArgs < dp.cNamedArgs || (dp.cArgs && !dp.rgvarg)) return E_INVALIDARG;
 
@@ -639,7 +638,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
         continue;
       }
       const std::uint32_t slot = dp.cArgs - 1 - i;
-      const OleVariant& src = dp.rgvarg[slot];
+      const OleVariant& src = DispArgs(&dp)[slot];
       if (type == VT_VARIANT && IsEmptyParam(src)) {
         args.Push(EmptyParam);
         continue;
@@ -653,7 +652,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     }
     if (put) {
       OleVariant v;
-      if (FAILED(CoerceArg(dp.rgvarg[0], m->Type, v))) {
+      if (FAILED(CoerceArg(DispArgs(&dp)[0], m->Type, v))) {
         if (argErr) *argErr = 0;
         return DISP_E_TYPEMISMATCH;
       }
@@ -667,14 +666,10 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     if (FAILED(hr)) {
       if (excepInfo) {
         if (ComPtr<IErrorInfo> info = GetErrorInfo()) {
-          WideString description, source;
-          info->GetDescription(&description);
-          info->GetSource(&source);
+          const WideString description = ErrorInfoDescription(info.Get());
           if (!description.empty()) {
             *excepInfo = EXCEPINFO{};
-            excepInfo->bstrDescription = std::move(description);
-            excepInfo->bstrSource = std::move(source);
-            excepInfo->scode = hr;
+            SetExcepInfo(excepInfo, hr, description, ErrorInfoSource(info.Get()));
             return DISP_E_EXCEPTION;
           }
         }

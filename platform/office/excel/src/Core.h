@@ -192,7 +192,7 @@ public:
   HRESULT Call(const MemberInfo& m, CallKind kind, std::span<const OleVariant> args, std::optional<LCID> lcid,
                OleVariant* result) noexcept;
 
-  HRESULT DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count, DISPID* ids) noexcept;
+  HRESULT DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept;
   HRESULT DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPARAMS* params, OleVariant* result,
                      EXCEPINFO* excepInfo, std::uint32_t* argErr) noexcept;
   HRESULT FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept;
@@ -240,17 +240,21 @@ public:
       : ObjectCore(std::move(server), std::move(node), info), FPoints(*this) {}
 
   // IDispatch: names through the member table (with the version gate), calls through ObjectCore.
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const* rgszNames, std::uint32_t cNames, LCID,
-                        DISPID* rgDispId) override {
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList rgszNames, std::uint32_t cNames, LCID,
+                                           DISPID* rgDispId) override {
     return DispGetIDsOfNames(rgszNames, cNames, rgDispId);
   }
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID lcid, std::uint16_t wFlags, DISPPARAMS* pDispParams,
-                 OleVariant* pVarResult, EXCEPINFO* pExcepInfo, std::uint32_t* puArgErr) override {
-    return DispInvoke(dispIdMember, lcid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID lcid, std::uint16_t wFlags,
+                                    DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                    std::uint32_t* puArgErr) override {
+    return DispInvoke(dispIdMember, lcid, wFlags, pDispParams, AsOleVariant(pVarResult), pExcepInfo,
+                      puArgErr);
   }
   // IConnectionPointContainer
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override { return EnumPoints(ppEnum); }
-  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+    return EnumPoints(ppEnum);
+  }
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
     return FindPoint(riid, ppCP);
   }
   // IExcelDoubleObject

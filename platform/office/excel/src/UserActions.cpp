@@ -258,10 +258,7 @@ std::string ExcelServer::OpenWorkbook(std::string_view fileName) {
   std::shared_ptr<WorkbookNode> book;
   HRESULT hr = OpenBook(*this, StringToWide(fileName), book);
   if (FAILED(hr)) {
-    ComPtr<IErrorInfo> info = GetErrorInfo();
-    WideString text;
-    if (info) info->GetDescription(&text);
-    throw EExcelDoubleError(WideToString(text));
+    throw EExcelDoubleError(WideToString(ErrorInfoDescription(GetErrorInfo().Get())));
   }
   return WideToString(book->Name);
 }

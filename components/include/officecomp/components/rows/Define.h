@@ -292,8 +292,9 @@ HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAM
 
 #ifdef OC_SINK
 // The sink's Invoke lives here, beside the switch it folds in.
-HRESULT OC_SINK::Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t, DISPPARAMS* pDispParams,
-                        OleVariant*, EXCEPINFO*, std::uint32_t* puArgErr) {
+HRESULT OFFICECOMP_STDCALL OC_SINK::Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t,
+                                           DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
+                                           std::uint32_t* puArgErr) {
   OC_COMPONENT* Target = Component();
   if (!Target) return S_OK;
   try {

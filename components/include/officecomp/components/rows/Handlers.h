@@ -12,9 +12,9 @@ class OC_COMPONENT;
 class OC_SINK : public ::officecomp::components::TComponentSink<OC_COMPONENT> {
 public:
   using TComponentSink::TComponentSink;
-  HRESULT Invoke(DISPID dispIdMember, const IID& riid, LCID lcid, std::uint16_t wFlags,
-                 DISPPARAMS* pDispParams, OleVariant* pVarResult, EXCEPINFO* pExcepInfo,
-                 std::uint32_t* puArgErr) override;
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID& riid, LCID lcid, std::uint16_t wFlags,
+                                    DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                    std::uint32_t* puArgErr) override;
 };
 #endif
 

@@ -29,8 +29,8 @@ inline constexpr GUID IID_IClassFactory = MakeGUID("{00000001-0000-0000-C000-000
 struct IClassFactory : IUnknown {
   static constexpr const GUID& uuid = IID_IClassFactory;
   // A new object answering riid into *ppvObject; outer non-null asks for aggregation.
-  virtual HRESULT CreateInstance(IUnknown* outer, const IID& riid, void** ppvObject) = 0;
-  virtual HRESULT LockServer(bool lock) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL CreateInstance(IUnknown* outer, const IID& riid, void** ppvObject) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL LockServer(bool lock) = 0;
 
 protected:
   ~IClassFactory() = default;
@@ -50,7 +50,11 @@ HRESULT RevokeClassObject(ClassCookie cookie) noexcept;
 // Registrations currently held (all machines); tests use it to see that everything was revoked.
 std::size_t RegisteredClassCount() noexcept;
 
-#if !OFFICECOMP_AUTOMATION_WINDOWS // the system reaches remote machines by their network names
+// The registry of remote machines is the portable runtime's stand-in for a network. The system
+// reaches remote machines by their network names and registers nothing for them: there
+// RegisterRemoteClassObject and RegisterMachine raise EOleSysError(E_NOTIMPL), UnregisterMachine does
+// nothing and IsMachineRegistered is false.
+
 // Registers a factory for clsid on the named machine (registering the machine when it is new).
 ClassCookie RegisterRemoteClassObject(const WideString& machineName, const CLSID& clsid,
                                       ComPtr<IClassFactory> factory);
@@ -60,7 +64,6 @@ void RegisterMachine(const WideString& machineName);
 // Forgets a machine and revokes every class registered on it. Unknown names are ignored.
 void UnregisterMachine(const WideString& machineName) noexcept;
 bool IsMachineRegistered(const WideString& machineName) noexcept;
-#endif
 
 // A new object of the class on this machine, as IUnknown: asks the newest factory registered for clsid
 // for IID_IUnknown. Nothing registered raises EOleSysError(REGDB_E_CLASSNOTREG); a factory's failure
@@ -78,10 +81,8 @@ public:
   explicit ClassRegistration(ClassCookie cookie) noexcept : FCookie(cookie) {}
   ClassRegistration(const CLSID& clsid, ComPtr<IClassFactory> factory)
       : FCookie(RegisterClassObject(clsid, std::move(factory))) {}
-#if !OFFICECOMP_AUTOMATION_WINDOWS
   ClassRegistration(const WideString& machineName, const CLSID& clsid, ComPtr<IClassFactory> factory)
       : FCookie(RegisterRemoteClassObject(machineName, clsid, std::move(factory))) {}
-#endif
   ClassRegistration(ClassRegistration&& o) noexcept : FCookie(std::exchange(o.FCookie, 0)) {}
   ClassRegistration& operator=(ClassRegistration&& o) noexcept {
     if (this != &o) {
@@ -111,8 +112,8 @@ public:
   using Creator = std::function<ComPtr<IUnknown>()>;
   explicit TCallbackClassFactory(Creator create) : FCreate(std::move(create)) {}
 
-  HRESULT CreateInstance(IUnknown* outer, const IID& riid, void** ppvObject) override;
-  HRESULT LockServer(TLockFlag lock) override;
+  HRESULT OFFICECOMP_STDCALL CreateInstance(IUnknown* outer, const IID& riid, void** ppvObject) override;
+  HRESULT OFFICECOMP_STDCALL LockServer(TLockFlag lock) override;
   int LockCount() const noexcept { return FLockCount; }
 
 private:

@@ -169,6 +169,22 @@ inline constexpr GUID GUID_NULL{};
 #if !OFFICECOMP_AUTOMATION_WINDOWS // the system's IUnknown and IDispatch otherwise
 // ---- IUnknown and IDispatch --------------------------------------------------------------------
 
+// The calling convention of interface members: write it on every member an interface declares and
+// every implementation of one (the system's STDMETHODCALLTYPE on Windows, where a 32-bit build needs
+// it; nothing here).
+#define OFFICECOMP_STDCALL
+
+// The member names GetIDsOfNames takes, and one such name: NUL-terminated UTF-16. OleNameArg makes
+// one of a char16_t text, OleNameText reads one.
+using OleNamePtr = const char16_t*;
+using OleNameList = const char16_t* const*;
+inline OleNamePtr OleNameArg(const char16_t* name) noexcept {
+  return name;
+}
+inline std::u16string_view OleNameText(const char16_t* name) noexcept {
+  return name ? std::u16string_view(name) : std::u16string_view();
+}
+
 // Every interface type carries its identifier as `static constexpr const GUID& uuid`.
 template <class I> constexpr const GUID& uuidof() noexcept {
   return I::uuid;
@@ -179,9 +195,9 @@ inline constexpr GUID IID_IDispatch = MakeGUID("{00020400-0000-0000-C000-0000000
 
 struct IUnknown {
   static constexpr const GUID& uuid = IID_IUnknown;
-  virtual HRESULT QueryInterface(const IID& riid, void** ppvObject) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+  virtual HRESULT OFFICECOMP_STDCALL QueryInterface(const IID& riid, void** ppvObject) = 0;
+  virtual ULONG OFFICECOMP_STDCALL AddRef() = 0;
+  virtual ULONG OFFICECOMP_STDCALL Release() = 0;
 
 protected:
   ~IUnknown() = default; // objects die through Release, never through delete on an interface
@@ -194,14 +210,15 @@ struct EXCEPINFO;
 
 struct IDispatch : IUnknown {
   static constexpr const GUID& uuid = IID_IDispatch;
-  virtual HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) = 0;
-  virtual HRESULT GetTypeInfo(std::uint32_t iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetTypeInfoCount(std::uint32_t* pctinfo) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetTypeInfo(std::uint32_t iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
   // Names are NUL-terminated UTF-16 strings.
-  virtual HRESULT GetIDsOfNames(const IID& riid, const char16_t* const* rgszNames, std::uint32_t cNames,
-                                LCID lcid, DISPID* rgDispId) = 0;
-  virtual HRESULT Invoke(DISPID dispIdMember, const IID& riid, LCID lcid, std::uint16_t wFlags,
-                         DISPPARAMS* pDispParams, OleVariant* pVarResult, EXCEPINFO* pExcepInfo,
-                         std::uint32_t* puArgErr) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID& riid, OleNameList rgszNames,
+                                                   std::uint32_t cNames, LCID lcid, DISPID* rgDispId) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID& riid, LCID lcid,
+                                            std::uint16_t wFlags, DISPPARAMS* pDispParams,
+                                            OleVariant* pVarResult, EXCEPINFO* pExcepInfo,
+                                            std::uint32_t* puArgErr) = 0;
 
 protected:
   ~IDispatch() = default;

@@ -43,7 +43,7 @@ template <class... Interfaces> class TComObject : public TInterfacedObject, publ
   using FirstInterface = typename detail::FirstOf<Interfaces...>::type;
 
 public:
-  HRESULT QueryInterface(const IID& riid, void** ppvObject) override {
+  HRESULT OFFICECOMP_STDCALL QueryInterface(const IID& riid, void** ppvObject) override {
     if (!ppvObject) return E_POINTER;
     void* p = nullptr;
     if (IsEqualGUID(riid, IID_IUnknown)) {
@@ -57,8 +57,8 @@ public:
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return DoAddRef(); }
-  ULONG Release() override { return DoRelease(); }
+  ULONG OFFICECOMP_STDCALL AddRef() override { return DoAddRef(); }
+  ULONG OFFICECOMP_STDCALL Release() override { return DoRelease(); }
 
   // The object's identity: its IUnknown (the first listed interface's). No reference is taken.
   IUnknown* UnknownSelf() noexcept { return static_cast<FirstInterface*>(this); }

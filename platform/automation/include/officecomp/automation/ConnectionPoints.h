@@ -15,10 +15,11 @@
 #include "officecomp/automation/Com.h"
 #include "officecomp/automation/ComObject.h"
 
+#include "officecomp/automation/OleVariant.h"
+
 #if OFFICECOMP_AUTOMATION_WINDOWS // the system's interfaces and CONNECTDATA otherwise
 #include "officecomp/automation/win/ConnectionPoints.h"
 #else
-#include "officecomp/automation/OleVariant.h"
 
 namespace officecomp {
 
@@ -40,10 +41,10 @@ struct CONNECTDATA {
 struct IEnumConnections : IUnknown {
   static constexpr const GUID& uuid = IID_IEnumConnections;
   // Up to celt connections (each pUnk AddRef'd); S_FALSE when fewer were left.
-  virtual HRESULT Next(ULONG celt, CONNECTDATA* rgcd, ULONG* pcFetched) = 0;
-  virtual HRESULT Skip(ULONG celt) = 0;
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumConnections** ppEnum) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Next(ULONG celt, CONNECTDATA* rgcd, ULONG* pcFetched) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Skip(ULONG celt) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Reset() = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Clone(IEnumConnections** ppEnum) = 0;
 
 protected:
   ~IEnumConnections() = default;
@@ -51,10 +52,10 @@ protected:
 
 struct IEnumConnectionPoints : IUnknown {
   static constexpr const GUID& uuid = IID_IEnumConnectionPoints;
-  virtual HRESULT Next(ULONG celt, IConnectionPoint** ppCP, ULONG* pcFetched) = 0;
-  virtual HRESULT Skip(ULONG celt) = 0;
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumConnectionPoints** ppEnum) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Next(ULONG celt, IConnectionPoint** ppCP, ULONG* pcFetched) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Skip(ULONG celt) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Reset() = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Clone(IEnumConnectionPoints** ppEnum) = 0;
 
 protected:
   ~IEnumConnectionPoints() = default;
@@ -62,14 +63,14 @@ protected:
 
 struct IConnectionPoint : IUnknown {
   static constexpr const GUID& uuid = IID_IConnectionPoint;
-  virtual HRESULT GetConnectionInterface(IID* pIID) = 0;
-  virtual HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetConnectionInterface(IID* pIID) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetConnectionPointContainer(IConnectionPointContainer** ppCPC) = 0;
   // S_OK and *pdwCookie; CONNECT_E_CANNOTCONNECT for a sink of the wrong kind, CONNECT_E_ADVISELIMIT,
   // E_POINTER for null arguments (*pdwCookie is 0 on failure).
-  virtual HRESULT Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) = 0;
   // S_OK, or CONNECT_E_NOCONNECTION for a cookie that is not connected.
-  virtual HRESULT Unadvise(TConnectionCookie dwCookie) = 0;
-  virtual HRESULT EnumConnections(IEnumConnections** ppEnum) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL Unadvise(TConnectionCookie dwCookie) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL EnumConnections(IEnumConnections** ppEnum) = 0;
 
 protected:
   ~IConnectionPoint() = default;
@@ -77,9 +78,9 @@ protected:
 
 struct IConnectionPointContainer : IUnknown {
   static constexpr const GUID& uuid = IID_IConnectionPointContainer;
-  virtual HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) = 0;
   // S_OK and *ppCP (AddRef'd); CONNECT_E_NOCONNECTION when the object has no point for riid.
-  virtual HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) = 0;
 
 protected:
   ~IConnectionPointContainer() = default;
@@ -115,15 +116,15 @@ public:
   ~TConnectionPoint();
 
   // IUnknown (answers IUnknown and IConnectionPoint; counting goes to the container)
-  HRESULT QueryInterface(const IID& riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  HRESULT OFFICECOMP_STDCALL QueryInterface(const IID& riid, void** ppvObject) override;
+  ULONG OFFICECOMP_STDCALL AddRef() override;
+  ULONG OFFICECOMP_STDCALL Release() override;
   // IConnectionPoint
-  HRESULT GetConnectionInterface(IID* pIID) override;
-  HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override;
-  HRESULT Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) override;
-  HRESULT Unadvise(TConnectionCookie dwCookie) override;
-  HRESULT EnumConnections(IEnumConnections** ppEnum) override;
+  HRESULT OFFICECOMP_STDCALL GetConnectionInterface(IID* pIID) override;
+  HRESULT OFFICECOMP_STDCALL GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override;
+  HRESULT OFFICECOMP_STDCALL Advise(IUnknown* pUnkSink, TConnectionCookie* pdwCookie) override;
+  HRESULT OFFICECOMP_STDCALL Unadvise(TConnectionCookie dwCookie) override;
+  HRESULT OFFICECOMP_STDCALL EnumConnections(IEnumConnections** ppEnum) override;
 
   const IID& EventIID() const noexcept { return FEventIID; }
   TSinkPolicy Policy() const noexcept { return FPolicy; }
@@ -133,8 +134,6 @@ public:
   std::vector<Connection> Connections() const;
   // Releases every sink.
   void UnadviseAll() noexcept;
-
-#if !OFFICECOMP_AUTOMATION_WINDOWS // needs OleVariant, not on the system's runtime yet
 
   // Calls Invoke(id, DISPATCH_METHOD) on every sink connected when Fire starts, in advise order,
   // with `args` in declared order (reversed into the last-first block; pass OleVariant::ByRef values
@@ -149,7 +148,6 @@ public:
                std::vector<HRESULT>* results = nullptr) {
     return Fire(id, std::span<const OleVariant>(args.begin(), args.size()), results);
   }
-#endif
 
 private:
   IConnectionPointContainer& FContainer;

@@ -9,10 +9,6 @@
 // InvokeMember, DispGetParam and TDispatchTable report result codes and never raise.
 #pragma once
 
-#if OFFICECOMP_AUTOMATION_WINDOWS
-#error "Dispatch.h is not on the Windows automation backend yet (OFFICECOMP_AUTOMATION_BACKEND=portable has it)"
-#endif
-
 #include <cstdint>
 #include <initializer_list>
 #include <new>
@@ -192,9 +188,13 @@ template <class I, class U> ComPtr<I> IntfCast(const ComPtr<U>& p) {
 // DISP_E_BADVARTYPE for a variant reference to another variant reference (each time *puArgErr =
 // position, when puArgErr is given, and *pvarResult is unchanged); E_INVALIDARG for a null dp or
 // pvarResult and for a block that does not hold what it counts (arguments without rgvarg, more named
-// arguments than arguments, named arguments without rgdispidNamedArgs).
+// arguments than arguments, named arguments without rgdispidNamedArgs). On Windows the fetch and the
+// coercion are the system's DispGetParam.
 HRESULT DispGetParam(DISPPARAMS* dp, std::uint32_t position, VARTYPE vtTarg, OleVariant* pvarResult,
                      std::uint32_t* puArgErr);
+inline HRESULT DispGetParam(DISPPARAMS*, std::uint32_t, VARTYPE, std::nullptr_t, std::uint32_t*) {
+  return E_INVALIDARG; // no result variant
+}
 
 // The positional argument declared at 0-based `position` as it is in the block (rgvarg[cArgs - 1 -
 // position], after the named ones), or null when the block has fewer positional arguments.
@@ -255,8 +255,7 @@ public:
   // IDispatch::GetIDsOfNames: rgszNames[0] is the member, any further names are its parameters, which
   // this table does not resolve. Unknown names get DISPID_UNKNOWN and the result DISP_E_UNKNOWNNAME;
   // null arrays give E_INVALIDARG.
-  HRESULT GetIDsOfNames(const char16_t* const* rgszNames, std::uint32_t cNames,
-                        DISPID* rgDispId) const noexcept;
+  HRESULT GetIDsOfNames(OleNameList rgszNames, std::uint32_t cNames, DISPID* rgDispId) const noexcept;
 
 private:
   struct Entry {
@@ -275,17 +274,17 @@ template <class... Interfaces> class TDispatchObject : public TComObject<Interfa
                 "TDispatchObject needs a dispatch interface");
 
 public:
-  HRESULT GetTypeInfoCount(std::uint32_t* pctinfo) override {
+  HRESULT OFFICECOMP_STDCALL GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;
     *pctinfo = 0;
     return S_OK;
   }
-  HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo** ppTInfo) override {
+  HRESULT OFFICECOMP_STDCALL GetTypeInfo(std::uint32_t, LCID, ITypeInfo** ppTInfo) override {
     if (ppTInfo) *ppTInfo = nullptr;
     return DISP_E_BADINDEX;
   }
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const* rgszNames, std::uint32_t cNames, LCID,
-                        DISPID* rgDispId) override {
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList rgszNames, std::uint32_t cNames, LCID,
+                                           DISPID* rgDispId) override {
     static const TDispatchTable none;
     const TDispatchTable* table = DispatchTable();
     return (table ? table : &none)->GetIDsOfNames(rgszNames, cNames, rgDispId);

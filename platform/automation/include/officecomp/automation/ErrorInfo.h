@@ -31,16 +31,21 @@ inline constexpr GUID IID_IErrorInfo = MakeGUID("{1CF2B120-547D-101B-8E65-08002B
 
 struct IErrorInfo : IUnknown {
   static constexpr const GUID& uuid = IID_IErrorInfo;
-  virtual HRESULT GetGUID(GUID* pGUID) = 0;
-  virtual HRESULT GetSource(WideString* pSource) = 0;
-  virtual HRESULT GetDescription(WideString* pDescription) = 0;
-  virtual HRESULT GetHelpFile(WideString* pHelpFile) = 0;
-  virtual HRESULT GetHelpContext(std::uint32_t* pHelpContext) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetGUID(GUID* pGUID) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetSource(WideString* pSource) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetDescription(WideString* pDescription) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetHelpFile(WideString* pHelpFile) = 0;
+  virtual HRESULT OFFICECOMP_STDCALL GetHelpContext(std::uint32_t* pHelpContext) = 0;
 
 protected:
   ~IErrorInfo() = default;
 };
 #endif
+
+// The description and the source an error info object carries (empty for null or when it gives none),
+// in WideStrings on both runtimes.
+WideString ErrorInfoDescription(IErrorInfo* info);
+WideString ErrorInfoSource(IErrorInfo* info);
 
 // Makes a new error info object carrying these texts.
 ComPtr<IErrorInfo> CreateErrorInfo(const WideString& description, const WideString& source = {},

@@ -9,17 +9,14 @@
 #pragma once
 
 #include <atomic>
-
-#if OFFICECOMP_AUTOMATION_WINDOWS
-#error "OleVariant.h is not on the Windows automation backend yet (OFFICECOMP_AUTOMATION_BACKEND=portable has it)"
-#endif
-
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "officecomp/automation/Com.h"
@@ -28,6 +25,11 @@
 
 namespace officecomp {
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+// The type codes (VT_EMPTY ... VT_BYREF, VT_TYPEMASK) are the system's enumerators, with the same
+// values as on the portable runtime.
+using ::VARENUM;
+#else
 enum VARENUM : VARTYPE {
   VT_EMPTY = 0,
   VT_NULL = 1,
@@ -55,6 +57,7 @@ enum VARENUM : VARTYPE {
   VT_BYREF = 0x4000,
   VT_TYPEMASK = 0xFFF,
 };
+#endif
 
 // ---- Errors -----------------------------------------------------------------------------------
 
@@ -95,6 +98,7 @@ struct Currency {
 
 class SafeArray;
 
+#if !OFFICECOMP_AUTOMATION_WINDOWS
 namespace detail {
 // The text of string variants: made once, shared by every copy of the variant (a copy takes a
 // reference), never changed, freed with the last reference.
@@ -103,18 +107,81 @@ struct TBstrBlock {
   WideString Text;
 };
 } // namespace detail
+#endif
+
+// ---- By-reference strings ---------------------------------------------------------------------
+
+// The storage a VT_BSTR by-reference value points to: one string in the runtime's own form (the
+// system's BSTR on Windows), owned by the slot. Pass its address to OleVariant::ByRef(VT_BSTR, &slot);
+// the callee reads and replaces the text through the reference.
+class TByRefString {
+public:
+  TByRefString() noexcept = default;
+  explicit TByRefString(std::u16string_view text) { Assign(text); }
+  TByRefString(const TByRefString&) = delete;
+  TByRefString& operator=(const TByRefString&) = delete;
+  ~TByRefString();
+
+  std::u16string_view View() const noexcept;
+  void Assign(std::u16string_view text);
+
+private:
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  BSTR FText = nullptr;
+#else
+  WideString FText;
+#endif
+};
 
 // ---- OleVariant -------------------------------------------------------------------------------
 
-// Value semantics: a copy is a value of its own (arrays duplicated, interfaces AddRef'd, the immutable
-// text of a string shared), a move leaves the source empty, destruction releases. Scalars, interfaces
-// and by-reference values live inline (16 bytes, no heap); strings and arrays own one heap block.
+// Value semantics: a copy is a value of its own (arrays duplicated, interfaces AddRef'd, strings
+// copied or shared), a move leaves the source empty, destruction releases. Scalars, interfaces and
+// by-reference values live inline (no heap); strings and arrays own one heap block.
+//
+// On the portable runtime a variant is 16 bytes and a string's immutable text is shared by its copies.
+// On Windows an OleVariant is the system's VARIANT (it derives it, with nothing added): an OleVariant*
+// is a VARIANT* for the system's calls, strings are BSTRs, arrays SAFEARRAYs, and copies and clearing
+// are the system's VariantCopy and VariantClear.
 //
 // By-reference values (ByRef) point into the caller's storage and own nothing. The pointee type for
 // each base type: VT_I2 int16_t, VT_I4/VT_INT int32_t, VT_R4 float, VT_R8/VT_DATE double, VT_CY Currency,
-// VT_BSTR WideString, VT_DISPATCH IDispatch*, VT_ERROR HRESULT, VT_BOOL WordBool, VT_VARIANT OleVariant,
+// VT_BSTR TByRefString, VT_DISPATCH IDispatch*, VT_ERROR HRESULT, VT_BOOL WordBool, VT_VARIANT OleVariant,
 // VT_UNKNOWN IUnknown*, VT_I1 int8_t, VT_UI1 uint8_t, VT_UI2 uint16_t, VT_UI4/VT_UINT uint32_t, VT_I8
 // int64_t, VT_UI8 uint64_t; VT_ARRAY|x points to a SafeArray. Coercions read through the reference.
+#if OFFICECOMP_AUTOMATION_WINDOWS
+class OleVariant : public ::VARIANT {
+public:
+  constexpr OleVariant() noexcept : VARIANT{} {}
+  OleVariant(std::int16_t v) noexcept : VARIANT{} {
+    vt = VT_I2;
+    iVal = v;
+  }
+  OleVariant(std::int32_t v) noexcept : VARIANT{} {
+    vt = VT_I4;
+    lVal = v;
+  }
+  OleVariant(std::int64_t v) noexcept : VARIANT{} {
+    vt = VT_I8;
+    llVal = v;
+  }
+  OleVariant(float v) noexcept : VARIANT{} {
+    vt = VT_R4;
+    fltVal = v;
+  }
+  OleVariant(double v) noexcept : VARIANT{} {
+    vt = VT_R8;
+    dblVal = v;
+  }
+  OleVariant(bool v) noexcept : VARIANT{} {
+    vt = VT_BOOL;
+    boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+  }
+  OleVariant(WordBool v) noexcept : VARIANT{} { // VT_BOOL holding v as it is
+    vt = VT_BOOL;
+    boolVal = v;
+  }
+#else
 class OleVariant {
 public:
   constexpr OleVariant() noexcept : FType(VT_EMPTY), FI8(0) {}
@@ -125,6 +192,7 @@ public:
   OleVariant(double v) noexcept : FType(VT_R8), FR8(v) {}
   OleVariant(bool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v ? WordTrue : WordFalse; }
   OleVariant(WordBool v) noexcept : FType(VT_BOOL), FI8(0) { FBool = v; } // VT_BOOL holding v as it is
+#endif
   OleVariant(const char16_t* s);     // VT_BSTR; null gives the empty string
   OleVariant(std::u16string_view s); // VT_BSTR
   OleVariant(const WideString& s);   // VT_BSTR
@@ -140,6 +208,13 @@ public:
   OleVariant(const SafeArray& a); // VT_ARRAY | element type, a copy
   OleVariant(SafeArray&& a);      // VT_ARRAY | element type
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  OleVariant(const OleVariant& o);
+  OleVariant(OleVariant&& o) noexcept : VARIANT(o) {
+    o.vt = VT_EMPTY;
+    o.llVal = 0;
+  }
+#else
   OleVariant(const OleVariant& o) : FType(o.FType), FUI8(o.FUI8) {
     if (FType == VT_BSTR)
       FBstr->Refs.fetch_add(1, std::memory_order_relaxed);
@@ -150,6 +225,7 @@ public:
     o.FType = VT_EMPTY;
     o.FI8 = 0;
   }
+#endif
   OleVariant& operator=(const OleVariant& o);
   OleVariant& operator=(OleVariant&& o) noexcept;
   constexpr ~OleVariant() {
@@ -158,7 +234,9 @@ public:
 
   // ---- Named makers ----
   static OleVariant Null() noexcept;
-  static constexpr OleVariant Error(HRESULT code) noexcept { return OleVariant(VT_ERROR, code); }
+  static constexpr OleVariant Error(HRESULT code) noexcept {
+    return OleVariant(VT_ERROR, code);
+  }
   static OleVariant FromBool(WordBool w) noexcept;        // VT_BOOL holding w as it is
   static OleVariant FromCurrency(Currency c) noexcept;    // VT_CY
   static OleVariant FromDate(double serial) noexcept;     // VT_DATE, days since 1899-12-30
@@ -171,13 +249,31 @@ public:
   static OleVariant ByRef(VARTYPE type, void* ref) noexcept;
 
   // ---- Queries ----
-  VARTYPE VType() const noexcept { return FType; }
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  constexpr VARTYPE VType() const noexcept {
+    return vt;
+  }
+#else
+  constexpr VARTYPE VType() const noexcept {
+    return FType;
+  }
+#endif
   // The base type without VT_BYREF and VT_ARRAY.
-  VARTYPE BaseType() const noexcept { return static_cast<VARTYPE>(FType & VT_TYPEMASK); }
-  bool IsEmpty() const noexcept { return FType == VT_EMPTY; }
-  bool IsNull() const noexcept { return FType == VT_NULL; }
-  bool IsByRef() const noexcept { return (FType & VT_BYREF) != 0; }
-  bool IsArray() const noexcept { return (FType & VT_ARRAY) != 0; }
+  VARTYPE BaseType() const noexcept {
+    return static_cast<VARTYPE>(VType() & VT_TYPEMASK);
+  }
+  bool IsEmpty() const noexcept {
+    return VType() == VT_EMPTY;
+  }
+  bool IsNull() const noexcept {
+    return VType() == VT_NULL;
+  }
+  bool IsByRef() const noexcept {
+    return (VType() & VT_BYREF) != 0;
+  }
+  bool IsArray() const noexcept {
+    return (VType() & VT_ARRAY) != 0;
+  }
 
   // ---- Raw accessors (no coercion, no dereference; wrong type raises EVariantTypeCastError) ----
   std::int16_t AsI2() const;
@@ -189,7 +285,8 @@ public:
   Currency AsCurrency() const;
   WordBool AsBool() const;
   HRESULT AsError() const;
-  const WideString& AsBstr() const;
+  // The text of a string variant, valid while the variant holds it unchanged.
+  std::u16string_view AsBstr() const;
   IDispatch* AsDispatch() const; // no AddRef
   IUnknown* AsUnknown() const;   // no AddRef
   const SafeArray& AsArray() const;
@@ -219,7 +316,9 @@ public:
   double ToDate() const;
   Currency ToCurrency() const;
   bool ToBool() const;
-  WordBool ToWordBool() const { return ToBool() ? WordTrue : WordFalse; }
+  WordBool ToWordBool() const {
+    return ToBool() ? WordTrue : WordFalse;
+  }
   WideString ToWideString() const;
   std::string ToString() const; // UTF-8
   // Empty gives null; dispatch as is; unknown through QueryInterface (not answering raises).
@@ -239,18 +338,34 @@ public:
   std::string DebugString() const;
 
 private:
-  constexpr OleVariant(VARTYPE vt, HRESULT code) noexcept : FType(vt), FI8(0) { FError = code; }
-  static IUnknown* ToInterfaceArg(IUnknown* p) noexcept { return p; }
-  static IDispatch* ToInterfaceArg(IDispatch* p) noexcept { return p; }
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  constexpr OleVariant(VARTYPE type, HRESULT code) noexcept : VARIANT{} {
+    vt = type;
+    scode = code;
+  }
+#else
+  constexpr OleVariant(VARTYPE vt, HRESULT code) noexcept : FType(vt), FI8(0) {
+    FError = code;
+  }
+#endif
+  static IUnknown* ToInterfaceArg(IUnknown* p) noexcept {
+    return p;
+  }
+  static IDispatch* ToInterfaceArg(IDispatch* p) noexcept {
+    return p;
+  }
   // Strings, interfaces and arrays own something; scalars and by-reference values do not.
   constexpr bool OwnsSomething() const noexcept {
-    return (FType < 16 && ((1u << FType) & ((1u << VT_BSTR) | (1u << VT_DISPATCH) | (1u << VT_UNKNOWN)))) ||
-           (FType & (VT_ARRAY | VT_BYREF)) == VT_ARRAY;
+    const VARTYPE t = VType();
+    return (t < 16 && ((1u << t) & ((1u << VT_BSTR) | (1u << VT_DISPATCH) | (1u << VT_UNKNOWN)))) ||
+           (t & (VT_ARRAY | VT_BYREF)) == VT_ARRAY;
   }
   void ReleaseSlow() noexcept;
+  friend class OleVariantAccess;
+
+#if !OFFICECOMP_AUTOMATION_WINDOWS
   // Completes a copy whose bits were taken from o: duplicates the string or array, AddRefs interfaces.
   void CopyOwned(const OleVariant& o);
-  friend class OleVariantAccess;
 
   VARTYPE FType;
   union {
@@ -272,10 +387,28 @@ private:
     SafeArray* FArray;
     void* FRef;
   };
+#endif
 };
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+// An OleVariant is a VARIANT with nothing added, so arrays of either are the same memory.
+static_assert(std::is_standard_layout_v<OleVariant> && sizeof(OleVariant) == sizeof(::VARIANT) &&
+              alignof(OleVariant) == alignof(::VARIANT));
+static_assert(offsetof(::VARIANT, vt) == 0 && offsetof(::VARIANT, llVal) == 8 && sizeof(::VARIANT) == 24);
+using ::VARIANT;
+using ::VARIANTARG;
+#else
 using VARIANTARG = OleVariant;
 using VARIANT = OleVariant;
+#endif
+
+// The variant a VARIANT* of an Invoke (its result, an argument) is.
+inline OleVariant* AsOleVariant(VARIANT* v) noexcept {
+  return static_cast<OleVariant*>(v);
+}
+inline const OleVariant* AsOleVariant(const VARIANT* v) noexcept {
+  return static_cast<const OleVariant*>(v);
+}
 
 // The "optional argument not given" value: VT_ERROR holding DISP_E_PARAMNOTFOUND.
 extern const OleVariant EmptyParam;
@@ -295,10 +428,12 @@ struct SafeArrayBound {
   friend constexpr bool operator==(const SafeArrayBound&, const SafeArrayBound&) = default;
 };
 
-// A 1..n-dimensional array with a lower bound per dimension. Elements are held as variants of the
-// element type (VT_VARIANT arrays hold any variant); storage order has the first index varying
-// fastest. Index failures raise EVariantBadIndexError; a value that does not convert to the element
-// type raises as the variant coercions do.
+// A 1..n-dimensional array with a lower bound per dimension; storage order has the first index
+// varying fastest. On the portable runtime the elements are held as variants of the element type
+// (VT_VARIANT arrays hold any variant); on Windows a SafeArray is the system's SAFEARRAY (it holds
+// nothing but the pointer, so the slot of an array variant is a SafeArray), its elements stored as the
+// system stores them. Index failures raise EVariantBadIndexError; a value that does not convert to the
+// element type raises as the variant coercions do.
 class SafeArray {
 public:
   // Raises EVariantError "Invalid safe array" for no dimensions or an element type that is not a
@@ -306,17 +441,25 @@ public:
   SafeArray(VARTYPE elementType, std::span<const SafeArrayBound> bounds);
   SafeArray(VARTYPE elementType, std::initializer_list<SafeArrayBound> bounds)
       : SafeArray(elementType, std::span<const SafeArrayBound>(bounds.begin(), bounds.size())) {}
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  SafeArray(const SafeArray& o);
+  SafeArray(SafeArray&& o) noexcept : FArray(std::exchange(o.FArray, nullptr)) {}
+  SafeArray& operator=(const SafeArray& o);
+  SafeArray& operator=(SafeArray&& o) noexcept;
+  ~SafeArray();
+#endif
 
-  VARTYPE ElementType() const noexcept { return FElementType; }
-  std::uint32_t DimCount() const noexcept { return static_cast<std::uint32_t>(FBounds.size()); }
+  VARTYPE ElementType() const noexcept;
+  std::uint32_t DimCount() const noexcept;
   // Dimensions count from 1.
   std::int32_t LowerBound(std::uint32_t dim) const;
   std::int32_t UpperBound(std::uint32_t dim) const;
-  std::size_t ElementCount() const noexcept { return FData.size(); }
+  SafeArrayBound Bound(std::uint32_t dim) const;
+  std::size_t ElementCount() const noexcept;
 
-  // One index per dimension, first dimension first.
-  const OleVariant& Get(std::span<const std::int32_t> indices) const;
-  const OleVariant& Get(std::initializer_list<std::int32_t> indices) const {
+  // One index per dimension, first dimension first. The element is a copy.
+  OleVariant Get(std::span<const std::int32_t> indices) const;
+  OleVariant Get(std::initializer_list<std::int32_t> indices) const {
     return Get(std::span<const std::int32_t>(indices.begin(), indices.size()));
   }
   // Stores value converted to the element type.
@@ -324,18 +467,24 @@ public:
   void Put(std::initializer_list<std::int32_t> indices, const OleVariant& value) {
     Put(std::span<const std::int32_t>(indices.begin(), indices.size()), value);
   }
+  // The element at a storage position (0 .. ElementCount() - 1), a copy.
+  OleVariant Element(std::size_t index) const;
 
-  std::span<const OleVariant> Elements() const noexcept { return FData; }
-  std::span<const SafeArrayBound> Bounds() const noexcept { return FBounds; }
-
-  friend bool operator==(const SafeArray&, const SafeArray&) = default;
+  // Same element type, bounds and elements.
+  friend bool operator==(const SafeArray& a, const SafeArray& b);
 
 private:
   std::size_t Offset(std::span<const std::int32_t> indices) const;
+  friend class OleVariantAccess;
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  explicit SafeArray(SAFEARRAY* adopted) noexcept : FArray(adopted) {}
+  SAFEARRAY* FArray;
+#else
   VARTYPE FElementType;
   std::vector<SafeArrayBound> FBounds;
   std::vector<OleVariant> FData;
+#endif
 };
 
 // A one-dimensional VT_VARIANT array of the given values, lower bound 0.
@@ -343,6 +492,14 @@ SafeArray VarArrayOf(std::initializer_list<OleVariant> values);
 
 // ---- Dispatch argument block ------------------------------------------------------------------
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+// DISPPARAMS and EXCEPINFO are the system's (whose EXCEPINFO texts are BSTRs; write them with
+// SetExcepInfo, read them with ExcepDescription and ExcepSource); DISPATCH_METHOD ...
+// DISPATCH_PROPERTYPUTREF and DISPID_VALUE, DISPID_UNKNOWN, DISPID_PROPERTYPUT are its macros, with
+// the same values. Declare them zero-initialised (`DISPPARAMS dp{};`): the system's have no defaults.
+using ::DISPPARAMS;
+using ::EXCEPINFO;
+#else
 // Arguments last-first as Automation defines: with n positional arguments the one declared at 0-based
 // position p is rgvarg[n - 1 - p]; named arguments (e.g. DISPID_PROPERTYPUT) come first in rgvarg, their
 // DISPIDs in rgdispidNamedArgs.
@@ -373,5 +530,23 @@ inline constexpr std::uint16_t DISPATCH_PROPERTYPUTREF = 8;
 inline constexpr DISPID DISPID_VALUE = 0;
 inline constexpr DISPID DISPID_UNKNOWN = -1;
 inline constexpr DISPID DISPID_PROPERTYPUT = -3;
+#endif
+
+// The arguments of an argument block (rgvarg, last-first) as variants.
+inline OleVariant* DispArgs(const DISPPARAMS* dp) noexcept {
+  return AsOleVariant(dp->rgvarg);
+}
+
+// What a failing Invoke tells its caller: scode and the texts, in the runtime's strings. The texts
+// the fields held before are overwritten, not freed (a caller's EXCEPINFO may be uninitialised); the
+// caller frees the new ones (ClearExcepInfo). info may be null.
+void SetExcepInfo(EXCEPINFO* info, HRESULT scode, std::u16string_view description,
+                  std::u16string_view source = {});
+// The texts of an EXCEPINFO.
+WideString ExcepDescription(const EXCEPINFO& info);
+WideString ExcepSource(const EXCEPINFO& info);
+WideString ExcepHelpFile(const EXCEPINFO& info);
+// Frees the texts an EXCEPINFO holds and sets every field to 0.
+void ClearExcepInfo(EXCEPINFO& info) noexcept;
 
 } // namespace officecomp

@@ -104,7 +104,7 @@ std::u16string ConstantText(const OleVariant& v) {
   case VT_CY: return Utf8ToUtf16(FloatToStr(v.AsCurrency().ToDouble()));
   case VT_DATE: return DateText(v.AsDate());
   case VT_BOOL: return v.AsBool() ? u"TRUE" : u"FALSE";
-  case VT_BSTR: return v.AsBstr();
+  case VT_BSTR: return std::u16string(v.AsBstr());
   case VT_ERROR: {
     CellErrorValue e{};
     if (IsErrorValue(v, &e)) return ErrorText(e);
@@ -519,8 +519,9 @@ CellError CellStore::PutValues(const Area& area, const OleVariant& given) {
   if (area.CellCount() > MaxArrayCells) return CellError::TooLarge;
   // A one-dimensional array is one row. A dimension of one element is repeated; beyond the array: #N/A.
   const bool twoD = a.DimCount() == 2;
-  const std::int64_t rows = twoD ? a.Bounds()[0].Count : 1;
-  const std::int64_t cols = twoD ? a.Bounds()[1].Count : a.Bounds()[0].Count;
+  const SafeArrayBound first = a.Bound(1), second = twoD ? a.Bound(2) : SafeArrayBound{};
+  const std::int64_t rows = twoD ? first.Count : 1;
+  const std::int64_t cols = twoD ? second.Count : first.Count;
   std::vector<Cell> cells;
   cells.reserve(static_cast<std::size_t>(area.CellCount()));
   for (std::int64_t r = 0; r < area.RowCount(); ++r)
@@ -531,9 +532,9 @@ CellError CellStore::PutValues(const Area& area, const OleVariant& given) {
       if (ar >= rows || ac >= cols) {
         cell.Value = ErrorVariant(CellErrorValue::NA);
       } else {
-        const OleVariant& e = twoD ? a.Get({static_cast<std::int32_t>(a.Bounds()[0].LowerBound + ar),
-                                            static_cast<std::int32_t>(a.Bounds()[1].LowerBound + ac)})
-                                   : a.Get({static_cast<std::int32_t>(a.Bounds()[0].LowerBound + ac)});
+        const OleVariant e = twoD ? a.Get({static_cast<std::int32_t>(first.LowerBound + ar),
+                                           static_cast<std::int32_t>(second.LowerBound + ac)})
+                                  : a.Get({static_cast<std::int32_t>(first.LowerBound + ac)});
         if (!ToCell(e, cell)) return CellError::TypeMismatch;
       }
       cells.push_back(std::move(cell));

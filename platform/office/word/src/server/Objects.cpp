@@ -157,13 +157,12 @@ WordObject::~WordObject() {
   FServer->Unregister(this);
 }
 
-HRESULT WordObject::DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count,
-                                      DISPID* ids) noexcept {
+HRESULT WordObject::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept {
   if (!names || !ids || count == 0) return E_POINTER;
   if (FServer->HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
   HRESULT hr = S_OK;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const MemberRow* m = i == 0 ? Rows(FKind).Find(std::u16string_view(names[i] ? names[i] : u"")) : nullptr;
+    const MemberRow* m = i == 0 ? Rows(FKind).Find(OleNameText(names[i])) : nullptr;
     if (m && m->MinVersion > std::max(8, FServer->MajorVersion())) m = nullptr;
     ids[i] = m ? m->DispId : DISPID_UNKNOWN;
     if (!m) hr = DISP_E_UNKNOWNNAME;
@@ -189,8 +188,8 @@ HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* param
     std::vector<OleVariant> args;
     const std::uint32_t n = params ? params->cArgs : 0;
     for (std::uint32_t i = 0; i < n; ++i)
-      args.push_back(params->rgvarg[n - 1 - i].IsByRef() ? params->rgvarg[n - 1 - i].Deref()
-                                                         : params->rgvarg[n - 1 - i]);
+      args.push_back(DispArgs(params)[n - 1 - i].IsByRef() ? DispArgs(params)[n - 1 - i].Deref()
+                                                           : DispArgs(params)[n - 1 - i]);
     std::size_t wanted = m->ArgCount + (kind == CallKind::Put ? 1 : 0);
     // Word 8's Documents.Add takes (Template, NewTemplate) only; DocumentType and Visible came with 9.
     if (FKind == Iface::Documents && m->Name == u"Add" && FServer->MajorVersion() < 9) wanted = 2;

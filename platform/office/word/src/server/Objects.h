@@ -68,7 +68,7 @@ public:
   std::shared_ptr<model::Document> Doc;
   std::shared_ptr<model::TextSpan> Span; // a range or the selection
 
-  HRESULT DispGetIDsOfNames(const char16_t* const* names, std::uint32_t count, DISPID* ids) noexcept;
+  HRESULT DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept;
   HRESULT DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* params, OleVariant* result) noexcept;
 
 private:
@@ -88,18 +88,19 @@ public:
   ObjectOf(std::shared_ptr<WordServer> server, Iface kind, std::string path)
       : WordObject(std::move(server), kind, std::move(path)), FPoints(*this) {}
 
-  HRESULT GetIDsOfNames(const IID&, const char16_t* const* rgszNames, std::uint32_t cNames, LCID,
-                        DISPID* rgDispId) override {
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList rgszNames, std::uint32_t cNames, LCID,
+                                           DISPID* rgDispId) override {
     return DispGetIDsOfNames(rgszNames, cNames, rgDispId);
   }
-  HRESULT Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t wFlags, DISPPARAMS* pDispParams,
-                 OleVariant* pVarResult, EXCEPINFO*, std::uint32_t*) override {
-    return DispInvoke(dispIdMember, wFlags, pDispParams, pVarResult);
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t wFlags,
+                                    DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO*,
+                                    std::uint32_t*) override {
+    return DispInvoke(dispIdMember, wFlags, pDispParams, AsOleVariant(pVarResult));
   }
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
     return FPoints.EnumConnectionPoints(ppEnum);
   }
-  HRESULT FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     return FPoints.FindConnectionPoint(riid, ppCP);
   }

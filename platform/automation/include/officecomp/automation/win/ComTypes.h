@@ -22,6 +22,11 @@
 #undef CopyFile
 #undef DialogBox
 
+// The system's headers give RPC_S_SERVER_UNAVAILABLE as its Win32 code (positive, a success when read
+// as an HRESULT); the runtime returns, and our layers use, the result code made of it.
+#undef RPC_S_SERVER_UNAVAILABLE
+#define RPC_S_SERVER_UNAVAILABLE _HRESULT_TYPEDEF_(0x800706BAL)
+
 // The system's interfaces have public non-virtual destructors (objects die through Release), so every
 // class implementing one would trip this warning of our build.
 #if defined(__GNUC__)
@@ -29,6 +34,7 @@
 #endif
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace officecomp {
@@ -61,6 +67,20 @@ using ::IDispatch;
 using ::IID_IDispatch;
 using ::IID_IUnknown;
 using ::IUnknown;
+
+// The calling convention of interface members (see Com.h).
+#define OFFICECOMP_STDCALL STDMETHODCALLTYPE
+
+// The member names GetIDsOfNames takes: the system's OLECHAR strings, 16-bit like char16_t.
+static_assert(sizeof(OLECHAR) == sizeof(char16_t), "OLECHAR is a UTF-16 unit");
+using OleNamePtr = LPOLESTR;
+using OleNameList = LPOLESTR*;
+inline OleNamePtr OleNameArg(const char16_t* name) noexcept {
+  return const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(name)); // read, never written
+}
+inline std::u16string_view OleNameText(const OLECHAR* name) noexcept {
+  return name ? std::u16string_view(reinterpret_cast<const char16_t*>(name)) : std::u16string_view();
+}
 
 namespace detail {
 template <class I>

@@ -27,12 +27,12 @@ public:
   std::string Tag;
   std::vector<std::string>* Log = nullptr;
 
-  HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, OleVariant*, EXCEPINFO*,
-                 std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID id, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     std::string text = std::to_string(id) + "(";
     const bool cancel = std::find(CancelIds.begin(), CancelIds.end(), id) != CancelIds.end();
     for (std::uint32_t i = 0; dp && i < dp->cArgs; ++i) {
-      OleVariant& a = dp->rgvarg[dp->cArgs - 1 - i];
+      OleVariant& a = DispArgs(dp)[dp->cArgs - 1 - i];
       if (cancel && a.VType() == (VT_BOOL | VT_BYREF)) *static_cast<WordBool*>(a.RefPtr()) = WordTrue;
       if (i) text += ", ";
       text += a.DebugString();

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "officecomp/automation/ComInit.h"
 #include "officecomp/office/common/DoubleTesting.h"
 #include "officecomp/office/excel/EventRecorder.h"
 #include "officecomp/office/excel/ExcelDouble.h"
@@ -97,6 +98,9 @@ protected:
   CallJournal& Journal() { return Server().Journal(); }
 
 private:
+  // The thread's apartment while the double is registered (the system's runtime refuses every call
+  // outside one; on the portable runtime it does nothing). First, so that it goes last.
+  TComInitializer FCom;
   ExcelDoubleRegistration FRegistration;
   std::vector<std::shared_ptr<ExcelServer>> FServers;
   std::string FVersionNote;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "officecomp/automation/ComInit.h"
 #include "officecomp/office/common/DoubleTesting.h"
 #include "officecomp/office/word/WordDouble.h"
 
@@ -55,6 +56,9 @@ protected:
   CallJournal& Journal() { return Server().Journal(); }
 
 private:
+  // The thread's apartment while the double is registered (the system's runtime refuses every call
+  // outside one; on the portable runtime it does nothing). First, so that it goes last.
+  TComInitializer FCom;
   WordDoubleRegistration FRegistration;
   std::vector<std::shared_ptr<WordServer>> FServers;
   office::testkit::HookedExceptionWatch FHookWatch;

@@ -1,0 +1,72 @@
+// What the variant's rules (OleVariant.cpp: coercions, type names, text forms) and its two storages
+// (portable/OleVariant.cpp, win/OleVariant.cpp) share inside the automation layer.
+#pragma once
+
+#include <string>
+
+#include "officecomp/automation/OleVariant.h"
+
+namespace officecomp {
+
+// Reaches the representation: the raw bits of a value and variants of types without a constructor.
+class OleVariantAccess {
+public:
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  static std::uint64_t Bits(const OleVariant& v) {
+    return v.ullVal;
+  }
+  // VT_INT and VT_UINT share the 32-bit slot of VT_I4 and VT_UI4.
+  static OleVariant Typed(VARTYPE type, std::uint32_t bits) noexcept {
+    OleVariant v;
+    v.vt = type;
+    v.ulVal = bits;
+    return v;
+  }
+  // The SAFEARRAY a SafeArray holds.
+  static SAFEARRAY*& Array(SafeArray& a) noexcept {
+    return a.FArray;
+  }
+  static SAFEARRAY* Array(const SafeArray& a) noexcept {
+    return a.FArray;
+  }
+#else
+  static std::uint64_t Bits(const OleVariant& v) {
+    return v.FUI8;
+  }
+  // A variant of a type without a constructor of its own; `Member` is the union slot that holds it.
+  template <auto Member, class T> static OleVariant Make(VARTYPE type, T value) noexcept {
+    OleVariant v;
+    v.FType = type;
+    v.*Member = value;
+    return v;
+  }
+  static OleVariant Typed(VARTYPE type, std::uint32_t bits) noexcept {
+    return Make<&OleVariant::FUI4>(type, bits);
+  }
+#endif
+};
+
+namespace detail {
+
+// The framework's name of a base type ("Integer", "OleStr" ...), null for codes it does not know.
+const char* BaseTypeName(VARTYPE t);
+// Types a variant (and an array element) can hold by value.
+bool IsStorableElement(VARTYPE t);
+std::string CastMessage(VARTYPE from, const char* to);
+// A raw accessor asked for a type the variant does not hold.
+[[noreturn]] void WrongType(VARTYPE have, const char* want);
+// A VT_VARIANT reference to another VT_VARIANT reference, which automation refuses.
+bool IsNestedVariantRef(const OleVariant& v) noexcept;
+inline constexpr const char* NestedReferenceMessage =
+    "Invalid variant type (Variant reference to a Variant reference)";
+// v converted to vt, raising as the To...() coercions do; targetName names vt in the message.
+OleVariant Coerce(const OleVariant& v, VARTYPE vt, const char* targetName);
+
+#if OFFICECOMP_AUTOMATION_WINDOWS
+// The system's coercion (VariantChangeTypeEx) between numbers, booleans, dates and currency, whose
+// rules are the same as ours there.
+HRESULT SystemChangeType(OleVariant& out, const OleVariant& in, VARTYPE vt) noexcept;
+#endif
+
+} // namespace detail
+} // namespace officecomp
