@@ -226,41 +226,6 @@ void* OleVariant::RefPtr() const {
   return byref;
 }
 
-OleVariant OleVariant::Deref() const {
-  if (!IsByRef()) return *this;
-  const VARTYPE base = static_cast<VARTYPE>(vt & ~VT_BYREF);
-  void* p = byref;
-  if (!p) throw EVariantTypeCastError("Variant reference is null");
-  if (base & VT_ARRAY) return OleVariant(*static_cast<const SafeArray*>(p));
-  switch (base) {
-  case VT_I2: return OleVariant(*static_cast<const std::int16_t*>(p));
-  case VT_I4: return OleVariant(*static_cast<const std::int32_t*>(p));
-  case VT_INT: return OleVariantAccess::Typed(VT_INT, *static_cast<const std::uint32_t*>(p));
-  case VT_R4: return OleVariant(*static_cast<const float*>(p));
-  case VT_R8: return OleVariant(*static_cast<const double*>(p));
-  case VT_DATE: return FromDate(*static_cast<const double*>(p));
-  case VT_CY: return FromCurrency(*static_cast<const Currency*>(p));
-  case VT_BSTR: return OleVariant(static_cast<const TByRefString*>(p)->View());
-  case VT_DISPATCH: return OleVariant(*static_cast<IDispatch* const*>(p));
-  case VT_ERROR: return Error(*static_cast<const HRESULT*>(p));
-  case VT_BOOL: return FromBool(*static_cast<const WordBool*>(p));
-  case VT_VARIANT: {
-    const OleVariant& inner = *static_cast<const OleVariant*>(p);
-    if (inner.VType() == (VT_VARIANT | VT_BYREF)) throw EVariantTypeCastError(NestedReferenceMessage);
-    return inner.IsByRef() ? inner.Deref() : inner;
-  }
-  case VT_UNKNOWN: return OleVariant(*static_cast<IUnknown* const*>(p));
-  case VT_I1: return FromInt8(*static_cast<const std::int8_t*>(p));
-  case VT_UI1: return FromUInt8(*static_cast<const std::uint8_t*>(p));
-  case VT_UI2: return FromUInt16(*static_cast<const std::uint16_t*>(p));
-  case VT_UI4: return FromUInt32(*static_cast<const std::uint32_t*>(p));
-  case VT_UINT: return OleVariantAccess::Typed(VT_UINT, *static_cast<const std::uint32_t*>(p));
-  case VT_I8: return OleVariant(*static_cast<const std::int64_t*>(p));
-  case VT_UI8: return FromUInt64(*static_cast<const std::uint64_t*>(p));
-  default: throw EVariantTypeCastError("Invalid variant type (" + std::to_string(base) + ")");
-  }
-}
-
 // ---- Coercions --------------------------------------------------------------------------------
 
 HRESULT detail::SystemChangeType(OleVariant& out, const OleVariant& in, VARTYPE type) noexcept {
