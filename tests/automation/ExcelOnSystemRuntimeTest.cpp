@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestObjects.h"
 #include "officecomp/automation/Automation.h"
 #include "officecomp/bindings/ExcelCreators.h"
 #include "officecomp/bindings/ExcelIds.h"
@@ -21,15 +22,7 @@ using namespace officecomp;
 using officecomp::excel::TExcelApplication;
 namespace xl = officecomp::office::excel;
 
-// What f raised as E; empty when it raised nothing.
-template <class E, class F> std::optional<E> Raised(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e;
-  }
-  return std::nullopt;
-}
+using officecomp::testing::Raised;
 
 class ExcelOnSystemRuntime : public xl::testkit::ExcelDoubleTest {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "TestObjects.h"
 #include "officecomp/automation/ClassRegistry.h"
 #include "officecomp/automation/ComInit.h"
 #include "officecomp/automation/ComObject.h"
@@ -134,15 +135,7 @@ protected:
   TComInitializer FCom;
 };
 
-// What f raised as E; empty when it raised nothing.
-template <class E, class F> std::optional<E> Raised(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e;
-  }
-  return std::nullopt;
-}
+using officecomp::testing::Raised;
 
 TEST_F(SystemRuntime, RegisteredClassObjectsAreCreatedThroughTheSystemAndGoneWhenRevoked) {
   EXPECT_TRUE(FCom.Initialized());

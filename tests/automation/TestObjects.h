@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,16 @@ inline void PrintTo(const OleVariant& v, std::ostream* os) {
 } // namespace officecomp
 
 namespace officecomp::testing {
+
+// What f raised as E; empty when it raised nothing.
+template <class E, class F> std::optional<E> Raised(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e;
+  }
+  return std::nullopt;
+}
 
 // Live instances of every test object; fixtures expect 0 at the end.
 inline int& LiveObjects() {
