@@ -1,7 +1,8 @@
-// The thread's pending error info, the automation exceptions and CheckAutoResult, the standard
-// messages of result codes, and the safe-call conversion.
+// The thread's pending error info on the portable runtime, and the automation exceptions and
+// CheckAutoResult read from it.
 #include "officecomp/automation/ErrorInfo.h"
 
+#include "ErrorText.h"
 #include "officecomp/automation/ComObject.h"
 #include "officecomp/base/SysUtils.h"
 
@@ -41,21 +42,9 @@ private:
 // destructible thread_local keeps thread exit free of calls into objects).
 thread_local IErrorInfo* PendingErrorInfo = nullptr;
 
-struct ErrorMessage {
-  HRESULT Code;
-  const char* Text;
-};
-constexpr ErrorMessage ErrorMessages[] = {
-#define OFFICECOMP_ERROR_MESSAGE(code, text) {code, text},
-#include "ErrorMessages.def"
-};
-
 std::string Narrow(const WideString& w) {
   return Utf16ToUtf8(w);
 }
-
-// Marks the error info SetSystemErrorText leaves: the runtime's text, not the object's description.
-constexpr GUID GUID_SystemErrorText = MakeGUID("{3E5C2B71-9A4D-4F08-B6E1-7D20C94A15F3}");
 
 } // namespace
 
@@ -81,32 +70,8 @@ void SetErrorInfo(IErrorInfo* info) noexcept {
   if (IErrorInfo* old = std::exchange(PendingErrorInfo, info)) old->Release();
 }
 
-void SetErrorInfo(const WideString& description, const WideString& source) noexcept {
-  try {
-    SetErrorInfo(CreateErrorInfo(description, source).Get());
-  } catch (...) {
-    SetErrorInfo(static_cast<IErrorInfo*>(nullptr));
-  }
-}
-
 ComPtr<IErrorInfo> GetErrorInfo() noexcept {
   return ComPtr<IErrorInfo>::Attach(std::exchange(PendingErrorInfo, nullptr));
-}
-
-std::string OleErrorMessage(HRESULT code) {
-  for (const ErrorMessage& m : ErrorMessages)
-    if (m.Code == code) return m.Text;
-  return "Unknown error 0x" + IntToHex(static_cast<std::uint32_t>(code), 8);
-}
-
-EOleSysError::EOleSysError(HRESULT code) : Exception(OleErrorMessage(code)), FErrorCode(code) {}
-
-void SetSystemErrorText(const std::string& message) noexcept {
-  try {
-    SetErrorInfo(CreateErrorInfo(StringToWide(message), {}, GUID_SystemErrorText).Get());
-  } catch (...) {
-    ClearErrorInfo();
-  }
 }
 
 void OleError(HRESULT hr) {
@@ -115,7 +80,7 @@ void OleError(HRESULT hr) {
     std::uint32_t helpContext = 0;
     info->GetDescription(&description);
     GUID kind;
-    if (!description.empty() && SUCCEEDED(info->GetGUID(&kind)) && kind == GUID_SystemErrorText)
+    if (!description.empty() && SUCCEEDED(info->GetGUID(&kind)) && kind == detail::GUID_SystemErrorText)
       throw EOleSysError(Narrow(description), hr);
     if (!description.empty()) {
       info->GetSource(&source);
@@ -133,46 +98,6 @@ void CheckAutoResult(HRESULT hr) {
     return;
   }
   OleError(hr);
-}
-
-namespace {
-// What raised must not read as success on the calling side: an automation error carrying a success
-// code (S_OK, S_FALSE) is reported as the generic safe-call error.
-HRESULT FailureCodeOf(const EOleSysError& e) noexcept {
-  return FAILED(e.ErrorCode()) ? e.ErrorCode() : E_UNEXPECTED;
-}
-} // namespace
-
-HRESULT HandleSafeCallException() noexcept {
-  try {
-    throw;
-  } catch (const EOleException& e) {
-    SetErrorInfo(StringToWide(e.Message()), StringToWide(e.Source()));
-    return FailureCodeOf(e);
-  } catch (const EOleSysError& e) {
-    SetErrorInfo(StringToWide(e.Message()));
-    return FailureCodeOf(e);
-  } catch (const std::bad_alloc&) {
-    SetErrorInfo(u"Out of memory");
-    return E_OUTOFMEMORY;
-  } catch (const std::exception& e) {
-    SetErrorInfo(StringToWide(e.what()));
-    return E_UNEXPECTED;
-  } catch (...) {
-    SetErrorInfo(u"Exception in safecall method");
-    return E_UNEXPECTED;
-  }
-}
-
-void SafeCallCheck(HRESULT hr) {
-  if (SUCCEEDED(hr)) {
-    if (PendingErrorInfo) ClearErrorInfo();
-    return;
-  }
-  WideString description;
-  if (ComPtr<IErrorInfo> info = GetErrorInfo()) info->GetDescription(&description);
-  if (description.empty()) throw ESafecallException(hr);
-  throw ESafecallException(hr, Narrow(description));
 }
 
 } // namespace officecomp
