@@ -40,9 +40,10 @@ using TLockFlag = bool;
 
 using ClassCookie = std::uint32_t; // 0 is never a valid registration
 
-// Registers a factory for clsid on this machine; the newest registration of a class wins, revoking it
-// uncovers the previous one. Returns the registration's cookie. A null factory raises EOleSysError
-// (E_INVALIDARG).
+// Registers a factory for clsid on this machine. On the portable runtime the newest registration of a
+// class wins and revoking it uncovers the previous one; the system's runtime keeps answering with the
+// first, so register a class once at a time there. Returns the registration's cookie. A null factory
+// raises EOleSysError (E_INVALIDARG).
 ClassCookie RegisterClassObject(const CLSID& clsid, ComPtr<IClassFactory> factory);
 // Removes one registration (this machine or remote) and releases its factory. S_OK, or E_INVALIDARG
 // for a cookie that is not registered.

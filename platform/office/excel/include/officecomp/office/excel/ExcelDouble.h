@@ -198,7 +198,8 @@ private:
   ClassRegistration FRegistration;
 };
 
-// Installs the double for CLASS_ExcelApplication on this machine (the newest registration wins).
+// Installs the double for CLASS_ExcelApplication on this machine, as RegisterClassObject registers a
+// class (keep one registration at a time: the system's runtime answers with the first).
 [[nodiscard]] ExcelDoubleRegistration RegisterExcelDouble(ExcelDoubleOptions options = {});
 
 // Every server of the process that is still alive (held by a client, a test, or an object of its own).

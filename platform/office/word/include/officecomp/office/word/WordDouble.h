@@ -174,7 +174,8 @@ private:
   ClassRegistration FRegistration;
 };
 
-// Installs the double for CLASS_WordApplication on this machine (the newest registration wins).
+// Installs the double for CLASS_WordApplication on this machine, as RegisterClassObject registers a
+// class (keep one registration at a time: the system's runtime answers with the first).
 [[nodiscard]] WordDoubleRegistration RegisterWordDouble(WordDoubleOptions options = {});
 
 // Every server of the process that is still alive.
