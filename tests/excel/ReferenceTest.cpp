@@ -1,49 +1,27 @@
 // The checked-in reference of every Excel component (docs/reference/) is what its rows give today.
 // With OFFICECOMP_UPDATE_REFERENCE=1 in the environment the test writes the files instead.
-#include "officecomp/components/Reference.h"
+#include "../components/ReferenceCheck.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/excel/ExcelWorkbook.h"
 #include "officecomp/excel/ExcelWorksheet.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
-#include <string>
 
 namespace officecomp::excel {
 namespace {
 
 constexpr const char* Regenerate =
     "OFFICECOMP_UPDATE_REFERENCE=1 build/default/tests/excel/excel_tests --gtest_filter='Reference.*'";
-
-void CheckReference(const components::TComponentReference& Reference) {
-  const char* Source = std::getenv("OFFICECOMP_SOURCE_DIR");
-  if (!Source) GTEST_SKIP() << "OFFICECOMP_SOURCE_DIR is not set: run the test through ctest";
-  const std::string Path =
-      std::string(Source) + "/docs/reference/" + std::string(Reference.Class.Name) + ".md";
-  const std::string Rendered = components::RenderReference(Reference);
-  if (const char* Update = std::getenv("OFFICECOMP_UPDATE_REFERENCE"); Update && std::string(Update) == "1") {
-    std::ofstream(Path, std::ios::binary) << Rendered;
-    return;
-  }
-  std::ifstream In(Path, std::ios::binary);
-  ASSERT_TRUE(In) << Path << " is missing; regenerate it with " << Regenerate;
-  std::stringstream CheckedIn;
-  CheckedIn << In.rdbuf();
-  EXPECT_EQ(CheckedIn.str(), Rendered) << Path << " is out of date; regenerate it with " << Regenerate;
-}
+using components::test::CheckReference;
 
 TEST(Reference, TExcelApplicationIsCurrent) {
-  CheckReference(components::ReferenceOf<TExcelApplication>(Regenerate));
+  CheckReference(components::ReferenceOf<TExcelApplication>(Regenerate), Regenerate);
 }
 
 TEST(Reference, TExcelWorkbookIsCurrent) {
-  CheckReference(components::ReferenceOf<TExcelWorkbook>(Regenerate));
+  CheckReference(components::ReferenceOf<TExcelWorkbook>(Regenerate), Regenerate);
 }
 
 TEST(Reference, TExcelWorksheetIsCurrent) {
-  CheckReference(components::ReferenceOf<TExcelWorksheet>(Regenerate));
+  CheckReference(components::ReferenceOf<TExcelWorksheet>(Regenerate), Regenerate);
 }
 
 } // namespace
