@@ -11,8 +11,10 @@ target_compile_options(officecomp_warnings INTERFACE
 # officecomp_unity(<target> BATCH <n> [SKIP <sources>...])
 # Compiles the target's sources n to a translation unit (0: all in one), so that the headers they share
 # are read and their inline code generated once per batch rather than once per source. SKIP names the
-# sources that must stay translation units of their own. Off with OFFICECOMP_UNITY_BUILD=OFF, which
-# builds every source on its own (what to use to check that each source includes what it needs).
+# sources that must stay translation units of their own. A parallel build lasts at least as long as its
+# longest unit, so the heaviest targets take batches of a few sources rather than one of all. Off with
+# OFFICECOMP_UNITY_BUILD=OFF, which builds every source on its own (what to use to check that each source
+# includes what it needs).
 function(officecomp_unity target)
   cmake_parse_arguments(ARG "" "BATCH" "SKIP" ${ARGN})
   if(NOT OFFICECOMP_UNITY_BUILD)
@@ -23,10 +25,6 @@ function(officecomp_unity target)
     set_source_files_properties(${ARG_SKIP} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
-
-# The layers' sources compile in a pool of three jobs, so that in a parallel build the test sources,
-# which take the longest, start early instead of after every library (Ninja only).
-set_property(GLOBAL APPEND PROPERTY JOB_POOLS officecomp_layers=3)
 
 # officecomp_add_layer(NAME <target> [DEPENDS <targets>...] [UNITY_BATCH <n>])
 # A static library from src/*.cpp with include/ as its public include root. Installed and exported as
@@ -46,7 +44,6 @@ function(officecomp_add_layer)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${ARG_NAME} PUBLIC cxx_std_20)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPENDS} PRIVATE $<BUILD_INTERFACE:officecomp_warnings>)
-  set_target_properties(${ARG_NAME} PROPERTIES JOB_POOL_COMPILE officecomp_layers)
   if(DEFINED ARG_UNITY_BATCH)
     officecomp_unity(${ARG_NAME} BATCH ${ARG_UNITY_BATCH})
   endif()
