@@ -1,10 +1,11 @@
-// What reaching Excel's members by dispatch costs. A live property read through TExcelApplication
-// (family gate, locale, the typed member's Invoke with the DISPID kept for the held object, result
-// coercion and check) against a hand-written Invoke by a DISPID looked up once, on the same Excel
-// double; the first call on a fresh reference (GetIDsOfNames, then Invoke) against a later one; and the
-// double's own cost per journalled call: the same hand-written Invoke (a read, and a put of a text) on
-// the double against a minimal server that answers it with no journal, fault plan or version gate.
-// After the runs it prints the ratios and that cost.
+// What reaching Excel's members by dispatch costs. A live property read and write through
+// TExcelApplication (family gate, locale, the typed member's Invoke with the DISPID kept for the held
+// object, result coercion and check) and through the typed member alone, against a hand-written Invoke
+// by a DISPID looked up once, on the same Excel double; the first call on an object no typed reference
+// held (a fresh object each time: the reference taken, GetIDsOfNames, Invoke) against a later call on a
+// held one; and the double's own cost per journalled call: the same hand-written Invoke (a read, and a
+// put of a text) on the double against a minimal server that answers it with no journal, fault plan or
+// version gate. After the runs it prints the ratios and that cost.
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace officecomp;
 using namespace officecomp::excel;
@@ -168,20 +170,112 @@ void BM_TypedMemberLaterCall(benchmark::State& State) {
 }
 BENCHMARK(BM_TypedMemberLaterCall);
 
-// The same member as the first call on a fresh reference: the name is looked up, then the call made.
-void BM_TypedMemberFirstCall(benchmark::State& State) {
+// A workbook of many sheets, each a fresh object whenever its last reference went: the first calls.
+struct TSheets {
+  static constexpr int Count = 256;
+  TActiveApplication& A;
+  ComPtr<IDispatch> Sheets;
+  explicit TSheets(TActiveApplication& Active) : A(Active) {
+    const std::string Book = A.Server->NewWorkbook();
+    for (int i = 1; i < Count; ++i)
+      A.Server->AddSheet(Book);
+    ComPtr<IDispatch> Excel = A.Server->Application().As<IDispatch>();
+    ComPtr<IDispatch> Workbook = DispGetByName(Excel.Get(), u"ActiveWorkbook").ToDispatch();
+    Sheets = DispGetByName(Workbook.Get(), u"Worksheets").ToDispatch();
+    A.Server->Journal().Clear();
+  }
+  // The sheets' objects as nothing typed holds them: made by the double when asked for.
+  std::vector<ComPtr<IDispatch>> Fresh() const {
+    std::vector<ComPtr<IDispatch>> All;
+    for (int i = 1; i <= Count; ++i)
+      All.push_back(DispGetByName(Sheets.Get(), u"Item", {OleVariant(i)}).ToDispatch());
+    return All;
+  }
+};
+
+// A typed member's later call on a sheet: the DISPID kept for the held object.
+void BM_SheetLaterCall(benchmark::State& State) {
   TActiveApplication A;
-  ComPtr<IDispatch> Keep = A.Server->Application().As<IDispatch>(); // holds it, keeps no DISPIDs
-  auto* Raw = static_cast<Excel::_Application*>(Keep.Get());
+  TSheets Sheets(A);
+  ComPtr<Excel::_Worksheet> Sheet(static_cast<Excel::_Worksheet*>(Sheets.Fresh().front().Get()));
   for (auto _ : State) {
-    ComPtr<Excel::_Application> Fresh(Raw);
     WordBool Value = 0;
-    if (FAILED(Fresh->get_DisplayAlerts(0, &Value))) State.SkipWithError("call failed");
+    if (FAILED(Sheet->get_EnableCalculation(&Value))) State.SkipWithError("call failed");
     benchmark::DoNotOptimize(Value);
     A.Counted();
   }
 }
-BENCHMARK(BM_TypedMemberFirstCall);
+BENCHMARK(BM_SheetLaterCall);
+
+// The same member as the first call on an object that no typed reference held before, a fresh object
+// each time: the reference is taken (the object enters the table of held objects), the name is looked
+// up, the call made, the reference dropped (the entry goes). The sheets are fetched between the runs of
+// 256 calls, with the clock stopped.
+void BM_SheetFirstCall(benchmark::State& State) {
+  TActiveApplication A;
+  TSheets Sheets(A);
+  std::vector<ComPtr<IDispatch>> Batch = Sheets.Fresh();
+  std::size_t Next = 0;
+  for (auto _ : State) {
+    if (Next == Batch.size()) {
+      State.PauseTiming();
+      Batch.clear(); // the sheets' objects go: the next ones are new
+      Batch = Sheets.Fresh();
+      Next = 0;
+      State.ResumeTiming();
+    }
+    ComPtr<Excel::_Worksheet> Sheet(static_cast<Excel::_Worksheet*>(Batch[Next++].Get()));
+    WordBool Value = 0;
+    if (FAILED(Sheet->get_EnableCalculation(&Value))) State.SkipWithError("call failed");
+    benchmark::DoNotOptimize(Value);
+    A.Counted();
+  }
+}
+BENCHMARK(BM_SheetFirstCall);
+
+// ---- Writes: the component, the typed member and a hand-written Invoke putting the same Boolean ----
+
+void BM_LivePutThroughComponent(benchmark::State& State) {
+  TActiveApplication A;
+  int i = 0;
+  for (auto _ : State) {
+    A.App.SetDisplayAlerts(++i & 1 ? WordTrue : WordFalse);
+    A.Counted();
+  }
+}
+BENCHMARK(BM_LivePutThroughComponent);
+
+void BM_TypedMemberPut(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<Excel::_Application> Excel = A.Server->Application();
+  int i = 0;
+  for (auto _ : State) {
+    if (FAILED(Excel->put_DisplayAlerts(0, ++i & 1 ? WordTrue : WordFalse))) State.SkipWithError("call failed");
+    A.Counted();
+  }
+}
+BENCHMARK(BM_TypedMemberPut);
+
+void BM_HandWrittenPutBool(benchmark::State& State) {
+  TActiveApplication A;
+  ComPtr<IDispatch> Excel = A.Server->Application().As<IDispatch>();
+  const DISPID Id = DispGetIDOfName(Excel.Get(), u"DisplayAlerts");
+  int i = 0;
+  for (auto _ : State) {
+    OleVariant Value = OleVariant::FromBool(++i & 1 ? WordTrue : WordFalse);
+    DISPID Named = DISPID_PROPERTYPUT;
+    DISPPARAMS Params;
+    Params.rgvarg = &Value;
+    Params.rgdispidNamedArgs = &Named;
+    Params.cArgs = 1;
+    Params.cNamedArgs = 1;
+    EXCEPINFO Info;
+    if (FAILED(Excel->Invoke(Id, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &Params, nullptr, &Info, nullptr)))
+      State.SkipWithError("call failed");
+    A.Counted();
+  }
+}
+BENCHMARK(BM_HandWrittenPutBool);
 
 // Prints as usual and remembers each benchmark's time per iteration (the median when repeated).
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -208,11 +302,19 @@ int main(int argc, char** argv) {
   auto Ratio = [&](const char* Slow, const char* Fast) {
     return Time(Fast) == 0 ? 0.0 : Time(Slow) / Time(Fast);
   };
-  std::printf("\nlive property read, component / hand-written Invoke by DISPID on the double: %.2f\n",
+  std::printf("\nagainst a hand-written Invoke by DISPID on the double (target: typed at most 1.15, the "
+              "component at most 1.2):\n");
+  std::printf("  a live read, typed member / Invoke:          %.2f\n",
+              Ratio("BM_TypedMemberLaterCall", "BM_HandWrittenInvoke"));
+  std::printf("  a live read, component / Invoke:             %.2f\n",
               Ratio("BM_LiveReadThroughComponent", "BM_HandWrittenInvoke"));
-  std::printf("first call on a fresh reference / a later call: %.2f (the name lookup: %.0f ns)\n",
-              Ratio("BM_TypedMemberFirstCall", "BM_TypedMemberLaterCall"),
-              Time("BM_TypedMemberFirstCall") - Time("BM_TypedMemberLaterCall"));
+  std::printf("  a live write, typed member / Invoke:         %.2f\n",
+              Ratio("BM_TypedMemberPut", "BM_HandWrittenPutBool"));
+  std::printf("  a live write, component / Invoke:            %.2f\n",
+              Ratio("BM_LivePutThroughComponent", "BM_HandWrittenPutBool"));
+  std::printf("the first call on a fresh object / a later call on a held one: %.2f (%.0f ns against %.0f ns)\n",
+              Ratio("BM_SheetFirstCall", "BM_SheetLaterCall"), Time("BM_SheetFirstCall"),
+              Time("BM_SheetLaterCall"));
   std::printf(
       "the double's own cost per journalled call (its Invoke less a minimal server's), a read / a put "
       "of a text: %.0f ns / %.0f ns\n",

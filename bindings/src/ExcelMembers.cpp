@@ -17,23 +17,24 @@ template <class T, class F> HRESULT Convert(T* out, F&& f) noexcept {
 }
 } // namespace
 
-HRESULT Result(OleVariant& r, WordBool* out) noexcept {
+HRESULT Coerced(OleVariant& r, WordBool* out) noexcept {
   return Convert(out, [&] { return r.ToWordBool(); });
 }
-HRESULT Result(OleVariant& r, std::int32_t* out) noexcept {
+HRESULT Coerced(OleVariant& r, std::int32_t* out) noexcept {
   return Convert(out, [&] { return r.ToInt32(); });
 }
-HRESULT Result(OleVariant& r, std::uint32_t* out) noexcept {
+HRESULT Coerced(OleVariant& r, std::uint32_t* out) noexcept {
   return Convert(out, [&] { return static_cast<std::uint32_t>(r.ToInt32()); });
 }
-HRESULT Result(OleVariant& r, double* out) noexcept {
+HRESULT Coerced(OleVariant& r, double* out) noexcept {
   return Convert(out, [&] { return r.ToDouble(); });
 }
-HRESULT Result(OleVariant& r, float* out) noexcept {
+HRESULT Coerced(OleVariant& r, float* out) noexcept {
   return Convert(out, [&] { return r.ToSingle(); });
 }
-HRESULT Result(OleVariant& r, WideString* out) noexcept {
-  return Convert(out, [&] { return r.ToWideString(); });
+HRESULT Coerced(OleVariant& r, WideString* out) noexcept {
+  // the result is this call's own: its text moves out when nothing else shares it
+  return Convert(out, [&] { return std::move(r).ToWideString(); });
 }
 HRESULT Result(OleVariant& r, OleVariant* out) noexcept {
   if (!out) return E_POINTER;

@@ -48,13 +48,54 @@ inline OleVariant Arg(IUnknown* p) noexcept {
 
 // ---- Results in the row's type ---------------------------------------------------------------------
 
-// DISP_E_TYPEMISMATCH when the value does not convert; *out is written only on success.
-HRESULT Result(OleVariant& r, WordBool* out) noexcept;
-HRESULT Result(OleVariant& r, std::int32_t* out) noexcept;
-HRESULT Result(OleVariant& r, std::uint32_t* out) noexcept;
-HRESULT Result(OleVariant& r, double* out) noexcept;
-HRESULT Result(OleVariant& r, float* out) noexcept;
-HRESULT Result(OleVariant& r, WideString* out) noexcept;
+// DISP_E_TYPEMISMATCH when the value does not convert; *out is written only on success. A result of the
+// row's own type (what a server answers nearly always) is taken here; any other goes through the
+// variant's coercion (Coerced).
+HRESULT Coerced(OleVariant& r, WordBool* out) noexcept;
+HRESULT Coerced(OleVariant& r, std::int32_t* out) noexcept;
+HRESULT Coerced(OleVariant& r, std::uint32_t* out) noexcept;
+HRESULT Coerced(OleVariant& r, double* out) noexcept;
+HRESULT Coerced(OleVariant& r, float* out) noexcept;
+HRESULT Coerced(OleVariant& r, WideString* out) noexcept;
+
+inline HRESULT Result(OleVariant& r, WordBool* out) noexcept {
+  if (out && r.VType() == VT_BOOL) {
+    *out = r.ToBool() ? WordTrue : WordFalse;
+    return S_OK;
+  }
+  return Coerced(r, out);
+}
+inline HRESULT Result(OleVariant& r, std::int32_t* out) noexcept {
+  if (out && r.VType() == VT_I4) {
+    *out = r.ToInt32();
+    return S_OK;
+  }
+  return Coerced(r, out);
+}
+inline HRESULT Result(OleVariant& r, std::uint32_t* out) noexcept {
+  if (out && r.VType() == VT_I4) {
+    *out = static_cast<std::uint32_t>(r.ToInt32());
+    return S_OK;
+  }
+  return Coerced(r, out);
+}
+inline HRESULT Result(OleVariant& r, double* out) noexcept {
+  if (out && r.VType() == VT_R8) {
+    *out = r.ToDouble();
+    return S_OK;
+  }
+  return Coerced(r, out);
+}
+inline HRESULT Result(OleVariant& r, float* out) noexcept {
+  if (out && r.VType() == VT_R4) {
+    *out = r.ToSingle();
+    return S_OK;
+  }
+  return Coerced(r, out);
+}
+inline HRESULT Result(OleVariant& r, WideString* out) noexcept {
+  return Coerced(r, out);
+}
 HRESULT Result(OleVariant& r, OleVariant* out) noexcept;
 // The object a VT_DISPATCH / VT_UNKNOWN result holds (null for nothing, VT_EMPTY included).
 HRESULT ResultObject(OleVariant& r, IUnknown** out) noexcept;
@@ -73,9 +114,23 @@ template <class I> HRESULT Result(OleVariant& r, I** out) noexcept {
 
 // ---- The calls -------------------------------------------------------------------------------------
 
+// The scalar results a read takes in one call (InvokeMemberGet): the variant type each is answered as.
+template <class T> constexpr VARTYPE ScalarResult = VT_EMPTY; // none: the read coerces here
+template <> constexpr VARTYPE ScalarResult<WordBool> = VT_BOOL;
+template <> constexpr VARTYPE ScalarResult<std::int32_t> = VT_I4;
+template <> constexpr VARTYPE ScalarResult<std::uint32_t> = VT_I4; // an enumeration's bits
+template <> constexpr VARTYPE ScalarResult<double> = VT_R8;
+template <> constexpr VARTYPE ScalarResult<float> = VT_R4;
+
+template <class T> HRESULT CoercedScalar(OleVariant& r, void* out) noexcept {
+  return Coerced(r, static_cast<T*>(out));
+}
+
 // self and key: the object and its typed interface's identifier (see InvokeMember).
 template <class T, class... A>
 HRESULT Get(IDispatch* self, const void* key, const TDispMember& m, LCID lcid, T* out, const A&... args) {
+  if constexpr (sizeof...(A) == 0 && ScalarResult<T> != VT_EMPTY)
+    return InvokeMemberGet(self, key, m, lcid, ScalarResult<T>, out, &CoercedScalar<T>);
   if (!out) return E_POINTER;
   OleVariant r;
   HRESULT hr;

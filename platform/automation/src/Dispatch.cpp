@@ -136,27 +136,41 @@ void DispatchInvokeError(HRESULT hr, const EXCEPINFO& info) {
   OleError(code);
 }
 
-HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
-                     LCID lcid, std::span<OleVariant> args, OleVariant* result) noexcept {
+namespace {
+
+// The first call of a member on an object: its name resolved by GetIDsOfNames, kept while the object is
+// held. Out of the way of the calls that find their DISPID kept.
+HRESULT ResolveMember(IDispatch* self, const void* typeKey, const TDispMember& member, DISPID& id) noexcept {
+  OleNamePtr names[1] = {OleNameArg(member.Name)};
+  const HRESULT hr = self->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
+  if (hr == DISP_E_UNKNOWNNAME) {
+    ClearErrorInfo();
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  if (FAILED(hr)) return hr;
+  KeepDispId(self, typeKey, member.Slot, id); // only what the object answered: an unknown name may
+                                              // become known (a newer server)
+  return S_OK;
+}
+
+} // namespace
+
+namespace {
+
+// InvokeMember's body, written once for it and for InvokeMemberGet: each instantiation has one caller,
+// which it becomes part of. done(hr) gives the result of a call the object answered with success.
+template <class Done>
+HRESULT CallMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
+                   LCID lcid, std::span<OleVariant> args, OleVariant* result, Done done) noexcept {
   if (!self) return E_POINTER;
   DISPID id = DISPID_UNKNOWN;
-  HRESULT hr = S_OK;
-  if (!CachedDispId(self, typeKey, member.Slot, id)) {
-    OleNamePtr names[1] = {OleNameArg(member.Name)};
-    hr = self->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
-    if (hr == DISP_E_UNKNOWNNAME) {
-      ClearErrorInfo();
-      return DISP_E_MEMBERNOTFOUND;
-    }
-    if (FAILED(hr)) return hr;
-    KeepDispId(self, typeKey, member.Slot, id); // only what the object answered: an unknown name may
-                                                // become known (a newer server)
-  }
+  if (!CachedDispId(self, typeKey, member.Slot, id))
+    if (const HRESULT hr = ResolveMember(self, typeKey, member, id); FAILED(hr)) return hr;
   const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   const std::size_t n = args.size();
   if (put && n == 0) return DISP_E_BADPARAMCOUNT;
   // Declared order reversed is the last-first block, a put's value (declared last) coming first.
-  std::reverse(args.begin(), args.end());
+  if (n > 1) std::reverse(args.begin(), args.end());
   DISPID named = DISPID_PROPERTYPUT;
   DISPPARAMS dp{};
   dp.rgvarg = n ? args.data() : nullptr;
@@ -167,12 +181,36 @@ HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& me
   }
   EXCEPINFO info{};
   std::uint32_t argErr = ~0u;
-  hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : result, &info, &argErr);
-  if (FAILED(hr)) {
-    hr = InvokeFailure(hr, info, argErr, dp.cArgs);
-    ClearExcepInfo(info);
-  }
-  return hr;
+  const HRESULT hr = self->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : result, &info, &argErr);
+  if (SUCCEEDED(hr)) return done(hr);
+  const HRESULT code = InvokeFailure(hr, info, argErr, dp.cArgs);
+  ClearExcepInfo(info);
+  return code;
+}
+
+} // namespace
+
+HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
+                     LCID lcid, std::span<OleVariant> args, OleVariant* result) noexcept {
+  return CallMember(self, typeKey, member, flags, lcid, args, result, [](HRESULT hr) { return hr; });
+}
+
+HRESULT InvokeMemberGet(IDispatch* self, const void* typeKey, const TDispMember& member, LCID lcid, VARTYPE vt,
+                        void* out, TResultCoercion coerce) noexcept {
+  if (!out) return E_POINTER;
+  OleVariant r;
+  return CallMember(self, typeKey, member, DISPATCH_PROPERTYGET, lcid, {}, &r, [&](HRESULT) {
+    if (r.VType() == vt) {
+      switch (vt) {
+      case VT_BOOL: *static_cast<WordBool*>(out) = r.ToBool() ? WordTrue : WordFalse; return S_OK;
+      case VT_I4: *static_cast<std::int32_t*>(out) = r.ToInt32(); return S_OK;
+      case VT_R8: *static_cast<double*>(out) = r.ToDouble(); return S_OK;
+      case VT_R4: *static_cast<float*>(out) = r.ToSingle(); return S_OK;
+      default: break;
+      }
+    }
+    return coerce(r, out);
+  });
 }
 
 // ---- DISPIDs of held objects ------------------------------------------------------------------
@@ -196,24 +234,30 @@ struct HeldEntry {
 
 struct HeldTable {
   std::unordered_map<HeldKey, HeldEntry, HeldKeyHash> Entries;
-  // The entry found last: calls come in runs on one object.
-  HeldKey LastKey{nullptr, nullptr};
-  HeldEntry* Last = nullptr;
-
-  HeldEntry* Find(const void* object, const void* type) noexcept {
-    const HeldKey key{object, type};
-    if (Last && LastKey == key) return Last;
-    auto it = Entries.find(key);
-    if (it == Entries.end()) return nullptr;
-    LastKey = key;
-    Last = &it->second;
-    return Last;
-  }
 };
 
 HeldTable& Held() {
   static HeldTable* table = new HeldTable; // held references may outlive static destruction
   return *table;
+}
+
+// The entry found last: calls come in runs on one object, and such a call then reads these three words
+// and its slot, no table. Constant-initialised, so no guard is read on the way; the entries are nodes,
+// whose addresses stay while they are in the table.
+struct LastHeld {
+  const void* Object = nullptr;
+  const void* Type = nullptr;
+  HeldEntry* Entry = nullptr;
+};
+constinit LastHeld LastFound;
+
+HeldEntry* FindHeld(const void* object, const void* type) noexcept {
+  if (LastFound.Entry && LastFound.Object == object && LastFound.Type == type) return LastFound.Entry;
+  HeldTable& t = Held();
+  auto it = t.Entries.find(HeldKey{object, type});
+  if (it == t.Entries.end()) return nullptr;
+  LastFound = LastHeld{object, type, &it->second};
+  return LastFound.Entry;
 }
 
 } // namespace
@@ -231,7 +275,7 @@ void UnholdDispatchObject(const void* object, const void* typeKey) noexcept {
   HeldTable& t = Held();
   auto it = t.Entries.find(HeldKey{object, typeKey});
   if (it == t.Entries.end() || --it->second.Holders != 0) return;
-  if (t.Last == &it->second) t.Last = nullptr;
+  if (LastFound.Entry == &it->second) LastFound = LastHeld{};
   t.Entries.erase(it);
 }
 
@@ -242,14 +286,17 @@ std::size_t HeldDispatchObjects() noexcept {
 namespace {
 
 bool CachedDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID& id) noexcept {
-  HeldEntry* e = Held().Find(object, typeKey);
-  if (!e || slot >= e->Ids.size() || e->Ids[slot] == DISPID_UNKNOWN) return false;
+  // the entry found last is read here, the table only for another object
+  HeldEntry* e = LastFound.Entry && LastFound.Object == object && LastFound.Type == typeKey
+                     ? LastFound.Entry
+                     : FindHeld(object, typeKey);
+  if (!e || slot >= e->Ids.size()) return false;
   id = e->Ids[slot];
-  return true;
+  return id != DISPID_UNKNOWN;
 }
 
 void KeepDispId(const void* object, const void* typeKey, std::uint16_t slot, DISPID id) noexcept {
-  HeldEntry* e = Held().Find(object, typeKey);
+  HeldEntry* e = FindHeld(object, typeKey);
   if (!e) return;
   try {
     if (slot >= e->Ids.size()) e->Ids.resize(slot + 1u, DISPID_UNKNOWN);

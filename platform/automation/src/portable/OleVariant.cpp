@@ -252,8 +252,7 @@ void* OleVariant::RefPtr() const {
   return FRef;
 }
 
-std::int32_t OleVariant::ToInt32() const {
-  if (FType == VT_I4) return FI4;
+std::int32_t OleVariant::CoercedInt32() const {
   return Coerce(*this, VT_I4, "Integer").FI4;
 }
 std::int16_t OleVariant::ToInt16() const {
@@ -268,12 +267,10 @@ std::uint32_t OleVariant::ToUInt32() const {
   if (FType == VT_UI4) return FUI4;
   return Coerce(*this, VT_UI4, "LongWord").FUI4;
 }
-float OleVariant::ToSingle() const {
-  if (FType == VT_R4) return FR4;
+float OleVariant::CoercedSingle() const {
   return Coerce(*this, VT_R4, "Single").FR4;
 }
-double OleVariant::ToDouble() const {
-  if (FType == VT_R8) return FR8;
+double OleVariant::CoercedDouble() const {
   return Coerce(*this, VT_R8, "Double").FR8;
 }
 double OleVariant::ToDate() const {
@@ -284,15 +281,18 @@ Currency OleVariant::ToCurrency() const {
   if (FType == VT_CY) return Currency{FI8};
   return Currency{Coerce(*this, VT_CY, "Currency").FI8};
 }
-bool OleVariant::ToBool() const {
-  if (FType == VT_BOOL) return FBool != 0;
+bool OleVariant::CoercedBool() const {
   return Coerce(*this, VT_BOOL, "Boolean").FBool != 0;
 }
-WideString OleVariant::ToWideString() const {
+WideString OleVariant::ToWideString() const& {
   if (FType == VT_BSTR) return FBstr->Text;
   OleVariant r = Coerce(*this, VT_BSTR, "OleStr");
   if (r.FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(r.FBstr->Text); // ours alone
   return r.FBstr->Text;
+}
+WideString OleVariant::ToWideString() && {
+  if (FType == VT_BSTR && FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(FBstr->Text);
+  return std::as_const(*this).ToWideString();
 }
 std::string OleVariant::ToString() const {
   if (FType == VT_BSTR) return Utf16ToUtf8(FBstr->Text);

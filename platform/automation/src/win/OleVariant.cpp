@@ -235,8 +235,7 @@ HRESULT detail::SystemChangeType(OleVariant& out, const OleVariant& in, VARTYPE 
   return hr;
 }
 
-std::int32_t OleVariant::ToInt32() const {
-  if (vt == VT_I4) return lVal;
+std::int32_t OleVariant::CoercedInt32() const {
   return Coerce(*this, VT_I4, "Integer").lVal;
 }
 std::int16_t OleVariant::ToInt16() const {
@@ -251,12 +250,10 @@ std::uint32_t OleVariant::ToUInt32() const {
   if (vt == VT_UI4) return ulVal;
   return Coerce(*this, VT_UI4, "LongWord").ulVal;
 }
-float OleVariant::ToSingle() const {
-  if (vt == VT_R4) return fltVal;
+float OleVariant::CoercedSingle() const {
   return Coerce(*this, VT_R4, "Single").fltVal;
 }
-double OleVariant::ToDouble() const {
-  if (vt == VT_R8) return dblVal;
+double OleVariant::CoercedDouble() const {
   return Coerce(*this, VT_R8, "Double").dblVal;
 }
 double OleVariant::ToDate() const {
@@ -267,13 +264,15 @@ Currency OleVariant::ToCurrency() const {
   if (vt == VT_CY) return Currency{cyVal.int64};
   return Currency{Coerce(*this, VT_CY, "Currency").cyVal.int64};
 }
-bool OleVariant::ToBool() const {
-  if (vt == VT_BOOL) return boolVal != 0;
+bool OleVariant::CoercedBool() const {
   return Coerce(*this, VT_BOOL, "Boolean").boolVal != 0;
 }
-WideString OleVariant::ToWideString() const {
+WideString OleVariant::ToWideString() const& {
   if (vt == VT_BSTR) return WideString(BstrView(bstrVal));
   return WideString(BstrView(Coerce(*this, VT_BSTR, "OleStr").bstrVal));
+}
+WideString OleVariant::ToWideString() && {
+  return std::as_const(*this).ToWideString(); // a BSTR is converted either way
 }
 std::string OleVariant::ToString() const {
   if (vt == VT_BSTR) return Utf16ToUtf8(BstrView(bstrVal));

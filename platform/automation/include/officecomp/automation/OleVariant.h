@@ -307,19 +307,45 @@ public:
   // Strings: integers in decimal, reals as FloatToStr (Single with 7 significant digits), currency
   // exactly, dates as DateTimeToStr, booleans "True"/"False", empty "".
   // Null, errors, arrays and interfaces without a default member raise EVariantTypeCastError.
-  std::int32_t ToInt32() const;
+  // A variant of the asked type itself is read inline; every other goes through the coercion.
+#if OFFICECOMP_AUTOMATION_WINDOWS
+  std::int32_t ToInt32() const {
+    return vt == VT_I4 ? lVal : CoercedInt32();
+  }
+  float ToSingle() const {
+    return vt == VT_R4 ? fltVal : CoercedSingle();
+  }
+  double ToDouble() const {
+    return vt == VT_R8 ? dblVal : CoercedDouble();
+  }
+  bool ToBool() const {
+    return vt == VT_BOOL ? boolVal != 0 : CoercedBool();
+  }
+#else
+  std::int32_t ToInt32() const {
+    return FType == VT_I4 ? FI4 : CoercedInt32();
+  }
+  float ToSingle() const {
+    return FType == VT_R4 ? FR4 : CoercedSingle();
+  }
+  double ToDouble() const {
+    return FType == VT_R8 ? FR8 : CoercedDouble();
+  }
+  bool ToBool() const {
+    return FType == VT_BOOL ? FBool != 0 : CoercedBool();
+  }
+#endif
   std::int16_t ToInt16() const;
   std::int64_t ToInt64() const;
   std::uint32_t ToUInt32() const;
-  float ToSingle() const;
-  double ToDouble() const;
   double ToDate() const;
   Currency ToCurrency() const;
-  bool ToBool() const;
   WordBool ToWordBool() const {
     return ToBool() ? WordTrue : WordFalse;
   }
-  WideString ToWideString() const;
+  WideString ToWideString() const&;
+  // The same from a variant that is going: its text is moved out when the variant alone holds it.
+  WideString ToWideString() &&;
   std::string ToString() const; // UTF-8
   // Empty gives null; dispatch as is; unknown through QueryInterface (not answering raises).
   ComPtr<IDispatch> ToDispatch() const;
@@ -361,6 +387,11 @@ private:
            (t & (VT_ARRAY | VT_BYREF)) == VT_ARRAY;
   }
   void ReleaseSlow() noexcept;
+  // The coercions of ToInt32, ToSingle, ToDouble and ToBool from any other type.
+  std::int32_t CoercedInt32() const;
+  float CoercedSingle() const;
+  double CoercedDouble() const;
+  bool CoercedBool() const;
   friend class OleVariantAccess;
 
 #if !OFFICECOMP_AUTOMATION_WINDOWS
@@ -512,6 +543,9 @@ struct DISPPARAMS {
 
 // What a failing Invoke (DISP_E_EXCEPTION) tells about the failure.
 struct EXCEPINFO {
+  // Every field starts at its initial value; the constructor is the class's own so that `EXCEPINFO
+  // info{};` on every call sets those fields only, not the whole block as well.
+  EXCEPINFO() noexcept {}
   std::uint16_t wCode = 0;
   WideString bstrSource;
   WideString bstrDescription;
