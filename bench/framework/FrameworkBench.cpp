@@ -1,8 +1,10 @@
-// Cost of destroying an owner of N components (linear: siblings dying with their owner are not told),
-// and form-file writing and reading in components/s and bytes/s, text and binary; building N plain
-// components in code and reading forms of N components of each kind (plain, listening for removals,
-// the Excel application component when it is built): each must be linear, and after the runs the
-// program prints the ratio of 10,000 to 1,000 for each (10 is linear; 12 is the limit we hold to).
+// Cost of destroying an owner of N components of each kind (plain, listening for removals, and the
+// Excel and Word components when they are built: siblings dying with their owner are not told, and a
+// component leaves its parent's lists from their end), and form-file writing and reading in
+// components/s and bytes/s, text and binary; building N plain components in code and reading forms of N
+// components of each kind (plain, listening for removals, the Excel application component): each must
+// be linear, and after the runs the program prints the ratio of 10,000 to 1,000 for each (10 is linear;
+// 12 is the limit we hold to). The heap is kept across the runs (KeepHeap.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,8 +15,14 @@
 
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
+#include "../KeepHeap.h"
 #ifdef OFFICECOMP_BENCH_EXCEL
 #include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/excel/ExcelWorkbook.h"
+#include "officecomp/excel/ExcelWorksheet.h"
+#endif
+#ifdef OFFICECOMP_BENCH_WORD
+#include "officecomp/word/WordApplication.h"
 #endif
 
 namespace officecomp {
@@ -98,19 +106,6 @@ template <class Item = TBenchItem> std::unique_ptr<TComponent> MakeForm(int n) {
   return form;
 }
 
-void BM_DestroyOwner(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto form = MakeForm(n);
-    state.ResumeTiming();
-    form.reset();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-  state.SetComplexityN(n);
-}
-BENCHMARK(BM_DestroyOwner)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
-
 // The two formats, each as a pair of writer and reader.
 struct TText {
   static std::string Write(TComponent* root) { return ComponentToText(root); }
@@ -180,6 +175,65 @@ struct TListeningForm {
 struct TExcelForm {
   static std::unique_ptr<TComponent> Make(int n) { return MakeExcelForm(n); }
 };
+// Inactive workbook components below one application component: each is the application's
+// free-notification partner.
+struct TExcelWorkbookForm {
+  static std::unique_ptr<TComponent> Make(int n) {
+    auto form = std::make_unique<TComponent>(nullptr);
+    auto* app = new excel::TExcelApplication(form.get());
+    app->SetName("ExcelApplication");
+    for (int i = 0; i < n; ++i) {
+      auto* book = new excel::TExcelWorkbook(form.get());
+      book->SetName("ExcelWorkbook" + std::to_string(i));
+      book->SetParent(app);
+    }
+    return form;
+  }
+};
+struct TExcelWorksheetForm {
+  static std::unique_ptr<TComponent> Make(int n) {
+    auto form = std::make_unique<TComponent>(nullptr);
+    for (int i = 0; i < n; ++i)
+      (new excel::TExcelWorksheet(form.get()))->SetName("ExcelWorksheet" + std::to_string(i));
+    return form;
+  }
+};
+#endif
+#ifdef OFFICECOMP_BENCH_WORD
+struct TWordForm {
+  static std::unique_ptr<TComponent> Make(int n) {
+    auto form = std::make_unique<TComponent>(nullptr);
+    for (int i = 0; i < n; ++i) {
+      auto* app = new word::TWordApplication(form.get());
+      app->SetName("WordApplication" + std::to_string(i));
+      app->SetCaption(u"Quarterly report");
+    }
+    return form;
+  }
+};
+#endif
+
+// Destroying an owner of N components of one kind: siblings dying with their owner are not told, and a
+// component leaving a partner of many (its parent) finds itself at the end of the partner's list.
+template <class Form> void BM_Destroy(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = Form::Make(n);
+    state.ResumeTiming();
+    form.reset();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Destroy<TPlainForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Destroy<TListeningForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+#ifdef OFFICECOMP_BENCH_EXCEL
+BENCHMARK(BM_Destroy<TExcelForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Destroy<TExcelWorkbookForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Destroy<TExcelWorksheetForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+#endif
+#ifdef OFFICECOMP_BENCH_WORD
+BENCHMARK(BM_Destroy<TWordForm>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 #endif
 
 // Reading a form of plain components (made by their class factory, which knows they do not listen),
@@ -239,13 +293,19 @@ public:
 } // namespace officecomp
 
 int main(int argc, char** argv) {
+  officecomp::bench::KeepHeapAcrossRuns();
   benchmark::Initialize(&argc, argv);
   officecomp::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\ngrowth from 1,000 to 10,000 components (10 is linear; repeat the runs for medians):\n");
   const char* const names[][2] = {
       {"BM_BuildPlain", "building plain components in code"},
-      {"BM_DestroyOwner", "destroying their owner"},
+      {"BM_Destroy<TPlainForm>", "destroying an owner of plain components"},
+      {"BM_Destroy<TListeningForm>", "destroying an owner of components listening for removals"},
+      {"BM_Destroy<TExcelForm>", "destroying an owner of Excel application components"},
+      {"BM_Destroy<TExcelWorkbookForm>", "destroying an owner of Excel workbook components"},
+      {"BM_Destroy<TExcelWorksheetForm>", "destroying an owner of Excel worksheet components"},
+      {"BM_Destroy<TWordForm>", "destroying an owner of Word application components"},
       {"BM_Read<TText, TPlainForm>", "reading plain components, text"},
       {"BM_Read<TBinary, TPlainForm>", "reading plain components, binary"},
       {"BM_Read<TText, TListeningForm>", "reading components listening for removals, text"},
@@ -257,7 +317,7 @@ int main(int argc, char** argv) {
     auto small = reporter.Times.find(std::string(name) + "/1000");
     auto large = reporter.Times.find(std::string(name) + "/10000");
     if (small == reporter.Times.end() || large == reporter.Times.end() || small->second == 0) continue;
-    std::printf("  %-52s %5.1f  (%.3g ms / %.3g ms)\n", text, large->second / small->second, large->second,
+    std::printf("  %-60s %5.1f  (%.3g ms / %.3g ms)\n", text, large->second / small->second, large->second,
                 small->second);
   }
   benchmark::Shutdown();

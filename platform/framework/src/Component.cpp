@@ -221,6 +221,10 @@ void TComponent::Remove(TComponent* AComponent) {
   auto drop = [AComponent](std::vector<TComponent*>& list, bool& in) {
     if (!in) return;
     in = false;
+    if (list.back() == AComponent) { // the usual case: an owner destroys its components last first
+      list.pop_back();
+      return;
+    }
     auto at = std::lower_bound(list.begin(), list.end(), AComponent->FSeq,
                                [](const TComponent* c, std::uint64_t seq) { return c->FSeq < seq; });
     if (at != list.end() && *at == AComponent) list.erase(at);
@@ -257,10 +261,8 @@ void TComponent::NotifySiblings(TComponent* AComponent, TOperation Operation) {
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent) {
-    auto& mine = FFreeNotifies;
-    if (std::find(mine.begin(), mine.end(), AComponent) != mine.end()) RemoveFreeNotification(AComponent);
-  }
+  if (Operation == opRemove && AComponent && !FFreeNotifies.empty() && IsFreeNotificationPartner(AComponent))
+    RemoveFreeNotification(AComponent);
   NotifySiblings(AComponent, Operation);
 }
 
@@ -320,7 +322,13 @@ void TComponent::DestroyComponents() {
 
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (!AComponent || AComponent == this) return;
-  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
+  if (!IsFreeNotificationPartner(AComponent)) {
+    // room on both sides first (growing as push_back would): a link is always in both lists
+    auto room = [](std::vector<TComponent*>& list) {
+      if (list.size() == list.capacity()) list.reserve(list.empty() ? 4 : list.size() * 2);
+    };
+    room(FFreeNotifies);
+    room(AComponent->FFreeNotifies);
     FFreeNotifies.push_back(AComponent);
     AComponent->FFreeNotifies.push_back(this);
     ReachChanged();
@@ -328,11 +336,23 @@ void TComponent::FreeNotification(TComponent* AComponent) {
   }
 }
 
+bool TComponent::IsFreeNotificationPartner(const TComponent* AComponent) const noexcept {
+  // Each link is in both lists: the shorter one says (a parent of many components asks the one that
+  // goes, which has a partner or two).
+  const auto& mine = FFreeNotifies;
+  const auto& theirs = AComponent->FFreeNotifies;
+  if (mine.size() <= theirs.size()) return std::find(mine.rbegin(), mine.rend(), AComponent) != mine.rend();
+  return std::find(theirs.rbegin(), theirs.rend(), this) != theirs.rend();
+}
+
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   if (!AComponent) return;
+  // A link is in each list once; the newest links are looked at first, as components usually go in
+  // the reverse order of their making.
   auto drop = [](TComponent* from, TComponent* c) {
     auto& list = from->FFreeNotifies;
-    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    auto it = std::find(list.rbegin(), list.rend(), c);
+    if (it != list.rend()) list.erase(std::next(it).base());
     from->ReachChanged();
   };
   drop(this, AComponent);

@@ -155,6 +155,8 @@ private:
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifySiblings(TComponent* AComponent, TOperation Operation);
+  // Whether this component and AComponent are linked by FreeNotification.
+  bool IsFreeNotificationPartner(const TComponent* AComponent) const noexcept;
 
   // The owned components by name, compared case-insensitively: open addressing over the names'
   // hashes, one slot of hash and component per named component (the name is the component's own), so
