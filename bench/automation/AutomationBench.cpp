@@ -1,9 +1,13 @@
 // Costs on the runtime's hot paths: making and copying variants (a short string against
 // std::u16string, measured in the same run; the program prints both ratios at the end), coercing
-// them, a late-bound call with arguments, and firing an event with a by-reference Cancel to a
-// connected sink.
+// them, numbers to text and back through a variant and StringToWide (each against <charconv> or a
+// widening copy in the same run, ratios printed at the end), a late-bound call with arguments, and
+// firing an event with a by-reference Cancel to a connected sink.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -145,6 +149,164 @@ void BM_FireWithCancel(benchmark::State& state) {
 }
 BENCHMARK(BM_FireWithCancel);
 
+// ---- Variants and text: numbers to text and back, against <charconv> with the widening ----------------
+
+constexpr std::size_t kValues = 1024;
+
+std::uint64_t Next(std::uint64_t& state) {
+  state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+  return state;
+}
+
+// Integers of 1 to 10 digits, a quarter negative; doubles as properties hold them, short decimals and
+// full-precision values (the values of base_bench).
+const std::vector<std::int32_t>& Integers() {
+  static const std::vector<std::int32_t> values = [] {
+    std::vector<std::int32_t> v;
+    std::uint64_t s = 42;
+    for (std::size_t i = 0; i < kValues; ++i) {
+      std::int64_t limit = 1;
+      for (std::uint64_t d = Next(s) % 10; d > 0; --d)
+        limit *= 10;
+      auto x = static_cast<std::int32_t>(
+          Next(s) % static_cast<std::uint64_t>(std::min<std::int64_t>(limit, 2147483647)));
+      v.push_back(i % 4 == 0 ? -x : x);
+    }
+    return v;
+  }();
+  return values;
+}
+const std::vector<double>& Doubles() {
+  static const std::vector<double> values = [] {
+    std::vector<double> v;
+    std::uint64_t s = 7;
+    for (std::size_t i = 0; i < kValues; ++i) {
+      double scale = 1;
+      for (std::uint64_t d = Next(s) % 12; d > 0; --d)
+        scale *= 10;
+      double x = i % 2 ? static_cast<double>(Next(s) % 100000) / scale
+                       : static_cast<double>(Next(s) >> 11) / 9007199254740992.0 * scale;
+      v.push_back(i % 5 == 0 ? -x : x);
+    }
+    return v;
+  }();
+  return values;
+}
+// The same values as string variants, in the variant's text form.
+template <class T> std::vector<OleVariant> TextsOf(const std::vector<T>& values) {
+  std::vector<OleVariant> texts;
+  for (T v : values)
+    texts.emplace_back(OleVariant(v).ToWideString());
+  return texts;
+}
+
+// The baselines: <charconv> on a stack buffer, each character widened into the WideString, and back.
+WideString Widened(const char* first, const char* last) {
+  return WideString(first, last);
+}
+template <class T> T FromNarrowed(const OleVariant& text) {
+  const std::u16string_view w = text.AsBstr();
+  char buf[64];
+  const std::size_t n = std::min(w.size(), sizeof buf);
+  for (std::size_t i = 0; i < n; ++i)
+    buf[i] = static_cast<char>(w[i]);
+  T v{};
+  std::from_chars(buf, buf + n, v);
+  return v;
+}
+
+void BM_Int32ToText(benchmark::State& state) {
+  for (auto _ : state)
+    for (std::int32_t v : Integers())
+      benchmark::DoNotOptimize(OleVariant(v).ToWideString());
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_Int32ToText);
+
+void BM_Int32ToCharsWidened(benchmark::State& state) {
+  char buf[24];
+  for (auto _ : state)
+    for (std::int32_t v : Integers()) {
+      auto r = std::to_chars(buf, buf + sizeof buf, v);
+      benchmark::DoNotOptimize(Widened(buf, r.ptr));
+    }
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_Int32ToCharsWidened);
+
+void BM_TextToInt32(benchmark::State& state) {
+  const std::vector<OleVariant> texts = TextsOf(Integers());
+  for (auto _ : state)
+    for (const OleVariant& t : texts)
+      benchmark::DoNotOptimize(t.ToInt32());
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_TextToInt32);
+
+void BM_NarrowedFromCharsInt32(benchmark::State& state) {
+  const std::vector<OleVariant> texts = TextsOf(Integers());
+  for (auto _ : state)
+    for (const OleVariant& t : texts)
+      benchmark::DoNotOptimize(FromNarrowed<std::int32_t>(t));
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_NarrowedFromCharsInt32);
+
+void BM_DoubleToText(benchmark::State& state) {
+  for (auto _ : state)
+    for (double v : Doubles())
+      benchmark::DoNotOptimize(OleVariant(v).ToWideString());
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_DoubleToText);
+
+// The variant's text of a Double has 15 significant digits.
+void BM_DoubleToCharsWidened(benchmark::State& state) {
+  char buf[40];
+  for (auto _ : state)
+    for (double v : Doubles()) {
+      auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+      benchmark::DoNotOptimize(Widened(buf, r.ptr));
+    }
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_DoubleToCharsWidened);
+
+void BM_TextToDouble(benchmark::State& state) {
+  const std::vector<OleVariant> texts = TextsOf(Doubles());
+  for (auto _ : state)
+    for (const OleVariant& t : texts)
+      benchmark::DoNotOptimize(t.ToDouble());
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_TextToDouble);
+
+void BM_NarrowedFromCharsDouble(benchmark::State& state) {
+  const std::vector<OleVariant> texts = TextsOf(Doubles());
+  for (auto _ : state)
+    for (const OleVariant& t : texts)
+      benchmark::DoNotOptimize(FromNarrowed<double>(t));
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+BENCHMARK(BM_NarrowedFromCharsDouble);
+
+// StringToWide of ASCII text (36 characters, a path), against copying it widened character by character.
+const std::string AsciiText = "C:\\Reports\\2026\\Quarterly sales.xlsx";
+
+void BM_StringToWide(benchmark::State& state) {
+  const std::string& text = AsciiText;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(StringToWide(text));
+}
+BENCHMARK(BM_StringToWide);
+
+void BM_WideningCopy(benchmark::State& state) {
+  const std::string& text = AsciiText;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(WideString(text.begin(), text.end()));
+}
+BENCHMARK(BM_WideningCopy);
+
 // Prints as usual and remembers each benchmark's time per iteration (the median when repeated).
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -171,6 +333,13 @@ int main(int argc, char** argv) {
   };
   std::printf("\nshort string variant / std::u16string: make %.2f, copy %.2f\n",
               ratio("BM_MakeString", "BM_MakeU16String"), ratio("BM_CopyString", "BM_CopyU16String"));
+  std::printf("variant and text / <charconv> with the widening (target: at most 2):\n");
+  std::printf("  Integer to text %.2f, text to Integer %.2f, Double to text %.2f, text to Double %.2f\n",
+              ratio("BM_Int32ToText", "BM_Int32ToCharsWidened"), ratio("BM_TextToInt32", "BM_NarrowedFromCharsInt32"),
+              ratio("BM_DoubleToText", "BM_DoubleToCharsWidened"),
+              ratio("BM_TextToDouble", "BM_NarrowedFromCharsDouble"));
+  std::printf("StringToWide of %zu ASCII characters / a widening copy (target: at most 1.5): %.2f\n",
+              officecomp::AsciiText.size(), ratio("BM_StringToWide", "BM_WideningCopy"));
   benchmark::Shutdown();
   return 0;
 }

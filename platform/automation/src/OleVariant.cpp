@@ -4,6 +4,7 @@
 #include "officecomp/automation/OleVariant.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -131,6 +132,22 @@ std::int64_t CyToInt(std::int64_t c) {
   return q;
 }
 
+// Texts of numbers are short: one of at most this many characters, all ASCII, is parsed from a copy
+// on the stack.
+constexpr std::size_t TextNumberLength = 64;
+
+// The ASCII text w narrowed into buf (TextNumberLength characters): its length, or 0 when w is empty,
+// longer or not ASCII.
+std::size_t NarrowAscii(std::u16string_view w, char* buf) noexcept {
+  if (w.size() > TextNumberLength) return 0;
+  char16_t any = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    any |= w[i];
+    buf[i] = static_cast<char>(w[i]);
+  }
+  return any < 0x80 ? w.size() : 0;
+}
+
 bool ParseInteger(std::string_view s, std::int64_t& out) {
   // decimal only: '$' and "0x" prefixes are the framework's StrToInt, not a variant coercion
   std::string_view t = Trim(s);
@@ -146,7 +163,15 @@ HRESULT DefaultValue(IDispatch* disp, OleVariant& out);
 HRESULT ToNumber(const OleVariant& v, Number& n, bool allowBoolText, int depth = 0);
 
 HRESULT TextToNumber(std::u16string_view w, Number& n, bool allowBoolText) {
-  std::string s = Utf16ToUtf8(w);
+  char narrow[TextNumberLength];
+  std::string wide; // a long or non-ASCII text, in UTF-8
+  std::string_view s;
+  if (const std::size_t len = NarrowAscii(w, narrow)) {
+    s = std::string_view(narrow, len);
+  } else {
+    wide = Utf16ToUtf8(w);
+    s = wide;
+  }
   std::int64_t i = 0;
   double d = 0;
   if (ParseInteger(s, i)) {
@@ -391,6 +416,68 @@ std::string CurrencyText(std::int64_t c) {
   return negative ? "-" + s : s;
 }
 
+} // namespace
+
+// The text of a number as ToText gives it, in ASCII: the end of the text in buf, null for no number.
+char* detail::NumberChars(const OleVariant& v, char* buf) {
+  switch (v.VType()) {
+  case VT_I4: return IntToChars(buf, static_cast<std::int32_t>(OleVariantAccess::Bits(v)));
+  case VT_R4: return FloatToChars(buf, v.AsR4(), 7);
+  case VT_R8: return FloatToChars(buf, v.AsR8());
+  case VT_UI1:
+  case VT_UI2:
+  case VT_UI4:
+  case VT_UINT:
+  case VT_UI8:
+  case VT_I1:
+  case VT_I2:
+  case VT_INT:
+  case VT_I8: {
+    Number n;
+    ToNumber(v, n, false);
+    return n.K == Number::UInt ? std::to_chars(buf, buf + NumberTextSize, n.U).ptr : IntToChars(buf, n.I);
+  }
+  default: return nullptr;
+  }
+}
+
+bool detail::TextInteger(std::u16string_view text, std::int64_t& out) noexcept {
+  // The usual text, an optional '-' and up to 18 digits with nothing around them, is read here.
+  const std::size_t n = text.size();
+  const std::size_t first = n && text[0] == u'-' ? 1 : 0;
+  if (first < n && n - first <= 18) {
+    std::int64_t v = 0;
+    bool digits = true;
+    for (std::size_t i = first; i < n; ++i) {
+      const unsigned d = static_cast<unsigned>(text[i]) - u'0';
+      digits &= d <= 9;
+      v = v * 10 + static_cast<std::int64_t>(d);
+    }
+    if (digits) {
+      out = first ? -v : v;
+      return true;
+    }
+  }
+  char narrow[TextNumberLength];
+  const std::size_t len = NarrowAscii(text, narrow);
+  return len && ParseInteger(std::string_view(narrow, len), out);
+}
+
+bool detail::TextReal(std::u16string_view text, double& out) noexcept {
+  char narrow[TextNumberLength];
+  const std::size_t len = NarrowAscii(text, narrow);
+  if (!len) return false;
+  const std::string_view s(narrow, len);
+  // An integer's text reads as the integer converted, which is what the parse of the number gives,
+  // but for a negative zero: "-0" is 0.
+  if (!TryStrToFloat(s, out)) return false;
+  if (out == 0 && std::signbit(out))
+    if (std::int64_t i = 0; ParseInteger(s, i)) out = 0;
+  return true;
+}
+
+namespace {
+
 // The text of a dereferenced variant (UTF-8).
 HRESULT ToText(const OleVariant& v, std::string& out, int depth = 0) {
   switch (v.VType()) {
@@ -503,6 +590,10 @@ HRESULT Convert(const OleVariant& in, VARTYPE vt, OleVariant& out) {
     }
     return DISP_E_TYPEMISMATCH;
   case VT_BSTR: {
+    if (char digits[NumberTextSize]; char* end = NumberChars(*s, digits)) {
+      out = OleVariant(WideString(digits, end));
+      return S_OK;
+    }
     std::string text;
     HRESULT hr = ToText(*s, text);
     if (FAILED(hr)) return hr;

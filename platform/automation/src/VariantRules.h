@@ -5,6 +5,7 @@
 #include <string>
 
 #include "officecomp/automation/OleVariant.h"
+#include "officecomp/base/SysUtils.h"
 
 namespace officecomp {
 
@@ -61,6 +62,18 @@ inline constexpr const char* NestedReferenceMessage =
     "Invalid variant type (Variant reference to a Variant reference)";
 // v converted to vt, raising as the To...() coercions do; targetName names vt in the message.
 OleVariant Coerce(const OleVariant& v, VARTYPE vt, const char* targetName);
+
+// The fast paths of the coercions between numbers and text, each the coercion's own rule for the
+// cases it takes (false for the others, which take the coercion's whole way):
+// v's text when v holds a number (integers, Single, Double), as a VT_BSTR coercion gives it, written
+// into buf (NumberTextSize characters, all ASCII): the end of the text, null for another type;
+inline constexpr std::size_t NumberTextSize = FloatTextSize;
+char* NumberChars(const OleVariant& v, char* buf);
+// the value of a text that is a decimal integer (blanks around it allowed), as a number coercion
+// reads it;
+bool TextInteger(std::u16string_view text, std::int64_t& out) noexcept;
+// the Double of a text that is a decimal integer or a number in fixed or scientific notation.
+bool TextReal(std::u16string_view text, double& out) noexcept;
 
 #if OFFICECOMP_AUTOMATION_WINDOWS
 // The system's coercion (VariantChangeTypeEx) between numbers, booleans, dates and currency, whose

@@ -27,31 +27,12 @@ bool IsBlank(char c) {
 // ---- Integers ---------------------------------------------------------------------------------
 
 std::string IntToStr(std::int64_t value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char buf[24];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  std::uint64_t u = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  // Two digits a step, from the right.
-  while (u >= 100) {
-    const auto pair = static_cast<std::size_t>(u % 100) * 2;
-    u /= 100;
-    p -= 2;
-    p[0] = kPairs[pair];
-    p[1] = kPairs[pair + 1];
-  }
-  if (u >= 10) {
-    p -= 2;
-    p[0] = kPairs[u * 2];
-    p[1] = kPairs[u * 2 + 1];
-  } else {
-    *--p = static_cast<char>('0' + u);
-  }
-  if (value < 0) *--p = '-';
-  return std::string(p, end);
+  char buf[IntTextSize];
+  return std::string(buf, IntToChars(buf, value));
+}
+
+char* IntToChars(char* out, std::int64_t value) noexcept {
+  return std::to_chars(out, out + IntTextSize, value).ptr;
 }
 
 std::string IntToHex(std::uint64_t value, int digits) {
@@ -155,21 +136,24 @@ std::int64_t StrToInt64(std::string_view text) {
 // ---- Floating-point numbers -------------------------------------------------------------------
 
 std::string FloatToStrPrec(double value, int precision) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  if (value == 0) return "0";
+  char buf[FloatTextSize];
+  return std::string(buf, FloatToChars(buf, value, precision));
+}
+
+char* FloatToChars(char* out, double value, int precision) noexcept {
+  auto put = [out](const char* text) { return std::copy(text, text + std::strlen(text), out); };
+  if (std::isnan(value)) return put("NAN");
+  if (std::isinf(value)) return put(value < 0 ? "-INF" : "INF");
+  if (value == 0) return put("0");
   if (precision < 1) precision = 1;
   if (precision > 15) precision = 15;
-  // d.ddd...e±x: the shortest digits that read back when there are at most `precision` of them (for a
-  // normal double they are then also the value rounded to `precision` digits), else the rounding.
+  // d.ddd...e±x: the value rounded to `precision` significant digits. When its shortest digits that
+  // read back are no more, these are the same digits (then followed by zeros): the value lies closer
+  // to them than half a unit of the last place, as a double has more than 15 significant digits.
   char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
   const char* p = buf + (value < 0);
-  auto e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
-  if (std::fabs(value) < std::numeric_limits<double>::min() || e - p - (e - p > 1) > precision) {
-    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-    e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
-  }
+  const auto e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
   // d[.ddd]e[+-]xx: the first digit, the others without trailing zeros, the exponent
   const char* rest = e - p > 1 ? p + 2 : e;
   const char* restEnd = e;
@@ -181,7 +165,6 @@ std::string FloatToStrPrec(double value, int precision) {
     exponent = exponent * 10 + (*q - '0');
   if (e[1] == '-') exponent = -exponent;
 
-  char out[48];
   char* o = out;
   if (value < 0) *o++ = '-';
   if (exponent >= precision || exponent < -5) {
@@ -191,7 +174,7 @@ std::string FloatToStrPrec(double value, int precision) {
       o = std::copy(rest, restEnd, o);
     }
     *o++ = 'E';
-    o = std::to_chars(o, out + sizeof out, exponent).ptr;
+    o = std::to_chars(o, out + FloatTextSize, exponent).ptr;
   } else if (exponent < 0) {
     *o++ = '0';
     *o++ = '.';
@@ -208,7 +191,7 @@ std::string FloatToStrPrec(double value, int precision) {
       o = std::copy(rest + whole, restEnd, o);
     }
   }
-  return std::string(out, o);
+  return o;
 }
 
 std::string FloatToStr(double value) {
@@ -388,12 +371,32 @@ std::string_view Trim(std::string_view s) noexcept {
 
 // ---- UTF-8 <-> UTF-16 -------------------------------------------------------------------------
 
+namespace {
+
+// How many bytes at the start of the text are ASCII, eight at a time.
+std::size_t AsciiPrefix(const unsigned char* p, std::size_t n) noexcept {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < n && p[i] < 0x80)
+    ++i;
+  return i;
+}
+
+} // namespace
+
 std::u16string Utf8ToUtf16(std::string_view in) {
-  std::u16string out;
-  out.reserve(in.size());
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
-  std::size_t i = 0;
+  // The ASCII start (often the whole text) widens as it is.
+  std::size_t i = AsciiPrefix(p, n);
+  if (i == n) return std::u16string(in.begin(), in.end());
+  std::u16string out;
+  out.reserve(n);
+  out.append(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(i));
   while (i < n) {
     const unsigned c = p[i];
     if (c < 0x80) {

@@ -253,6 +253,9 @@ void* OleVariant::RefPtr() const {
 }
 
 std::int32_t OleVariant::CoercedInt32() const {
+  // a text of a decimal integer in range: the coercion's own rule, without its steps
+  if (std::int64_t i = 0; FType == VT_BSTR && TextInteger(FBstr->Text, i) && i >= INT32_MIN && i <= INT32_MAX)
+    return static_cast<std::int32_t>(i);
   return Coerce(*this, VT_I4, "Integer").FI4;
 }
 std::int16_t OleVariant::ToInt16() const {
@@ -271,6 +274,7 @@ float OleVariant::CoercedSingle() const {
   return Coerce(*this, VT_R4, "Single").FR4;
 }
 double OleVariant::CoercedDouble() const {
+  if (double d = 0; FType == VT_BSTR && TextReal(FBstr->Text, d)) return d;
   return Coerce(*this, VT_R8, "Double").FR8;
 }
 double OleVariant::ToDate() const {
@@ -286,13 +290,16 @@ bool OleVariant::CoercedBool() const {
 }
 WideString OleVariant::ToWideString() const& {
   if (FType == VT_BSTR) return FBstr->Text;
+  char digits[NumberTextSize];
+  if (char* end = NumberChars(*this, digits)) return WideString(digits, end);
   OleVariant r = Coerce(*this, VT_BSTR, "OleStr");
   if (r.FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(r.FBstr->Text); // ours alone
   return r.FBstr->Text;
 }
 WideString OleVariant::ToWideString() && {
-  if (FType == VT_BSTR && FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(FBstr->Text);
-  return std::as_const(*this).ToWideString();
+  if (FType != VT_BSTR) return std::as_const(*this).ToWideString();
+  if (FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(FBstr->Text);
+  return FBstr->Text;
 }
 std::string OleVariant::ToString() const {
   if (FType == VT_BSTR) return Utf16ToUtf8(FBstr->Text);

@@ -236,6 +236,9 @@ HRESULT detail::SystemChangeType(OleVariant& out, const OleVariant& in, VARTYPE 
 }
 
 std::int32_t OleVariant::CoercedInt32() const {
+  // a text of a decimal integer in range: the coercion's own rule, without its steps
+  if (std::int64_t i = 0; vt == VT_BSTR && TextInteger(BstrView(bstrVal), i) && i >= INT32_MIN && i <= INT32_MAX)
+    return static_cast<std::int32_t>(i);
   return Coerce(*this, VT_I4, "Integer").lVal;
 }
 std::int16_t OleVariant::ToInt16() const {
@@ -254,6 +257,7 @@ float OleVariant::CoercedSingle() const {
   return Coerce(*this, VT_R4, "Single").fltVal;
 }
 double OleVariant::CoercedDouble() const {
+  if (double d = 0; vt == VT_BSTR && TextReal(BstrView(bstrVal), d)) return d;
   return Coerce(*this, VT_R8, "Double").dblVal;
 }
 double OleVariant::ToDate() const {
@@ -269,6 +273,8 @@ bool OleVariant::CoercedBool() const {
 }
 WideString OleVariant::ToWideString() const& {
   if (vt == VT_BSTR) return WideString(BstrView(bstrVal));
+  char digits[NumberTextSize];
+  if (char* end = NumberChars(*this, digits)) return WideString(digits, end);
   return WideString(BstrView(Coerce(*this, VT_BSTR, "OleStr").bstrVal));
 }
 WideString OleVariant::ToWideString() && {

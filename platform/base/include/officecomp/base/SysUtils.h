@@ -3,6 +3,7 @@
 // decimal separator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace officecomp {
 
 // Decimal text, '-' for negatives ("-42").
 std::string IntToStr(std::int64_t value);
+
+// The same text written into a caller's buffer of at least IntTextSize characters; the end of the text.
+inline constexpr std::size_t IntTextSize = 24;
+char* IntToChars(char* out, std::int64_t value) noexcept;
 
 // Hexadecimal text, upper case, at least `digits` digits ("00FF").
 std::string IntToHex(std::uint64_t value, int digits);
@@ -36,6 +41,10 @@ bool TryStrToInt64(std::string_view text, std::int64_t& out) noexcept;
 std::string FloatToStr(double value);
 // The same form with fewer significant digits (1..15); FloatToStrPrec(x, 7) is the form of a Single.
 std::string FloatToStrPrec(double value, int precision);
+// FloatToStrPrec's text written into a caller's buffer of at least FloatTextSize characters; the end of
+// the text.
+inline constexpr std::size_t FloatTextSize = 48;
+char* FloatToChars(char* out, double value, int precision = 15) noexcept;
 
 // Parses a number in fixed or scientific notation ('.' separator, optional sign and exponent,
 // surrounding blanks allowed). Raises EConvertError "'<text>' is not a valid floating point value".
