@@ -2,6 +2,7 @@
 // counted interfaces, by-reference values, text forms, SafeArray and EmptyParam.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "TestObjects.h"
@@ -89,6 +90,28 @@ TEST_F(OleVariantCoercion, FollowsTheStandardRules) {
       {"str->bool other", [] { return OleVariant("yes"); }, VT_BOOL,
        "cast: Could not convert variant of type (OleStr) into type (Boolean)"},
       {"str->date", [] { return OleVariant("2024-01-05"); }, VT_DATE, "VT_DATE:2024-01-05"},
+      // the edges of the short ways between numbers and text
+      {"str->int sign alone", [] { return OleVariant(u"-"); }, VT_I4,
+       "cast: Could not convert variant of type (OleStr) into type (Integer)"},
+      {"str->int plus and zeros", [] { return OleVariant(u"+0005"); }, VT_I4, "VT_I4:5"},
+      {"str->int least", [] { return OleVariant(u"-2147483648"); }, VT_I4, "VT_I4:-2147483648"},
+      {"str->int just over", [] { return OleVariant(u"2147483648"); }, VT_I4,
+       "overflow: Overflow while converting variant of type (OleStr) into type (Integer)"},
+      {"str->int 19 digits", [] { return OleVariant(u"-9223372036854775808"); }, VT_I4,
+       "overflow: Overflow while converting variant of type (OleStr) into type (Integer)"},
+      {"str->int wide digit", [] { return OleVariant(u"\uFF11"); }, VT_I4,
+       "cast: Could not convert variant of type (OleStr) into type (Integer)"},
+      {"str->double exponent and blanks", [] { return OleVariant(u" 1.5E3 "); }, VT_R8, "VT_R8:1500"},
+      {"str->double 19 digits", [] { return OleVariant(u"-9223372036854775808"); }, VT_R8,
+       "VT_R8:-9.22337203685478E18"},
+      {"str->double not a number", [] { return OleVariant(u"inf"); }, VT_R8,
+       "cast: Could not convert variant of type (OleStr) into type (Double)"},
+      {"int->str least", [] { return OleVariant(std::int32_t{-2147483647 - 1}); }, VT_BSTR,
+       "VT_BSTR:\"-2147483648\""},
+      {"uint64->str", [] { return OleVariant::FromUInt64(18446744073709551615u); }, VT_BSTR,
+       "VT_BSTR:\"18446744073709551615\""},
+      {"single->str large", [] { return OleVariant(3.4e38f); }, VT_BSTR, "VT_BSTR:\"3.4E38\""},
+      {"double->str least", [] { return OleVariant(5e-324); }, VT_BSTR, "VT_BSTR:\"4.94065645841247E-324\""},
       {"currency->str", [] { return OleVariant::FromCurrency({15000}); }, VT_BSTR, "VT_BSTR:\"1.5\""},
       {"currency->double", [] { return OleVariant::FromCurrency({-15000}); }, VT_R8, "VT_R8:-1.5"},
       {"currency->int half even", [] { return OleVariant::FromCurrency({25000}); }, VT_I4, "VT_I4:2"},
@@ -123,6 +146,9 @@ TEST_F(OleVariantCoercion, FollowsTheStandardRules) {
       EXPECT_EQ("cast: " + e.Message(), expected);
     }
   }
+  // An integer's text reads as the integer, so "-0" is 0; a real's keeps its sign.
+  EXPECT_FALSE(std::signbit(OleVariant(u"-0").ToDouble()));
+  EXPECT_TRUE(std::signbit(OleVariant(u"-0.0").ToDouble()));
   EXPECT_EQ(OleVariant(3.5).ToString(), "3.5");
   EXPECT_EQ(OleVariant(u"\u00e9t\u00e9").ToString(), "\xC3\xA9t\xC3\xA9");
   try {

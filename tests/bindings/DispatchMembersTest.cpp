@@ -178,6 +178,45 @@ TEST_F(DispatchMembers, ResultsAreCoercedToTheRowsType) {
   f.Answer = OleVariant();
 }
 
+// A read without arguments takes a result of its row's type in the call itself, and every other type
+// through the same coercion as any result.
+TEST_F(DispatchMembers, AReadTakesItsOwnTypeAndCoercesAnyOther) {
+  ComPtr<Excel::_Application> app = NewApp(), other = NewApp();
+  TFakeApplication& f = *Fakes[0];
+  struct TCase {
+    OleVariant Answer;
+    HRESULT Code;
+    WordBool Expected; // the out-value afterwards (it starts at 7, which no coercion gives)
+  };
+  const TCase cases[] = {
+      {OleVariant::FromBool(WordTrue), S_OK, WordTrue},
+      {OleVariant::FromBool(1), S_OK, WordTrue}, // a VT_BOOL of 1 is true, as WordTrue
+      {OleVariant::FromBool(WordFalse), S_OK, WordFalse},
+      {OleVariant(5), S_OK, WordTrue},
+      {OleVariant(u"False"), S_OK, WordFalse},
+      {OleVariant(u"many"), DISP_E_TYPEMISMATCH, 7},
+      {OleVariant::Null(), DISP_E_TYPEMISMATCH, 7},
+  };
+  for (const TCase& c : cases) {
+    f.Answer = c.Answer;
+    WordBool v = 7;
+    EXPECT_EQ(app->get_Visible(0, &v), c.Code) << c.Answer.DebugString();
+    EXPECT_EQ(v, c.Expected) << c.Answer.DebugString();
+    WordBool w = 7; // calls on another object in between: each keeps its own DISPIDs
+    EXPECT_EQ(other->get_Visible(0, &w), S_OK);
+  }
+  f.Code = E_ACCESSDENIED;
+  WordBool v = 7;
+  EXPECT_EQ(app->get_Visible(0, &v), E_ACCESSDENIED);
+  EXPECT_EQ(v, 7);
+  const std::size_t calls = f.Calls.size();
+  EXPECT_EQ(app->get_Visible(0, nullptr), E_POINTER); // refused before any call
+  EXPECT_EQ(f.Calls.size(), calls);
+  EXPECT_EQ(f.Asked, (std::vector<std::u16string>{u"Visible"}));
+  EXPECT_EQ(Fakes[1]->Asked, (std::vector<std::u16string>{u"Visible"}));
+  f.Answer = OleVariant();
+}
+
 TEST_F(DispatchMembers, FailuresRaiseAsAFailingEarlyBoundCall) {
   ComPtr<Excel::_Application> app = NewApp();
   TFakeApplication& f = *Fakes[0];

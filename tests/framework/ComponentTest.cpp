@@ -269,6 +269,33 @@ TEST_F(ComponentTest, FreeNotificationAcrossOwnersWorksBothWays) {
   delete formB;
 }
 
+// A component linked to many (a parent of its children): links go in any order, are asked from either
+// side, and each partner's death is heard once.
+TEST_F(ComponentTest, APartnerOfManyHearsEachDeathOnceInAnyOrder) {
+  auto* formA = Make(nullptr, "FormA");
+  TTestComponent* hub = Make(formA, "Hub", true);
+  std::vector<TTestComponent*> forms, p; // each partner on a form of its own: no siblings hear
+  for (const char* name : {"P0", "P1", "P2", "P3", "P4"}) {
+    forms.push_back(Make(nullptr, std::string("Form") + name));
+    p.push_back(Make(forms.back(), name, true));
+    hub->FreeNotification(p.back());
+  }
+  p[1]->FreeNotification(hub); // linked already, from the other side: still one link
+  TakeJournal();
+  delete p[2]; // from the middle, then the first, then the newest
+  delete p[0];
+  delete p[4];
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy P2", "Hub hears remove P2", "destroy P0", "Hub hears remove P0",
+                                  "destroy P4", "Hub hears remove P4"}));
+  hub->RemoveFreeNotification(p[3]);
+  p[3]->FreeNotification(hub); // linked again
+  TakeJournal();
+  delete formA; // the hub goes: the two left hear of it, once each
+  EXPECT_EQ(TakeJournal(), (Lines{"destroy FormA", "destroy Hub", "P3 hears remove Hub", "P1 hears remove Hub"}));
+  for (TTestComponent* form : forms)
+    delete form;
+}
+
 TEST_F(ComponentTest, DesigningFlagsSpreadToOwnedAndInsertedComponents) {
   auto* form = Make(nullptr, "Form");
   TTestComponent* a = Make(form, "A");
