@@ -141,7 +141,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   if (!AComponent || AComponent->FOwner == this) return;
-  if (!AComponent->FName.empty() && FindComponent(AComponent->FName))
+  if (!AComponent->FName.empty() && FNameIndex.Find(AComponent->FName, AComponent->FNameHash))
     throw EComponentError("A component named " + AComponent->FName + " already exists");
   if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   Insert(AComponent);
@@ -203,7 +203,7 @@ void TComponent::Insert(TComponent* AComponent) {
   const bool named = !AComponent->FName.empty();
   if (named) FNameIndex.Reserve();
   FComponents.push_back(AComponent);
-  if (named) FNameIndex.Add(AComponent, TNameIndex::Hash(AComponent->FName));
+  if (named) FNameIndex.Add(AComponent, AComponent->FNameHash);
   AComponent->FOwner = this;
   AComponent->FSeq = FNextSeq++;
   if (AComponent->FHearing == THearing::Unknown && !AComponent->FQuietNotification)
@@ -217,7 +217,7 @@ void TComponent::Remove(TComponent* AComponent) {
   // Owners remove their components last first, so look from the back.
   auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
   if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
-  if (!AComponent->FName.empty()) FNameIndex.Remove(AComponent, TNameIndex::Hash(AComponent->FName));
+  if (!AComponent->FName.empty()) FNameIndex.Remove(AComponent, AComponent->FNameHash);
   auto drop = [AComponent](std::vector<TComponent*>& list, bool& in) {
     if (!in) return;
     in = false;
@@ -282,12 +282,14 @@ void TComponent::SetName(const std::string& NewName) {
     if (other && other != this) throw EComponentError("A component named " + NewName + " already exists");
     std::string name = NewName; // what may raise comes first: then nothing has changed
     if (!NewName.empty()) FOwner->FNameIndex.Reserve();
-    if (!FName.empty()) FOwner->FNameIndex.Remove(this, TNameIndex::Hash(FName));
+    if (!FName.empty()) FOwner->FNameIndex.Remove(this, FNameHash);
     FName = std::move(name);
+    FNameHash = hash;
     if (!FName.empty()) FOwner->FNameIndex.Add(this, hash);
     return;
   }
   FName = NewName;
+  FNameHash = TNameIndex::Hash(FName);
 }
 
 void TComponent::SetDesigning(bool Value) {

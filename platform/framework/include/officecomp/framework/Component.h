@@ -184,6 +184,7 @@ private:
 
   TComponent* FOwner = nullptr;
   std::string FName;
+  std::uint64_t FNameHash = 0; // TNameIndex::Hash(FName): an owner finds and drops the name without it
   std::int32_t FTag = 0;
   TComponentState FComponentState;
   std::vector<TComponent*> FComponents;
