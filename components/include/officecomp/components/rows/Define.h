@@ -377,7 +377,7 @@ namespace OC_ROWS {
       CheckActive();                                                                                         \
       return ::officecomp::components::CallMember<Result, Row::UsesLocale>(                                  \
           ::officecomp::components::TRowAccess::Live(*this), Row::template MemberOf<OC_INTERFACE>(),          \
-          ::officecomp::components::TRowAccess::Lcid(*this) OC_PP_NAMES(__VA_ARGS__));                       \
+          ::officecomp::components::RowLcid<Row>(*this) OC_PP_NAMES(__VA_ARGS__));                           \
     }                                                                                                        \
   }
 #include OC_METHODS
