@@ -5,10 +5,10 @@
 #include "officecomp/base/SysUtils.h"
 #include "officecomp/bindings/ExcelInterfaces.h"
 #include "officecomp/designer/Designer.h"
+#include "officecomp/designer/SharedEditors.h"
 #include "officecomp/excel/ExcelComponent.h"
 #include "officecomp/excel/ExcelWorkbook.h"
 #include "officecomp/excel/ExcelWorksheet.h"
-#include "officecomp/framework/Application.h"
 
 #include <cstdint>
 #include <utility>
@@ -23,20 +23,6 @@ template <class T> T* As(TComponent* C) {
   auto* Typed = dynamic_cast<T*>(C);
   if (!Typed) throw EInvalidCast("Invalid class typecast");
   return Typed;
-}
-
-// The directory part of a file name, with its trailing delimiter ("" when there is none), and the
-// name after it. Both delimiters are taken, and a drive's colon: a workbook may be named either way.
-std::size_t NameStart(const std::string& Path) {
-  std::size_t At = Path.find_last_of("/\\");
-  if (At == std::string::npos && Path.size() >= 2 && Path[1] == ':') At = 1;
-  return At == std::string::npos ? 0 : At + 1;
-}
-std::string ExtractFilePath(const std::string& Path) {
-  return Path.substr(0, NameStart(Path));
-}
-std::string ExtractFileName(const std::string& Path) {
-  return Path.substr(NameStart(Path));
 }
 
 // The names of the items of a workbook's collection (Worksheets or Charts), each queried for I, handed
@@ -106,14 +92,7 @@ void TOleVariantProperty::SetValue(const std::string& Value) {
 // ---- TWorkbookNameProperty --------------------------------------------------------------------------
 
 void TWorkbookNameProperty::Edit() {
-  TOpenDialog Dialog; // goes in every case, also when setting the value raises
-  const std::string Current = GetStrValue();
-  Dialog.SetFileName(ExtractFileName(Current));
-  Dialog.SetInitialDir(ExtractFilePath(Current));
-  Dialog.SetFilter(Filter);
-  Dialog.SetFilterIndex(1);
-  Dialog.SetOptions(Dialog.GetOptions() + TOpenOptions{ofPathMustExist, ofFileMustExist});
-  if (Dialog.Execute()) SetValue(Dialog.GetFileName());
+  EditFileName(*this, Filter);
 }
 
 TPropertyAttributes TWorkbookNameProperty::GetAttributes() {
@@ -130,24 +109,6 @@ void TWorksheetNameProperty::GetValues(const TGetStrProc& Proc) {
   auto* Sheet = As<TExcelWorksheet>(GetComponent(0));
   if (!Sheet || !Sheet->GetParent()) return;
   ListSheetNames<Excel::_Worksheet>(Sheet->GetParent(), &TExcelWorkbook::GetExcelWorksheets, Proc);
-}
-
-// ---- The checked editors ----------------------------------------------------------------------------
-
-std::string TCheckedStringProperty::GetValue() {
-  return GuardedText([this] { return TStringProperty::GetValue(); });
-}
-
-std::string TCheckedIntegerProperty::GetValue() {
-  return GuardedText([this] { return TIntegerProperty::GetValue(); });
-}
-
-std::string TCheckedBoolProperty::GetValue() {
-  return GuardedText([this] { return TBoolProperty::GetValue(); });
-}
-
-std::string TCheckedFloatProperty::GetValue() {
-  return GuardedText([this] { return TFloatProperty::GetValue(); });
 }
 
 // ---- The constant lists -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "officecomp/designer/PropertyEditors.h"
+#include "officecomp/designer/SharedEditors.h"
 
 #include <string>
 #include <string_view>
@@ -63,32 +64,28 @@ public:
 };
 
 // The checked editors: the base editor's text, guarded.
-class TCheckedStringProperty : public TStringProperty {
+class TCheckedStringProperty : public TGuardedProperty<TStringProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedStringProperty";
-  using TStringProperty::TStringProperty;
-  std::string GetValue() override;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedIntegerProperty : public TIntegerProperty {
+class TCheckedIntegerProperty : public TGuardedProperty<TIntegerProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedIntegerProperty";
-  using TIntegerProperty::TIntegerProperty;
-  std::string GetValue() override;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedBoolProperty : public TBoolProperty {
+class TCheckedBoolProperty : public TGuardedProperty<TBoolProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedBoolProperty";
-  using TBoolProperty::TBoolProperty;
-  std::string GetValue() override;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedFloatProperty : public TFloatProperty {
+class TCheckedFloatProperty : public TGuardedProperty<TFloatProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedFloatProperty";
-  using TFloatProperty::TFloatProperty;
-  std::string GetValue() override;
+  using TGuardedProperty::TGuardedProperty;
 };
 
 // The constant-list editors: TXlCalculationProperty, TXlFileFormatProperty, ...
