@@ -57,7 +57,7 @@ TEST_F(NameListTest, AWorkbookThatCannotOpenGivesAnEmptyList) {
   EXPECT_TRUE(App->GetActive()); // the application was started for it and stays
 }
 
-TEST_F(NameListTest, AHandlerMayDestroyTheEditedComponentMeanwhile) {
+TEST_F(NameListTest, AHandlerMayDestroyTheEditedComponentOrItsWorkbookMeanwhile) {
   auto Names = EditorFor(Sheet, "WorksheetName");
   App->SetNewWorkbook([this](auto&&...) {
     delete Sheet;
@@ -66,6 +66,14 @@ TEST_F(NameListTest, AHandlerMayDestroyTheEditedComponentMeanwhile) {
   EXPECT_EQ(ValuesOf(*Names).size(), 3u);
   EXPECT_EQ(Form->FindComponent("Sheet"), nullptr);
   EXPECT_TRUE(Designer->GetSelections().empty());
+
+  // the parent workbook itself, while it opens: the list ends there
+  auto* Book2 = Make<TExcelWorkbook>("Book2", App);
+  auto* Sheet2 = Make<TExcelWorksheet>("Sheet2", Book2);
+  auto Names2 = EditorFor(Sheet2, "WorksheetName");
+  App->SetNewWorkbook([&](auto&&...) { delete Book2; });
+  EXPECT_TRUE(ValuesOf(*Names2).empty());
+  EXPECT_EQ(Sheet2->GetParent(), nullptr);
 }
 
 } // namespace
