@@ -28,9 +28,9 @@ public:
 };
 
 // Records the order of deactivations in a shared log.
-template <class Base> class TLogged : public Base {
+template <class Base> class TLoggedNode : public Base {
 public:
-  TLogged(TComponent* AOwner, const char* AName, Lines& ALog) : Base(AOwner), FLog(ALog) {
+  TLoggedNode(TComponent* AOwner, const char* AName, Lines& ALog) : Base(AOwner), FLog(ALog) {
     this->SetName(AName);
   }
 
@@ -155,12 +155,12 @@ TEST_F(ExcelTreeTest, AFormFileOfTheWholeTreeReadsBackActivatesParentsFirstAndWr
 
 TEST_F(ExcelTreeTest, ClosingTheApplicationDeactivatesTheTreeChildrenFirst) {
   Lines Log;
-  auto* A = new TLogged<TExcelApplication>(Form.get(), "A", Log);
-  auto* B = new TLogged<TExcelWorkbook>(Form.get(), "B", Log);
-  auto* S = new TLogged<TExcelWorksheet>(Form.get(), "S", Log);
-  auto* R = new TLogged<TExcelRange>(Form.get(), "R", Log);
-  auto* C = new TLogged<TExcelChart>(Form.get(), "C", Log);
-  auto* Idle = new TLogged<TExcelRange>(Form.get(), "Idle", Log);
+  auto* A = new TLoggedNode<TExcelApplication>(Form.get(), "A", Log);
+  auto* B = new TLoggedNode<TExcelWorkbook>(Form.get(), "B", Log);
+  auto* S = new TLoggedNode<TExcelWorksheet>(Form.get(), "S", Log);
+  auto* R = new TLoggedNode<TExcelRange>(Form.get(), "R", Log);
+  auto* C = new TLoggedNode<TExcelChart>(Form.get(), "C", Log);
+  auto* Idle = new TLoggedNode<TExcelRange>(Form.get(), "Idle", Log);
   A->SetQuitOnClose(true);
   B->SetParent(A);
   S->SetParent(B);
