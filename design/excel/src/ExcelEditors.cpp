@@ -6,6 +6,7 @@
 #include "officecomp/bindings/ExcelInterfaces.h"
 #include "officecomp/designer/Designer.h"
 #include "officecomp/designer/SharedEditors.h"
+#include "officecomp/excel/ExcelChart.h"
 #include "officecomp/excel/ExcelComponent.h"
 #include "officecomp/excel/ExcelWorkbook.h"
 #include "officecomp/excel/ExcelWorksheet.h"
@@ -109,6 +110,16 @@ void TWorksheetNameProperty::GetValues(const TGetStrProc& Proc) {
   auto* Sheet = As<TExcelWorksheet>(GetComponent(0));
   if (!Sheet || !Sheet->GetParent()) return;
   ListSheetNames<Excel::_Worksheet>(Sheet->GetParent(), &TExcelWorkbook::GetExcelWorksheets, Proc);
+}
+
+TPropertyAttributes TChartNameProperty::GetAttributes() {
+  return {paValueList, paSortList};
+}
+
+void TChartNameProperty::GetValues(const TGetStrProc& Proc) {
+  auto* Chart = As<TExcelChart>(GetComponent(0));
+  if (!Chart || !Chart->GetParent()) return;
+  ListSheetNames<Excel::_Chart>(Chart->GetParent(), &TExcelWorkbook::GetExcelCharts, Proc);
 }
 
 // ---- The constant lists -----------------------------------------------------------------------------

@@ -63,6 +63,15 @@ public:
   void GetValues(const TGetStrProc& Proc) override;
 };
 
+// ChartName: as TWorksheetNameProperty, the workbook's chart sheets.
+class TChartNameProperty : public TStringProperty {
+public:
+  static constexpr std::string_view ClassName = "TChartNameProperty";
+  using TStringProperty::TStringProperty;
+  TPropertyAttributes GetAttributes() override;
+  void GetValues(const TGetStrProc& Proc) override;
+};
+
 // The checked editors: the base editor's text, guarded.
 class TCheckedStringProperty : public TGuardedProperty<TStringProperty> {
 public:
