@@ -136,7 +136,7 @@ TEST_F(RegistrationTest, EveryPublishedPropertyGetsTheEditorOfItsRowElseOfItsTyp
     EXPECT_TRUE(Rows.empty()) << Class->Name << " publishes no " << *Rows.begin();
   }
   EXPECT_EQ(Named, 51);
-  // the Part's examples, spelled out
+  // the cases that matter most, spelled out
   auto Pick = [](const TClassInfo& C, std::string_view P) {
     return DesignRegistry().GetEditorClass(*C.FindProperty(P), C).Name;
   };
