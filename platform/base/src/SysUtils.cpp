@@ -32,9 +32,6 @@ std::string IntToStr(std::int64_t value) {
 }
 
 char* IntToChars(char* out, std::int64_t value) noexcept {
-  // most values are Integers, whose digits come faster in 32 bits
-  if (value >= INT32_MIN && value <= INT32_MAX)
-    return std::to_chars(out, out + IntTextSize, static_cast<std::int32_t>(value)).ptr;
   return std::to_chars(out, out + IntTextSize, value).ptr;
 }
 
