@@ -544,6 +544,7 @@ HRESULT ObjectCore::RefusePut(const MemberInfo& m) const {
 }
 
 HRESULT ObjectCore::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept {
+  ClearErrorInfo();
   if (!names || !ids || count == 0) return E_INVALIDARG;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
   HRESULT hr = FInfo.Names.GetIDsOfNames(names, count, ids);
@@ -602,6 +603,9 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     // A server keeps itself alive while it serves a call (and so its server): a sink may drop the
     // client's last reference meanwhile (a handler of the before-close events of Application.Quit, say).
     const ComPtr<IDispatch> keep(Dispatch());
+    // As Excel's Invoke does: what a failure of this call reports is set during it, never left from
+    // before (Call clears it again for callers that come in there).
+    ClearErrorInfo();
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
     if (!m) return DISP_E_MEMBERNOTFOUND;
@@ -680,6 +684,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
 }
 
 HRESULT ObjectCore::FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept {
+  ClearErrorInfo();
   if (!ppCP) return E_POINTER;
   *ppCP = nullptr;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;

@@ -167,6 +167,7 @@ WordObject::~WordObject() {
 }
 
 HRESULT WordObject::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept {
+  ClearErrorInfo(); // as Word's own: a failure reports what this call sets, never older info
   if (!names || !ids || count == 0) return E_POINTER;
   if (FServer->HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
   HRESULT hr = S_OK;
@@ -182,6 +183,7 @@ HRESULT WordObject::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DI
 HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* params,
                                OleVariant* result) noexcept {
   try {
+    ClearErrorInfo(); // as Word's Invoke does: a failure reports what this call sets, never older info
     if (FServer->HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberRow* m = Rows(FKind).Find(id);
     if (!m || m->MinVersion > std::max(8, FServer->MajorVersion())) return DISP_E_MEMBERNOTFOUND;
@@ -213,6 +215,23 @@ HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* param
   } catch (const std::exception&) {
     return DISP_E_TYPEMISMATCH;
   }
+}
+
+HRESULT WordObject::FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept {
+  ClearErrorInfo();
+  if (!ppCP) return E_POINTER;
+  *ppCP = nullptr;
+  if (FServer->HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
+  try {
+    PlannedFault fault;
+    if (FServer->MatchFault(FPath, "FindConnectionPoint", CallKind::Method, fault)) {
+      if (!fault.Description.empty()) SetErrorInfo(StringToWide(fault.Description), u"Microsoft Word");
+      return fault.Code;
+    }
+  } catch (...) {
+    return HandleSafeCallException();
+  }
+  return Points().FindConnectionPoint(riid, ppCP);
 }
 
 HRESULT WordObject::Call(const MemberRow& m, CallKind kind, std::vector<OleVariant>& args,

@@ -65,6 +65,9 @@ public:
   // ---- Journal and faults ----
   CallJournal& Journal() noexcept { return FJournal; }
   const CallJournal& Journal() const noexcept { return FJournal; }
+  // Refused at once with EExcelDoubleError naming the call when the fault could never happen: a
+  // member no object of that kind has, a kind of call the member is never called with, a code that is
+  // no failure, a call count below 1.
   void PlanFault(PlannedFault fault);
   // Shorthands: fail the nth call only, or the nth and every later one.
   void FailOnce(std::string object, std::string member, HRESULT code, std::string description = {},
@@ -72,6 +75,9 @@ public:
   void FailFrom(std::string object, std::string member, HRESULT code, std::string description = {},
                 int nth = 1);
   void ClearFaults() noexcept;
+  // The planned faults whose call has not come (by PlannedFaultName, with the matching calls seen): a
+  // test whose planned fault never happened tests nothing, and the fixture fails it.
+  std::vector<std::string> UnhitFaults() const;
 
   // ---- Version ----
   // The text Application.Version reports, any text ("8.0", "9.0", "16.0", "20.0", "7.5", "1.5", ""):

@@ -64,10 +64,17 @@ public:
   // ---- Journal and faults ----
   CallJournal& Journal() noexcept { return FJournal; }
   const CallJournal& Journal() const noexcept { return FJournal; }
+  // Refused at once with EWordDoubleError naming the call when the fault could never happen: a member
+  // no object of that kind has, a kind of call the member is never called with, a code that is no
+  // failure, a call count below 1. Members match as Word matches names (ASCII case-insensitive);
+  // FindConnectionPoint stands for connecting or disconnecting a sink.
   void PlanFault(PlannedFault fault);
   void FailOnce(std::string object, std::string member, HRESULT code, std::string description = {});
   void FailFrom(std::string object, std::string member, HRESULT code, std::string description = {});
   void ClearFaults() noexcept { FFaults.clear(); }
+  // The planned faults whose call has not come (by PlannedFaultName, with the matching calls seen): a
+  // test whose planned fault never happened tests nothing, and the fixture fails it.
+  std::vector<std::string> UnhitFaults() const;
 
   // ---- Version ----
   // The text Application.Version reports ("8.0", "9.0", "16.0", "1.5", ""): its leading digits are the
