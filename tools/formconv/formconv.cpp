@@ -11,6 +11,7 @@
 #include "officecomp/framework/FormFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,9 @@ constexpr std::string_view kHelp =
     "The output is replaced only by a complete conversion, keeping the existing file's mode; a file with\n"
     "several hard links is rewritten in place. A FIFO or a character device given as OUTPUT is written\n"
     "in place; a symbolic link or a directory is refused.\n"
+    "\n"
+    "A Password or WritePassword entry is converted as it is; a warning on standard error names the\n"
+    "object and the entry (never the value), as the components never write one.\n"
     "\n"
     "Exit codes:\n"
     "  0  converted\n"
@@ -408,6 +412,29 @@ std::string WriteOutput(const std::string& path, const std::string& data) {
 
 #endif
 
+// Whether a property holds a password the components keep out of form files (TExcelWorkbook.Password,
+// TWordDocument.Password and WritePassword): the last part of its name, in any case.
+bool IsPasswordProperty(std::string_view name) {
+  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  auto same = [&](std::string_view word) {
+    return std::equal(name.begin(), name.end(), word.begin(), word.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  };
+  return same("password") || same("writepassword");
+}
+
+// The password entries of a form, as "Form1.Book.Password": the file is the user's, so they are
+// converted as they are, but the user is told where they are (never what they hold).
+void FindPasswords(const officecomp::TFormObject& object, const std::string& parent,
+                   std::vector<std::string>& found) {
+  const std::string name = object.Name.empty() ? "<" + object.ClassName + ">" : object.Name;
+  const std::string path = parent.empty() ? name : parent + "." + name;
+  for (const officecomp::TFormProperty& p : object.Properties)
+    if (IsPasswordProperty(p.Name)) found.push_back(path + "." + p.Name);
+  for (const officecomp::TFormObject& child : object.Children)
+    FindPasswords(child, path, found);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -473,8 +500,10 @@ int main(int argc, char** argv) {
     return kExitIo;
   }
   std::string converted;
+  std::vector<std::string> passwords;
   try {
     officecomp::TFormObject root = officecomp::ReadFormFile(*data);
+    FindPasswords(root, {}, passwords);
     TFormFileFormat from = officecomp::DetectFormFileFormat(*data);
     TFormFileFormat to =
         target.value_or(from == TFormFileFormat::Text ? TFormFileFormat::Binary : TFormFileFormat::Text);
@@ -484,6 +513,9 @@ int main(int argc, char** argv) {
     std::cerr << "formconv: " << inputName << ": " << e.Message() << "\n";
     return kExitMalformed;
   }
+  for (const std::string& entry : passwords)
+    std::cerr << "formconv: warning: " << inputName << " holds a password in clear (" << entry
+              << "); it is kept as it is\n";
   error = WriteOutput(output, converted);
   if (!error.empty()) {
     std::cerr << "formconv: cannot write " << outputName << ": " << error << "\n";
