@@ -106,5 +106,19 @@ TEST_F(WordDoubleFaults, AFailureOfTheDoubleNeverCarriesOlderErrorInfo) {
   EXPECT_FALSE(GetErrorInfo());
 }
 
+TEST_F(WordDoubleFaults, NamedArgumentsAreRefusedNotTakenAsPositionalOnes) {
+  auto app = Word::CoWordApplication::Create();
+  const OleVariant docs = DispGetByName(app.Get(), u"Documents");
+  const DISPID add = DispGetIDOfName(docs.AsDispatch(), u"Add");
+  OleVariant visible(false), result;
+  DISPID named = 3; // Visible
+  DISPPARAMS dp{&visible, &named, 1, 1};
+  EXCEPINFO info{};
+  EXPECT_EQ(docs.AsDispatch()->Invoke(add, GUID_NULL, 0, DISPATCH_METHOD, &dp, &result, &info, nullptr),
+            DISP_E_NONAMEDARGS);
+  EXPECT_TRUE(Journal().LinesFor("Documents", CallKind::Method).empty()) << "no call reached Add";
+  EXPECT_TRUE(Server().DocumentNames().empty());
+}
+
 } // namespace
 } // namespace officecomp::office::word::testkit

@@ -195,6 +195,9 @@ HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* param
     if ((kind == CallKind::Put && !m->Writable) || (kind == CallKind::Get && !m->Readable) ||
         (kind == CallKind::Method && m->Property))
       return DISP_E_MEMBERNOTFOUND;
+    // The double takes no named arguments but a put's value: read as positional ones they would land
+    // in the wrong places.
+    if (kind != CallKind::Put && params && params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
     // Arguments in declared order (a put's value last); left-out ones as EmptyParam.
     std::vector<OleVariant> args;
     const std::uint32_t n = params ? params->cArgs : 0;
