@@ -160,8 +160,8 @@ public:
     *ids = 7;
     return S_OK;
   }
-  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                    std::uint32_t*) override {
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
     return E_FAIL;
   }
 };
@@ -173,7 +173,8 @@ TEST_F(ErrorInfoTest, AFailureCarriesItsOwnCallsErrorInfoOrNoneNeverOlderInfo) {
   const std::pair<const char*, std::function<void()>> calls[] = {
       {"DispCall", [&] { DispCall(obj.Get(), 7); }},
       {"DispGetIDOfName", [&] { DispGetIDOfName(obj.Get(), u"Other"); }},
-      {"InvokeMember", [&] {
+      {"InvokeMember",
+       [&] {
          OleVariant result;
          CheckAutoResult(InvokeMember(obj.Get(), &IID_IDispatch, member, DISPATCH_METHOD, 0, {}, &result));
        }},

@@ -22,11 +22,13 @@ struct TCall {
   bool Connection() const { return Fault.Member == "FindConnectionPoint"; }
 };
 
-inline std::vector<TCall> Calls(const std::vector<std::string>& Table, HRESULT Code, const std::string& Text) {
+inline std::vector<TCall> Calls(const std::vector<std::string>& Table, HRESULT Code,
+                                const std::string& Text) {
   std::vector<TCall> Out;
   for (const std::string& Line : Table) {
     const std::size_t Space = Line.rfind(' '), Dot = Line.rfind('.', Space);
-    if (Space == std::string::npos || Dot == std::string::npos) throw std::invalid_argument("bad row: " + Line);
+    if (Space == std::string::npos || Dot == std::string::npos)
+      throw std::invalid_argument("bad row: " + Line);
     const std::string Kind = Line.substr(Space + 1);
     PlannedFault F;
     F.Object = Line.substr(0, Dot);

@@ -63,7 +63,8 @@ protected:
     EXPECT_TRUE(JournalIs(Server().Journal(), sweep::Journalled(Activation.Table), true)) << Activation.Name;
     Server().Journal().Clear();
     Subject->SetActive(false);
-    EXPECT_TRUE(JournalIs(Server().Journal(), sweep::Journalled(Deactivation.Table), true)) << Deactivation.Name;
+    EXPECT_TRUE(JournalIs(Server().Journal(), sweep::Journalled(Deactivation.Table), true))
+        << Deactivation.Name;
     Finish();
   }
 
@@ -125,8 +126,8 @@ protected:
   void SetUp() override {
     FaultSweep::SetUp();
     Prepare = [this] {
-      Book->SetTitle(u"Budget");       // compared with Excel's, then written
-      Book->SetComments(u"Quarterly"); // written without a read
+      Book->SetTitle(u"Budget");                        // compared with Excel's, then written
+      Book->SetComments(u"Quarterly");                  // written without a read
       Book->SetBeforeClose([](WordBool&, HRESULT&) {}); // a handler: the sink is connected
       if (!File.empty()) Book->SetWorkbookName(File);
     };
@@ -244,7 +245,8 @@ const TStep FindSheet{"taking a worksheet by name",
                           "Book1!Worksheets._Default get",
                           "Book1!Sheet2.FindConnectionPoint method",
                       }};
-const TStep FoundSheetRelease{"releasing a worksheet taken by name", {"Book1!Sheet2.FindConnectionPoint method"}};
+const TStep FoundSheetRelease{"releasing a worksheet taken by name",
+                              {"Book1!Sheet2.FindConnectionPoint method"}};
 
 TEST_F(WorksheetFaultSweep, TheTablesAreTheCallsOfACleanRun) {
   CheckTables(AddSheet, AddedSheetRelease);

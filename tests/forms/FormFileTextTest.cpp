@@ -161,8 +161,8 @@ TEST(TextRead, StringKindsComeBackByTheirCharacters) {
     o.ClassName = "TF";
     o.Name = "F";
     o.Properties.push_back({"P", c.Value, 0});
-    const TFormObject back = ReadFormBinary(WriteFormBinary(ReadFormText(WriteFormText(ReadFormBinary(
-        WriteFormBinary(o))))));
+    const TFormObject back =
+        ReadFormBinary(WriteFormBinary(ReadFormText(WriteFormText(ReadFormBinary(WriteFormBinary(o))))));
     ASSERT_EQ(back.Properties.size(), 1u) << c.Name;
     EXPECT_EQ(back.Properties[0].Value.Kind, c.Back) << c.Name;
   }

@@ -117,7 +117,8 @@ TEST_F(Formconv, KeepsAPasswordEntryButSaysWhereItIsNeverWhatItHolds) {
   std::string out;
   ASSERT_EQ(Run("- - <" + (FDir / "p.bin").string(), &err, &out), 0);
   EXPECT_EQ(out, form);
-  EXPECT_NE(err.find("standard input holds a password in clear (Form1.Book.Password)"), std::string::npos) << err;
+  EXPECT_NE(err.find("standard input holds a password in clear (Form1.Book.Password)"), std::string::npos)
+      << err;
   for (const std::string& e : {expected, err}) {
     EXPECT_EQ(e.find("hunter2"), std::string::npos);
     EXPECT_EQ(e.find("scribe"), std::string::npos);

@@ -48,8 +48,9 @@ TEST_F(ExcelDoubleFaults, APlannedFaultWhoseCallNeverCameIsReported) {
   Server().FailOnce("Application", "Caption", E_FAIL);
   WordBool visible = 0;
   EXPECT_EQ(app->get_Visible(0, &visible), S_OK);
-  EXPECT_EQ(Server().UnhitFaults(), (std::vector<std::string>{"Application.Visible (call 2): 1 matching call(s)",
-                                                              "Application.Caption (call 1): 0 matching call(s)"}));
+  EXPECT_EQ(Server().UnhitFaults(),
+            (std::vector<std::string>{"Application.Visible (call 2): 1 matching call(s)",
+                                      "Application.Caption (call 1): 0 matching call(s)"}));
   EXPECT_EQ(app->get_Visible(0, &visible), E_FAIL);
   WideString caption;
   EXPECT_EQ(app->get_Caption(&caption), E_FAIL);

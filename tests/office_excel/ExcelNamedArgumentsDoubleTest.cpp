@@ -41,11 +41,13 @@ protected:
     for (const char16_t* n : names)
       list.push_back(OleNameArg(n));
     ids.assign(names.size(), 12345);
-    return object->GetIDsOfNames(GUID_NULL, list.data(), static_cast<std::uint32_t>(list.size()), 0, ids.data());
+    return object->GetIDsOfNames(GUID_NULL, list.data(), static_cast<std::uint32_t>(list.size()), 0,
+                                 ids.data());
   }
   // A method call with positional arguments (declared order) and named ones (position, value).
   static HRESULT Call(IDispatch* object, DISPID id, std::vector<OleVariant> positional,
-                      std::vector<std::pair<DISPID, OleVariant>> named, OleVariant& result, std::uint32_t& argErr) {
+                      std::vector<std::pair<DISPID, OleVariant>> named, OleVariant& result,
+                      std::uint32_t& argErr) {
     std::vector<OleVariant> block;
     std::vector<DISPID> namedIds;
     for (auto& [at, value] : named) {
@@ -76,8 +78,8 @@ TEST_F(ExcelNamedArguments, OpenTakesItsPasswordByName) {
   OleVariant book;
   std::uint32_t argErr = 0;
   Journal().Clear();
-  ASSERT_EQ(Call(books.AsDispatch(), ids[0], {OleVariant(file)}, {{ids[1], OleVariant(u"s3cret")}, {ids[2], OleVariant(true)}},
-                 book, argErr),
+  ASSERT_EQ(Call(books.AsDispatch(), ids[0], {OleVariant(file)},
+                 {{ids[1], OleVariant(u"s3cret")}, {ids[2], OleVariant(true)}}, book, argErr),
             S_OK);
   EXPECT_TRUE(DispGetByName(book.AsDispatch(), u"ReadOnly").ToBool());
   const CallRecord& open = Journal().Entries().front();
@@ -88,8 +90,9 @@ TEST_F(ExcelNamedArguments, OpenTakesItsPasswordByName) {
   book.Clear();
   ASSERT_FALSE(Server().CloseWorkbook("locked.xlsx"));
   // a wrong one by name fails as a wrong one by position does
-  EXPECT_EQ(Call(books.AsDispatch(), ids[0], {OleVariant(file)}, {{ids[1], OleVariant(u"guess")}}, book, argErr),
-            DISP_E_EXCEPTION);
+  EXPECT_EQ(
+      Call(books.AsDispatch(), ids[0], {OleVariant(file)}, {{ids[1], OleVariant(u"guess")}}, book, argErr),
+      DISP_E_EXCEPTION);
 }
 
 TEST_F(ExcelNamedArguments, UnknownOrRepeatedNamesAreRefusedAsAutomationRefusesThem) {

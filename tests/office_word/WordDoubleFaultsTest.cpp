@@ -64,8 +64,9 @@ TEST_F(WordDoubleFaults, AFaultThatCouldNeverHappenIsRefusedNamingTheCall) {
   // Members match as Word matches names; a Documents member may be planned on any object.
   EXPECT_NO_THROW(Server().FailOnce("Application", "visible", E_FAIL));
   EXPECT_NO_THROW(Server().FailOnce("Documents", "Open", E_FAIL));
-  EXPECT_EQ(Server().UnhitFaults(), (std::vector<std::string>{"Application.visible (call 1): 0 matching call(s)",
-                                                              "Documents.Open (call 1): 0 matching call(s)"}));
+  EXPECT_EQ(Server().UnhitFaults(),
+            (std::vector<std::string>{"Application.visible (call 1): 0 matching call(s)",
+                                      "Documents.Open (call 1): 0 matching call(s)"}));
   WordBool visible = 0;
   EXPECT_EQ(app->get_Visible(&visible), E_FAIL);
   Server().ClearFaults(); // Documents.Open was planned only to be accepted

@@ -34,7 +34,8 @@ std::vector<TCall> Calls(const Lines& Table) {
   std::vector<TCall> Out;
   for (const std::string& Line : Table) {
     const std::size_t Space = Line.rfind(' '), Dot = Line.rfind('.', Space);
-    if (Space == std::string::npos || Dot == std::string::npos) throw std::invalid_argument("bad row: " + Line);
+    if (Space == std::string::npos || Dot == std::string::npos)
+      throw std::invalid_argument("bad row: " + Line);
     const std::string Kind = Line.substr(Space + 1);
     PlannedFault F;
     F.Object = Line.substr(0, Dot);

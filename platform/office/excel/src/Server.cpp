@@ -86,8 +86,8 @@ void ExcelServer::PlanFault(PlannedFault fault) {
                             " to fail: the planned fault would never happen");
   }
   if (!callable) {
-    throw EExcelDoubleError("the planned fault " + PlannedFaultName(fault) + " would never happen: " +
-                            fault.Member + " is never called so");
+    throw EExcelDoubleError("the planned fault " + PlannedFaultName(fault) +
+                            " would never happen: " + fault.Member + " is never called so");
   }
   FFaults.push_back(FaultState{std::move(fault), 0});
 }

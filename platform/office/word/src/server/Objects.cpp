@@ -55,11 +55,10 @@ std::vector<InterfaceRows> BuildRows() {
 #define OC_WD_INTERFACE(Name, Iid) all.push_back({#Name, &Iid, {}});
 #define OC_WD_DISPINTERFACE(Name, Iid) OC_WD_INTERFACE(Name, Iid)
 #define OC_WD_PROP(I, Name, Type, Access, MinVer, Default, ...)                                              \
-  all.back().Members.push_back({u"" #Name, #Name, true, std::string_view(#Access) != "WO",                   \
-                                std::string_view(#Access) != "RO", MinVer, VtOf<Type>(),                     \
-                                [] { return DefaultOf<Type>(Default); },                                     \
-                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0,                     \
-                                OC_WDD_ARGNAMES(__VA_ARGS__)});
+  all.back().Members.push_back(                                                                              \
+      {u"" #Name, #Name, true, std::string_view(#Access) != "WO", std::string_view(#Access) != "RO", MinVer, \
+       VtOf<Type>(), [] { return DefaultOf<Type>(Default); },                                                \
+       static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0, OC_WDD_ARGNAMES(__VA_ARGS__)});
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
   all.back().Members.push_back({u"" #Name, #Name, false, false, false, MinVer,                               \
                                 OC_XL_CAT(OC_WDD_VOIDTYPE_, OC_XL_IS_VOID(Result))(Result), nullptr,         \
@@ -249,7 +248,7 @@ HRESULT WordObject::Call(const MemberRow& m, CallKind kind, std::vector<OleVaria
     const bool value = kind == CallKind::Put && i + 1 == args.size();
     if (value ? IsPasswordArgumentName(m.Name) : m.IsPasswordArgument(i))
       AddPasswordArgument(record, a);
-    else if (a.VType() == VT_DISPATCH || a.IsByRef()) // what they refer to may be gone when the text is asked for
+    else if (a.VType() == VT_DISPATCH || a.IsByRef()) // may be gone when the text is asked for
       record.AddArg(a.VType() == VT_DISPATCH ? OleVariant(static_cast<IDispatch*>(nullptr)) : a,
                     IsEmptyParam(a) ? "EmptyParam" : a.DebugString());
     else

@@ -84,8 +84,8 @@ void WordServer::PlanFault(PlannedFault fault) {
                            (fault.Object == "*" ? std::string() : fault.Object + ".") + fault.Member +
                            " to fail: the planned fault would never happen");
   if (!callable)
-    throw EWordDoubleError("the planned fault " + PlannedFaultName(fault) + " would never happen: " +
-                           fault.Member + " is never called so");
+    throw EWordDoubleError("the planned fault " + PlannedFaultName(fault) +
+                           " would never happen: " + fault.Member + " is never called so");
   FFaults.push_back({std::move(fault), 0});
 }
 
@@ -107,8 +107,8 @@ bool WordServer::MatchFault(const std::string& object, std::string_view member, 
                             PlannedFault& hit) {
   for (auto& f : FFaults) {
     const auto& p = f.Plan;
-    if ((p.Object != "*" && p.Object != object) || !WideSameText(StringToWide(p.Member), StringToWide(member)) ||
-        (p.Kind && *p.Kind != kind))
+    if ((p.Object != "*" && p.Object != object) ||
+        !WideSameText(StringToWide(p.Member), StringToWide(member)) || (p.Kind && *p.Kind != kind))
       continue;
     ++f.Seen;
     if (f.Seen == p.FromCall || (!p.Once && f.Seen > p.FromCall)) {
