@@ -8,7 +8,12 @@
 // Calls on a server's objects: a closed workbook, a deleted sheet (and their ranges, windows, ...) fail
 // with RPC_E_DISCONNECTED; after Quit every call, FindConnectionPoint and GetIDsOfNames included, fails
 // with RPC_S_SERVER_UNAVAILABLE, and the connections have let go of their sinks (AddRef, Release and
-// QueryInterface keep working, as on a proxy). Invoke takes left-out arguments as EmptyParam.
+// QueryInterface keep working, as on a proxy). Invoke takes left-out arguments as EmptyParam, and
+// named ones by Automation's rules: GetIDsOfNames gives each argument name after the member's its
+// position, Invoke places a named argument there and refuses a DISPID that is no argument of the
+// member, or one already given, with DISP_E_PARAMNOTFOUND. Each Invoke and GetIDsOfNames clears the
+// thread's error info first, so a failure carries only what that call set. The journal shows a
+// password (an argument named so, office/common/Passwords.h) only as empty or by its length.
 //
 // Failures: the test API raises EExcelDoubleError for what a test got wrong (an unknown workbook, sheet
 // or address, an action on a server that has quit); the server's own objects never raise across an

@@ -10,6 +10,10 @@
 // every call fails with RPC_S_SERVER_UNAVAILABLE and the connections have let go of their sinks. The
 // application object offers ApplicationEvents and, from version 9 on, ApplicationEvents2; each
 // document offers DocumentEvents. Only sinks that answer a point's event interface are accepted.
+// Named arguments other than a put's value are refused (DISP_E_NONAMEDARGS). Each Invoke and
+// GetIDsOfNames clears the thread's error info first, so a failure carries only what that call set.
+// The journal shows a password (an argument named so, or the value put into a property named so;
+// office/common/Passwords.h) only as empty or by its length.
 //
 // Failures: the test API raises EWordDoubleError for what a test got wrong (an unknown document, an
 // action on a server that has quit); the server's objects never raise across an interface.
