@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ constexpr char16_t Secret[] = u"Zebra42";
 class ExcelPasswordJournal : public testkit::ExcelDoubleTest {};
 
 TEST_F(ExcelPasswordJournal, EveryPasswordArgumentOfEveryMemberIsShownOnlyByItsLength) {
-  const auto folder = std::filesystem::temp_directory_path() / "officecomp-password-journal";
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("officecomp-password-journal-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   {
     ComPtr<Excel::_Application> app = Excel::CoExcelApplication::Create();
