@@ -610,16 +610,18 @@ HRESULT WordObject::RangeMethod(const MemberRow& m, std::span<const OleVariant> 
     if (u != wdCharacter && u != wdStory) return Fail(BadUnit());
     std::int32_t moved = 0;
     if (name == u"Move") {
-      std::int32_t at = count >= 0 ? span.End : span.Start;
-      if (span.Start != span.End && count != 0) { // collapsing counts as one unit
-        moved = count > 0 ? 1 : -1;
-        count -= moved;
+      const std::int32_t at = count >= 0 ? span.End : span.Start;
+      const bool collapses = span.Start != span.End && count != 0; // collapsing counts as one unit
+      std::int32_t to = at;
+      if (u == wdStory) {
+        to = count > 0 ? last : count < 0 ? 0 : at;
+        moved = to != at || collapses ? (count > 0 ? 1 : -1) : 0;
+      } else {
+        const std::int32_t step = collapses ? count - (count > 0 ? 1 : -1) : count;
+        to = std::clamp(at + step, 0, last);
+        moved = to - at + (collapses ? (count > 0 ? 1 : -1) : 0);
       }
-      const std::int32_t to = u == wdStory ? (count > 0 ? last : count < 0 ? 0 : at)
-                                           : std::clamp(at + count, 0, last);
-      moved += u == wdStory ? (to != at ? (count > 0 ? 1 : -1) : 0) : to - at;
-      at = to;
-      span = {at, at};
+      span = {to, to};
     } else {
       std::int32_t& edge = name == u"MoveStart" ? span.Start : span.End;
       const std::int32_t from = edge;
