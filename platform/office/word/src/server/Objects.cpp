@@ -3,6 +3,7 @@
 #include "Objects.h"
 
 #include "officecomp/automation/ErrorInfo.h"
+#include "officecomp/office/common/Passwords.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +46,9 @@ template <class T, class V> OleVariant DefaultOf(const V& v) {
 #define OC_WDD_COUNT(...) (0 OC_XL_FOR_EACH(OC_WDD_ONE, __VA_ARGS__))
 #define OC_WDD_VOIDTYPE_1(T) VT_EMPTY
 #define OC_WDD_VOIDTYPE_0(T) VtOf<T>()
+#define OC_WDD_ARGNAMES(...) u"" OC_XL_FOR_EACH(OC_WDD_ARGNAME, __VA_ARGS__)
+#define OC_WDD_ARGNAME(pair) OC_WDD_ARGNAME_ pair
+#define OC_WDD_ARGNAME_(T, Arg) u"" #Arg u","
 
 std::vector<InterfaceRows> BuildRows() {
   std::vector<InterfaceRows> all;
@@ -54,18 +58,23 @@ std::vector<InterfaceRows> BuildRows() {
   all.back().Members.push_back({u"" #Name, #Name, true, std::string_view(#Access) != "WO",                   \
                                 std::string_view(#Access) != "RO", MinVer, VtOf<Type>(),                     \
                                 [] { return DefaultOf<Type>(Default); },                                     \
-                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0});
+                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0,                     \
+                                OC_WDD_ARGNAMES(__VA_ARGS__)});
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
   all.back().Members.push_back({u"" #Name, #Name, false, false, false, MinVer,                               \
                                 OC_XL_CAT(OC_WDD_VOIDTYPE_, OC_XL_IS_VOID(Result))(Result), nullptr,         \
-                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0});
+                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0,                     \
+                                OC_WDD_ARGNAMES(__VA_ARGS__)});
 #define OC_WD_EVENT(I, Name, DispId, ...)                                                                    \
   all.back().Members.push_back({u"" #Name, #Name, false, false, false, 8, VT_EMPTY, nullptr,                 \
-                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), DispId});
+                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), DispId,                \
+                                OC_WDD_ARGNAMES(__VA_ARGS__)});
 #include "officecomp/bindings/WordAll.def"
   for (auto& i : all)
-    for (std::size_t n = 0; n < i.Members.size(); ++n)
+    for (std::size_t n = 0; n < i.Members.size(); ++n) {
       if (i.Members[n].DispId == 0) i.Members[n].DispId = static_cast<DISPID>(n + 1);
+      i.Members[n].PasswordArgs = PasswordArgumentMask(i.Members[n].ArgNames);
+    }
   return all;
 }
 
@@ -98,41 +107,6 @@ std::optional<model::FormatAttr> AttrOf(std::string_view member) {
   if (member == "FontName") return model::FormatAttr::Name;
   if (member == "FontSize") return model::FormatAttr::Size;
   return model::FindFormatAttr(member);
-}
-
-// Whether argument i of a call is a password: the journal keeps only whether it was empty and its
-// length.
-bool IsPasswordArgument(Iface kind, std::u16string_view member, CallKind call, std::size_t i) noexcept {
-  switch (kind) {
-  case Iface::Documents:
-    return member == u"Open" && (i == 4 || i == 5 || i == 7 || i == 8);
-  case Iface::_Document:
-    if (call == CallKind::Put) return member == u"Password" || member == u"WritePassword";
-    if (member == u"SaveAs" || member == u"SaveAs2000") return i == 3 || i == 5;
-    if (member == u"Protect") return i == 2;
-    if (member == u"Unprotect") return i == 0;
-    return false;
-  case Iface::WordRange: return member == u"InsertDatabase" && i >= 6 && i <= 9;
-  default: return false;
-  }
-}
-
-void JournalPassword(const OleVariant& a, CallRecord& record) {
-  if (IsEmptyParam(a)) {
-    record.AddArg(a);
-    return;
-  }
-  const OleVariant v = a.Deref();
-  std::string text = "Password(";
-  if (v.VType() != VT_BSTR) {
-    text += "not a string";
-  } else {
-    const std::size_t length = v.ToWideString().size();
-    text += length == 0 ? std::string("empty") : "length " + std::to_string(length);
-  }
-  text += ")";
-  OleVariant shown(StringToWide(text));
-  record.AddArg(std::move(shown), std::move(text));
 }
 
 // Word's WdUnits that the double's ranges move by: characters and the whole story; other units fail.
@@ -311,8 +285,10 @@ HRESULT WordObject::Call(const MemberRow& m, CallKind kind, std::vector<OleVaria
   record.Kind = kind;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const OleVariant& a = args[i];
-    if (IsPasswordArgument(FKind, m.Name, kind, i))
-      JournalPassword(a, record);
+    // A password: an argument named so, or the value put into a property named so.
+    const bool value = kind == CallKind::Put && i + 1 == args.size();
+    if (value ? IsPasswordArgumentName(m.Name) : m.IsPasswordArgument(i))
+      AddPasswordArgument(record, a);
     else if (a.VType() == VT_DISPATCH || a.IsByRef()) // what they refer to may be gone when the text is asked for
       record.AddArg(a.VType() == VT_DISPATCH ? OleVariant(static_cast<IDispatch*>(nullptr)) : a,
                     IsEmptyParam(a) ? "EmptyParam" : a.DebugString());

@@ -37,6 +37,11 @@ struct MemberRow {
   OleVariant (*Default)() = nullptr;
   std::uint8_t ArgCount = 0;
   DISPID DispId = 0; // the double's own: row number + 1 (events: theirs)
+  // The arguments' names as the rows spell them, each followed by a comma ("FileName,ReadOnly,").
+  std::u16string_view ArgNames;
+  // The arguments that carry a password (bit i: argument i), by their names (office/common/Passwords.h).
+  std::uint32_t PasswordArgs = 0;
+  bool IsPasswordArgument(std::size_t i) const noexcept { return i < 32 && (PasswordArgs >> i & 1u) != 0; }
 };
 
 struct InterfaceRows {
