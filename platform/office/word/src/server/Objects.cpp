@@ -374,7 +374,8 @@ HRESULT WordObject::Get(const MemberRow& m, std::span<const OleVariant>, OleVari
     else if (m.Name == u"WriteReserved")
       result = OleVariant::FromBool(Doc->WriteReserved() ? WordTrue : WordFalse);
     else if (m.Name == u"Content")
-      result = RangeObject(Doc->Text().Content());
+      result = OleVariant(
+          MakeObject(self, Iface::WordRange, Utf8(Doc->Name()) + "!Content", Doc, Doc->Text().Content()));
     else if (m.Name == u"ActiveWindow")
       result = OleVariant(MakeObject(self, Iface::Window, Utf8(Doc->Name()) + "!Window1", Doc));
     else if (m.Name == u"Application")
