@@ -110,8 +110,8 @@ TEST_F(DocumentTest, PasswordsReachTheJournalOnlyAsEmptyOrByLength) {
   ASSERT_EQ(D->Close(EmptyParam, EmptyParam, EmptyParam), S_OK);
   ComPtr<Word::_Document> Again;
   ASSERT_EQ(Docs->Open(OleVariant(File.u16string()), EmptyParam, EmptyParam, EmptyParam, OleVariant(u"abc"),
-                       EmptyParam, EmptyParam, OleVariant(u""), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
-                       Again.ReleaseAndGetAddressOf()),
+                       EmptyParam, EmptyParam, OleVariant(u""), EmptyParam, EmptyParam, EmptyParam,
+                       EmptyParam, Again.ReleaseAndGetAddressOf()),
             S_OK);
   std::filesystem::remove(File);
   EXPECT_TRUE(JournalIs(
@@ -231,8 +231,9 @@ TEST_F(DocumentTest, DocumentEventsComeOnCloseAndForDocumentsBasedOnIt) {
   InterfaceConnect(Base.Get(), Word::DIID_DocumentEvents, Sink.Get(), Cookie);
   ASSERT_NE(Cookie, 0u);
   ComPtr<Word::_Document> Based;
-  ASSERT_EQ(Docs->Add(OleVariant(u"Document1"), EmptyParam, EmptyParam, EmptyParam, Based.ReleaseAndGetAddressOf()),
-            S_OK);
+  ASSERT_EQ(
+      Docs->Add(OleVariant(u"Document1"), EmptyParam, EmptyParam, EmptyParam, Based.ReleaseAndGetAddressOf()),
+      S_OK);
   Server().NewDocument("Document1");
   Server().NewDocument();
   ASSERT_EQ(Base->Close(EmptyParam, EmptyParam, EmptyParam), S_OK);
