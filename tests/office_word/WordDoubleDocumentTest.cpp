@@ -117,14 +117,14 @@ TEST_F(DocumentTest, PasswordsReachTheJournalOnlyAsEmptyOrByLength) {
   EXPECT_TRUE(JournalIs(
       Journal(),
       {"Document1.Password put(Password(length 11))", "Document1.WritePassword put(Password(empty))",
-       "Document1.SaveAs method(VT_BSTR:\"" + File.string() +
-           "\", EmptyParam, EmptyParam, Password(length 3), EmptyParam, Password(length 4), EmptyParam, "
+       "Document1.SaveAs method(" + OleVariant(File.u16string()).DebugString() +
+           ", EmptyParam, EmptyParam, Password(length 3), EmptyParam, Password(length 4), EmptyParam, "
            "EmptyParam, EmptyParam, EmptyParam, EmptyParam)",
        "Document1.Protect method(VT_I4:2, EmptyParam, Password(length 2), EmptyParam, EmptyParam)",
        "Document1.Unprotect method(Password(not a string))",
        "Document1.Close method(EmptyParam, EmptyParam, EmptyParam)",
-       "Documents.Open method(VT_BSTR:\"" + File.string() +
-           "\", EmptyParam, EmptyParam, EmptyParam, Password(length 3), EmptyParam, EmptyParam, "
+       "Documents.Open method(" + OleVariant(File.u16string()).DebugString() +
+           ", EmptyParam, EmptyParam, EmptyParam, Password(length 3), EmptyParam, EmptyParam, "
            "Password(empty), EmptyParam, EmptyParam, EmptyParam, EmptyParam)"}));
 }
 
