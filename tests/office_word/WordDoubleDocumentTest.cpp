@@ -242,6 +242,35 @@ TEST_F(DocumentTest, DocumentEventsComeOnCloseAndForDocumentsBasedOnIt) {
   InterfaceDisconnect(Base.Get(), Word::DIID_DocumentEvents, Cookie);
 }
 
+TEST_F(DocumentTest, AddingAndOpeningRaiseTheApplicationsEventsOnceADocument) {
+  struct TAppSink : EventRecorder {
+    void* DoQueryInterface(const IID& riid) noexcept override {
+      return IsEqualGUID(riid, Word::DIID_ApplicationEvents2) ? static_cast<IDispatch*>(this) : nullptr;
+    }
+  };
+  ComPtr<TAppSink> Sink(new TAppSink);
+  std::uint32_t Cookie = 0;
+  InterfaceConnect(App.Get(), Word::DIID_ApplicationEvents2, Sink.Get(), Cookie);
+  ASSERT_NE(Cookie, 0u);
+  const auto File = std::filesystem::temp_directory_path() /
+                    ("officecomp-word-double-events-" + std::to_string(std::random_device{}()) + ".docx");
+  auto D = Add();
+  ASSERT_EQ(D->SaveAs(OleVariant(File.u16string()), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                      EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam),
+            S_OK);
+  ASSERT_EQ(D->Close(EmptyParam, EmptyParam, EmptyParam), S_OK);
+  for (int Twice = 0; Twice < 2; ++Twice) {
+    ComPtr<Word::_Document> Opened;
+    ASSERT_EQ(Docs->Open(OleVariant(File.u16string()), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                         EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                         Opened.ReleaseAndGetAddressOf()),
+              S_OK);
+  }
+  std::filesystem::remove(File);
+  EXPECT_EQ(Sink->Ids, (std::vector<DISPID>{9, 3, 4, 3})) << "NewDocument, then DocumentOpen, once each";
+  InterfaceDisconnect(App.Get(), Word::DIID_ApplicationEvents2, Cookie);
+}
+
 TEST_F(DocumentTest, AHandlerThatLetsGoOfTheDocumentDuringCloseLeavesNothingBehind) {
   ComPtr<Word::_Document> D = Add();
   ComPtr<TDocumentSink> Sink(new TDocumentSink);

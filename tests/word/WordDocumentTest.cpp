@@ -282,6 +282,29 @@ TEST_F(DocumentTest, AHandlerMayDestroyTheDocumentOrItsApplicationWhileTheEventI
   EXPECT_EQ(Other->GetParent(), nullptr);
 }
 
+TEST_F(DocumentTest, AHandlerMayDestroyOrCloseWhatIsBeingActivated) {
+  // Documents.Add raises NewDocument while the document is being obtained.
+  App->SetNewDocument([&](Word::_Document*, HRESULT&) {
+    delete Doc;
+    Doc = nullptr;
+  });
+  Doc->Open();
+  EXPECT_EQ(Doc, nullptr);
+  EXPECT_TRUE(App->GetActive());
+  EXPECT_TRUE(App->Children().empty());
+  EXPECT_EQ(Server().ObjectCount(), 1u) << "the application only: " << Server().LeftOvers();
+
+  auto* Other = new TTestWordDocument(Form.get());
+  Other->SetName("Other");
+  Other->SetParent(App);
+  Other->SetTrackRevisions(WordTrue);
+  App->SetNewDocument([&](Word::_Document*, HRESULT&) { App->Close(); });
+  Other->Open();
+  EXPECT_FALSE(Other->GetActive()) << "its application closed meanwhile: it keeps nothing";
+  EXPECT_FALSE(App->GetActive());
+  EXPECT_EQ(Other->GetConnection(), 0u);
+}
+
 TEST_F(DocumentTest, WordQuittingByItselfDeactivatesRangesThenDocumentsThenTheApplication) {
   Lines Order;
   Doc->FreeLog = Range->FreeLog = &Order;
