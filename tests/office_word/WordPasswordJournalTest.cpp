@@ -56,9 +56,12 @@ TEST_F(WordPasswordJournal, EveryPasswordArgumentOfEveryMemberIsShownOnlyByItsLe
     IDispatch* appDisp = app.Get();
     const OleVariant docs = DispGetByName(appDisp, u"Documents");
     const OleVariant doc = DispCallByName(docs.AsDispatch(), u"Add");
+    const OleVariant content = DispGetByName(doc.AsDispatch(), u"Content");
     // Where each interface with a password member is reached; an interface missing here fails below.
-    const std::map<std::string, IDispatch*> objects = {
-        {"_Application", appDisp}, {"Documents", docs.AsDispatch()}, {"_Document", doc.AsDispatch()}};
+    const std::map<std::string, IDispatch*> objects = {{"_Application", appDisp},
+                                                       {"Documents", docs.AsDispatch()},
+                                                       {"_Document", doc.AsDispatch()},
+                                                       {"WordRange", content.AsDispatch()}};
     std::vector<std::string> covered;
     for (const Row& r : Rows()) {
       std::vector<std::size_t> passwords;
