@@ -60,7 +60,7 @@ HRESULT Coerced(OleVariant& r, WideString* out) noexcept;
 
 inline HRESULT Result(OleVariant& r, WordBool* out) noexcept {
   if (out && r.VType() == VT_BOOL) {
-    *out = r.ToBool() ? WordTrue : WordFalse;
+    *out = r.AsBool(); // the 16 bits the server gave
     return S_OK;
   }
   return Coerced(r, out);

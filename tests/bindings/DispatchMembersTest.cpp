@@ -190,7 +190,7 @@ TEST_F(DispatchMembers, AReadTakesItsOwnTypeAndCoercesAnyOther) {
   };
   const TCase cases[] = {
       {OleVariant::FromBool(WordTrue), S_OK, WordTrue},
-      {OleVariant::FromBool(1), S_OK, WordTrue}, // a VT_BOOL of 1 is true, as WordTrue
+      {OleVariant::FromBool(1), S_OK, 1}, // a VT_BOOL keeps the 16 bits the server gave
       {OleVariant::FromBool(WordFalse), S_OK, WordFalse},
       {OleVariant(5), S_OK, WordTrue},
       {OleVariant(u"False"), S_OK, WordFalse},

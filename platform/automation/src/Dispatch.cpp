@@ -163,6 +163,10 @@ template <class Done>
 HRESULT CallMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
                    LCID lcid, std::span<OleVariant> args, OleVariant* result, Done done) noexcept {
   if (!self) return E_POINTER;
+  // What the failure of this call reports is what the object sets now, never info left from before
+  // (a sink that reported a handler's exception, an earlier failure nobody read): cleared as the
+  // system's Invoke clears it.
+  ClearErrorInfo();
   DISPID id = DISPID_UNKNOWN;
   if (!CachedDispId(self, typeKey, member.Slot, id))
     if (const HRESULT hr = ResolveMember(self, typeKey, member, id); FAILED(hr)) return hr;
@@ -202,7 +206,7 @@ HRESULT InvokeMemberGet(IDispatch* self, const void* typeKey, const TDispMember&
   return CallMember(self, typeKey, member, DISPATCH_PROPERTYGET, lcid, {}, &r, [&](HRESULT) {
     if (r.VType() == vt) {
       switch (vt) {
-      case VT_BOOL: *static_cast<WordBool*>(out) = r.ToBool() ? WordTrue : WordFalse; return S_OK;
+      case VT_BOOL: *static_cast<WordBool*>(out) = r.AsBool(); return S_OK;
       case VT_I4: *static_cast<std::int32_t*>(out) = r.ToInt32(); return S_OK;
       case VT_R8: *static_cast<double*>(out) = r.ToDouble(); return S_OK;
       case VT_R4: *static_cast<float*>(out) = r.ToSingle(); return S_OK;
@@ -332,6 +336,7 @@ OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span
   OleVariant result;
   EXCEPINFO info{};
   std::uint32_t argErr = ~0u;
+  ClearErrorInfo(); // a failure reports this call's error info or none (see InvokeMember)
   const HRESULT hr = disp->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : &result, &info, &argErr);
   if (FAILED(hr)) {
     // The late-bound calls keep the runtime's own text for a refused argument.
@@ -364,6 +369,7 @@ DISPID DispGetIDOfName(IDispatch* disp, std::u16string_view name, LCID lcid) {
   const WideString z(name); // NUL-terminated copy
   OleNamePtr names[1] = {OleNameArg(z.c_str())};
   DISPID id = DISPID_UNKNOWN;
+  ClearErrorInfo(); // a failure reports this call's error info or none (see InvokeMember)
   CheckAutoResult(disp->GetIDsOfNames(GUID_NULL, names, 1, lcid, &id));
   return id;
 }

@@ -12,6 +12,7 @@
 
 #include "Nodes.h"
 #include "officecomp/automation/WideString.h"
+#include "officecomp/office/common/Passwords.h"
 
 namespace officecomp::office::excel::server {
 
@@ -69,7 +70,8 @@ constexpr RowDefault MakeDefault(std::nullptr_t) {
 
 constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DISPID id, MemberKind kind,
                              bool writable, bool locale, int minVer, VARTYPE type, RowDefault dflt,
-                             Iface iface, std::uint16_t index, std::initializer_list<VARTYPE> args) {
+                             Iface iface, std::uint16_t index, std::initializer_list<VARTYPE> args,
+                             std::u16string_view argNames) {
   MemberInfo m;
   m.Name = name;
   m.NameUtf8 = utf8;
@@ -88,22 +90,27 @@ constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DI
   }
   for (VARTYPE a : args)
     m.Args[m.ArgCount++] = a;
+  m.ArgNames = argNames;
+  m.PasswordArgs = PasswordArgumentMask(argNames);
   return m;
 }
 
 #define OC_SRV_VARTYPES(...) OC_XL_FOR_EACH(OC_SRV_VARTYPE, __VA_ARGS__)
 #define OC_SRV_VARTYPE(pair) OC_SRV_VARTYPE_ pair
 #define OC_SRV_VARTYPE_(T, Arg) , VarTypeOf<T>::value
+#define OC_SRV_ARGNAMES(...) u"" OC_XL_FOR_EACH(OC_SRV_ARGNAME, __VA_ARGS__)
+#define OC_SRV_ARGNAME(pair) OC_SRV_ARGNAME_ pair
+#define OC_SRV_ARGNAME_(T, Arg) u"" #Arg u","
 #define OC_SRV_WRITABLE_RO false
 #define OC_SRV_WRITABLE_RW true
 #define OC_SRV_ROW_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                         \
   MakeRow(u"" #Name, #Name, DispId, MemberKind::Property, OC_XL_CAT(OC_SRV_WRITABLE_, Access),               \
           OC_XL_IS_LOC(Locale), MinVer, VarTypeOf<Type>::value, MakeDefault(Default), Iface::I, id::I::Name, \
-          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}),
+          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
 #define OC_SRV_ROW_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                      \
   MakeRow(u"" #Name, #Name, DispId, MemberKind::Method, false, OC_XL_IS_LOC(Locale), MinVer,                 \
           VarTypeOf<Result>::value, RowDefault{}, Iface::I, id::I::Name,                                     \
-          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}),
+          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
 #define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
   namespace of_##Name {                                                                                      \
     constexpr MemberInfo Rows[] = {
@@ -123,6 +130,9 @@ constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DI
 #undef OC_SRV_VARTYPES
 #undef OC_SRV_VARTYPE
 #undef OC_SRV_VARTYPE_
+#undef OC_SRV_ARGNAMES
+#undef OC_SRV_ARGNAME
+#undef OC_SRV_ARGNAME_
 #undef OC_SRV_WRITABLE_RO
 #undef OC_SRV_WRITABLE_RW
 
@@ -215,6 +225,21 @@ OleVariant MemberInfo::DefaultValue() const {
   case K::Empty: break;
   }
   return OleVariant();
+}
+
+int MemberInfo::ArgPosition(std::u16string_view name) const noexcept {
+  // A row spells an argument that would clash with a C++ name with a trailing '_' (Windows_).
+  int index = 0;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < ArgNames.size(); ++i) {
+    if (ArgNames[i] != u',') continue;
+    std::u16string_view arg = ArgNames.substr(begin, i - begin);
+    if (arg.size() > 1 && arg.back() == u'_') arg.remove_suffix(1);
+    if (WideSameText(arg, name)) return index;
+    ++index;
+    begin = i + 1;
+  }
+  return -1;
 }
 
 const MemberInfo* InterfaceInfo::Find(std::u16string_view name) const noexcept {
@@ -382,37 +407,6 @@ void JournalArg(const OleVariant& a, std::string* interfaceText, CallRecord& rec
   rec.AddArg(std::move(v));
 }
 
-// Whether argument i of m is a password: the journal keeps only whether it was empty and its length.
-bool IsPasswordArgument(const MemberInfo& m, std::size_t i) noexcept {
-  if (m.Is(id::Workbooks::Open)) return i == 4 || i == 5; // Password, WriteResPassword
-  if (m.Is(id::_Workbook::Protect) || m.Is(id::_Workbook::Unprotect) ||
-      m.Is(id::_Workbook::UnprotectSharing) || m.Is(id::_Worksheet::Protect) ||
-      m.Is(id::_Worksheet::Unprotect) || m.Is(id::_Chart::Protect) || m.Is(id::_Chart::Unprotect))
-    return i == 0;
-  if (m.Is(id::_Workbook::SaveAs) || m.Is(id::_Worksheet::SaveAs)) return i == 2 || i == 3;
-  if (m.Is(id::_Workbook::ProtectSharing)) return i == 1 || i == 2 || i == 5;
-  if (m.Is(id::_Workbook::ChangeFileAccess) || m.Is(id::_Workbook::PurgeChangeHistoryNow)) return i == 1;
-  return false;
-}
-
-void JournalPassword(const OleVariant& a, CallRecord& rec) {
-  if (IsEmptyParam(a)) {
-    JournalArg(a, nullptr, rec);
-    return;
-  }
-  const OleVariant v = a.Deref();
-  std::string text = "Password(";
-  if (v.VType() != VT_BSTR) {
-    text += "not a string";
-  } else {
-    const std::size_t length = v.ToWideString().size();
-    text += length == 0 ? std::string("empty") : "length " + std::to_string(length);
-  }
-  text += ")";
-  OleVariant shown(StringToWide(text));
-  rec.AddArg(std::move(shown), std::move(text));
-}
-
 } // namespace
 
 namespace {
@@ -460,8 +454,10 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
       auto named = interfaceTexts.begin();
       for (std::size_t i = 0; i < args.size(); ++i) {
         std::string* text = named != interfaceTexts.end() && named->first == i ? &(named++)->second : nullptr;
-        if (IsPasswordArgument(m, i))
-          JournalPassword(args[i], rec);
+        // A password: an argument named so, or the value put into a property named so.
+        const bool value = kind == CallKind::Put && i + 1 == args.size();
+        if (value ? IsPasswordArgumentName(m.Name) : m.IsPasswordArgument(i))
+          AddPasswordArgument(rec, args[i]);
         else
           JournalArg(args[i], text, rec);
       }
@@ -548,16 +544,21 @@ HRESULT ObjectCore::RefusePut(const MemberInfo& m) const {
 }
 
 HRESULT ObjectCore::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept {
+  ClearErrorInfo();
   if (!names || !ids || count == 0) return E_INVALIDARG;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
-  HRESULT hr = FInfo.Names.GetIDsOfNames(names, count, ids);
-  if (SUCCEEDED(hr)) {
-    const MemberInfo* m = FInfo.FindDispId(ids[0]);
-    if (m && NewerThan(*m, Server())) {
-      for (std::uint32_t i = 0; i < count; ++i)
-        ids[i] = DISPID_UNKNOWN;
-      return DISP_E_UNKNOWNNAME;
-    }
+  // The member's name first; the names after it are its arguments', each given its position.
+  HRESULT hr = FInfo.Names.GetIDsOfNames(names, 1, ids);
+  const MemberInfo* m = SUCCEEDED(hr) ? FInfo.FindDispId(ids[0]) : nullptr;
+  if (m && NewerThan(*m, Server())) {
+    m = nullptr;
+    ids[0] = DISPID_UNKNOWN;
+    hr = DISP_E_UNKNOWNNAME;
+  }
+  for (std::uint32_t i = 1; i < count; ++i) {
+    const int at = m && names[i] ? m->ArgPosition(OleNameText(names[i])) : -1;
+    ids[i] = at < 0 ? DISPID_UNKNOWN : static_cast<DISPID>(at);
+    if (at < 0) hr = DISP_E_UNKNOWNNAME;
   }
   return hr;
 }
@@ -606,6 +607,9 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     // A server keeps itself alive while it serves a call (and so its server): a sink may drop the
     // client's last reference meanwhile (a handler of the before-close events of Application.Quit, say).
     const ComPtr<IDispatch> keep(Dispatch());
+    // As Excel's Invoke does: what a failure of this call reports is set during it, never left from
+    // before (Call clears it again for callers that come in there).
+    ClearErrorInfo();
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
     if (!m) return DISP_E_MEMBERNOTFOUND;
@@ -622,22 +626,41 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
       kind = CallKind::Put;
     } else {
       if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
-      if (dp.cNamedArgs != 0) return DISP_E_NONAMEDARGS;
       kind = m->Kind == MemberKind::Property ? CallKind::Get : CallKind::Method;
     }
 
     const std::uint32_t positional = dp.cArgs - dp.cNamedArgs;
     if (positional > m->ArgTypes().size()) return DISP_E_BADPARAMCOUNT;
+    // Where each declared argument lies in the block: the positional ones last-first after the named
+    // ones, each named one at the position its DISPID names (GetIDsOfNames gives a parameter's
+    // position). A named DISPID that is no parameter of the member, or one already given, is refused
+    // as Automation refuses it.
+    constexpr std::uint32_t Absent = ~0u;
+    std::array<std::uint32_t, MaxRowArgs> slots;
+    slots.fill(Absent);
+    for (std::uint32_t i = 0; i < positional; ++i)
+      slots[i] = dp.cArgs - 1 - i;
+    if (!put) {
+      if (dp.cNamedArgs && !dp.rgdispidNamedArgs) return E_INVALIDARG;
+      for (std::uint32_t j = 0; j < dp.cNamedArgs; ++j) {
+        const DISPID at = dp.rgdispidNamedArgs[j];
+        if (at < 0 || static_cast<std::size_t>(at) >= m->ArgTypes().size() || slots[at] != Absent) {
+          if (argErr) *argErr = j;
+          return DISP_E_PARAMNOTFOUND;
+        }
+        slots[at] = j;
+      }
+    }
     // In declared order (a put's value last).
     ArgBuffer args(m->ArgTypes().size() + (put ? 1 : 0));
     for (std::uint32_t i = 0; i < m->ArgTypes().size(); ++i) {
       const VARTYPE type = m->ArgTypes()[i];
-      if (i >= positional) {
+      if (slots[i] == Absent) {
         // Left out: optional in Excel's sense, whatever its type (the member sees EmptyParam).
         args.Push(EmptyParam);
         continue;
       }
-      const std::uint32_t slot = dp.cArgs - 1 - i;
+      const std::uint32_t slot = slots[i];
       const OleVariant& src = DispArgs(&dp)[slot];
       if (type == VT_VARIANT && IsEmptyParam(src)) {
         args.Push(EmptyParam);
@@ -684,6 +707,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
 }
 
 HRESULT ObjectCore::FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept {
+  ClearErrorInfo();
   if (!ppCP) return E_POINTER;
   *ppCP = nullptr;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;

@@ -73,10 +73,10 @@ HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& me
                      LCID lcid, std::span<OleVariant> args, OleVariant* result) noexcept;
 
 // The usual call of a typed member, in one call: a property read without arguments whose result the
-// caller takes as a scalar, vt saying which: VT_BOOL into a WordBool (true as WordTrue), VT_I4 into a
-// 32-bit integer, VT_R8 into a double, VT_R4 into a float. A result of that type is stored in *out as
-// it is; any other goes to coerce(result, out), which converts it or fails (*out written only on
-// success). Failures as InvokeMember's.
+// caller takes as a scalar, vt saying which: VT_BOOL into a WordBool (the 16 bits the server gave),
+// VT_I4 into a 32-bit integer, VT_R8 into a double, VT_R4 into a float. A result of that type is
+// stored in *out as it is; any other goes to coerce(result, out), which converts it or fails (*out
+// written only on success). Failures as InvokeMember's.
 using TResultCoercion = HRESULT (*)(OleVariant& result, void* out) noexcept;
 HRESULT InvokeMemberGet(IDispatch* self, const void* typeKey, const TDispMember& member, LCID lcid, VARTYPE vt,
                         void* out, TResultCoercion coerce) noexcept;

@@ -52,7 +52,49 @@ void WordServer::SetVersion(std::u16string_view version) {
 // ---- Faults -------------------------------------------------------------------------------------------
 
 void WordServer::PlanFault(PlannedFault fault) {
+  // A fault that could never happen would test nothing: refuse it now.
+  if (std::string flaw = PlannedFaultFlaw(fault); !flaw.empty())
+    throw EWordDoubleError("the planned fault " + PlannedFaultName(fault) + " would never happen: " + flaw);
+  const std::u16string member = StringToWide(fault.Member);
+  bool known = WideSameText(member, u"FindConnectionPoint");
+  bool callable = known; // with the kind of call planned
+  auto consider = [&](Iface i) {
+    const server::MemberRow* m = server::Rows(i).Find(member);
+    if (!m) return;
+    known = true;
+    if (!fault.Kind)
+      callable = true;
+    else if (m->Property)
+      callable = callable || (*fault.Kind == CallKind::Get && m->Readable) ||
+                 (*fault.Kind == CallKind::Put && m->Writable);
+    else
+      callable = callable || *fault.Kind == CallKind::Method;
+  };
+  // The objects a server makes, and so the members a call can reach (the event interfaces have none).
+  const Iface objects[] = {Iface::_Application, Iface::Documents, Iface::_Document,
+                           Iface::WordRange,    Iface::Window,    Iface::WordSelection};
+  if (fault.Object == "Application") {
+    consider(Iface::_Application);
+  } else {
+    for (Iface i : objects)
+      consider(i);
+  }
+  if (!known)
+    throw EWordDoubleError("the Word double has no member " +
+                           (fault.Object == "*" ? std::string() : fault.Object + ".") + fault.Member +
+                           " to fail: the planned fault would never happen");
+  if (!callable)
+    throw EWordDoubleError("the planned fault " + PlannedFaultName(fault) +
+                           " would never happen: " + fault.Member + " is never called so");
   FFaults.push_back({std::move(fault), 0});
+}
+
+std::vector<std::string> WordServer::UnhitFaults() const {
+  std::vector<std::string> out;
+  for (const auto& f : FFaults)
+    if (f.Seen < f.Plan.FromCall)
+      out.push_back(PlannedFaultName(f.Plan) + ": " + std::to_string(f.Seen) + " matching call(s)");
+  return out;
 }
 void WordServer::FailOnce(std::string object, std::string member, HRESULT code, std::string description) {
   PlanFault({std::move(object), std::move(member), std::nullopt, code, std::move(description), 1, true});
@@ -65,7 +107,8 @@ bool WordServer::MatchFault(const std::string& object, std::string_view member, 
                             PlannedFault& hit) {
   for (auto& f : FFaults) {
     const auto& p = f.Plan;
-    if ((p.Object != "*" && p.Object != object) || p.Member != member || (p.Kind && *p.Kind != kind))
+    if ((p.Object != "*" && p.Object != object) ||
+        !WideSameText(StringToWide(p.Member), StringToWide(member)) || (p.Kind && *p.Kind != kind))
       continue;
     ++f.Seen;
     if (f.Seen == p.FromCall || (!p.Once && f.Seen > p.FromCall)) {
@@ -115,6 +158,42 @@ void WordServer::SetProperty(std::string_view member, const OleVariant& value) {
   FValues[std::string(member)] = value;
 }
 
+std::shared_ptr<model::Document> WordServer::ActiveDocument() const {
+  if (auto d = FActive.lock(); d && d->IsOpen()) return d;
+  return FDocuments.All().empty() ? nullptr : FDocuments.All().front();
+}
+
+void WordServer::Activate(const std::shared_ptr<model::Document>& document) {
+  FActive = document;
+}
+
+std::shared_ptr<model::TextSpan> WordServer::Selection() {
+  auto d = ActiveDocument();
+  if (!d) return nullptr;
+  if (!FSelection || FSelectionDocument.lock() != d) {
+    FSelection = d->Text().Track({0, 0});
+    FSelectionDocument = d;
+  }
+  return FSelection;
+}
+
+void WordServer::Select(const std::shared_ptr<model::Document>& document, const model::TextSpan& span) {
+  Activate(document);
+  FSelection = document->Text().Track(span);
+  FSelectionDocument = document;
+}
+
+std::string WordServer::ActiveDocumentName() const {
+  auto d = ActiveDocument();
+  return d ? WideToString(d->Name()) : std::string();
+}
+
+model::TextSpan WordServer::SelectionSpan() const {
+  auto d = ActiveDocument();
+  if (!d || !FSelection || FSelectionDocument.lock() != d) return {};
+  return *FSelection;
+}
+
 std::size_t WordServer::ApplicationSinks(const IID& eventInterface) const {
   for (auto* o : FLive)
     if (o->Kind() == Iface::_Application)
@@ -141,11 +220,15 @@ void WordServer::FireApplication(std::u16string_view event, std::span<const OleV
 }
 
 void WordServer::FireDocument(model::Document& document, std::u16string_view event) {
-  for (auto* o : FLive) {
-    if (o->Kind() != Iface::_Document || o->Doc.get() != &document) continue;
-    ComPtr<IDispatch> keep(o->Dispatch());
-    if (auto* p = o->Points().Find(Word::DIID_DocumentEvents))
-      p->Fire(server::Rows(Iface::DocumentEvents).Find(event)->DispId, {});
+  // The handlers may release objects (and so change FLive) or quit Word: the objects are held first.
+  std::vector<std::pair<ComPtr<IDispatch>, WordObject*>> targets;
+  for (auto* o : FLive)
+    if (o->Kind() == Iface::_Document && o->Doc.get() == &document)
+      targets.emplace_back(ComPtr<IDispatch>(o->Dispatch()), o);
+  const DISPID id = server::Rows(Iface::DocumentEvents).Find(event)->DispId;
+  for (auto& target : targets) {
+    if (FQuit) return;
+    if (auto* p = target.second->Points().Find(Word::DIID_DocumentEvents)) p->Fire(id, {});
   }
 }
 
@@ -160,26 +243,31 @@ bool WordServer::FireCancellable(std::u16string_view event, OleVariant first, Wo
 
 // ---- The user -----------------------------------------------------------------------------------------
 
-std::string WordServer::NewDocument() {
+std::string WordServer::NewDocument(std::string_view basedOn) {
   CheckRunning();
+  auto base = basedOn.empty() ? nullptr : Doc(basedOn);
   auto d = FDocuments.Add();
+  Activate(d);
   const std::string name = WideToString(d->Name());
   auto doc = MakeObject(shared_from_this(), Iface::_Document, name, d);
-  FireDocument(*d, u"New");
+  if (base) FireDocument(*base, u"New");
   const OleVariant arg[] = {OleVariant(doc)};
   FireApplication(u"NewDocument", arg);
   FireApplication(u"DocumentChange", {});
   return name;
 }
 
-std::string WordServer::OpenDocument(std::string_view fileName) {
+std::string WordServer::OpenDocument(std::string_view fileName, std::string_view basedOn) {
   CheckRunning();
+  auto base = basedOn.empty() ? nullptr : Doc(basedOn);
   model::WordStatus status;
   auto d = FDocuments.Open(StringToWide(fileName), {}, status);
   if (!status) throw EWordDoubleError(status.Description());
+  Activate(d);
   const std::string name = WideToString(d->Name());
   auto doc = MakeObject(shared_from_this(), Iface::_Document, name, d);
   FireDocument(*d, u"Open");
+  if (base && base != d && !FQuit && base->IsOpen()) FireDocument(*base, u"Open");
   const OleVariant arg[] = {OleVariant(doc)};
   FireApplication(u"DocumentOpen", arg);
   FireApplication(u"DocumentChange", {});
@@ -237,6 +325,7 @@ void WordServer::SelectText(std::string_view name, std::int32_t start, std::int3
   model::WordStatus status;
   auto span = d->Text().Range(start, end, status);
   if (!status) throw EWordDoubleError(status.Description());
+  Select(d, *span);
   const OleVariant args[] = {
       OleVariant(MakeObject(shared_from_this(), Iface::WordSelection, "Selection", d, span))};
   FireApplication(u"WindowSelectionChange", args);
