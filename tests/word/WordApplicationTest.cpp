@@ -225,8 +225,13 @@ TEST_F(ApplicationTest, MethodsAndTheDocumentsNeedTheLiveObject) {
 }
 
 // A harmless argument of a method row's parameter type.
-template <class T> T ArgOf() {
-  return T{};
+template <class T> std::conditional_t<std::is_same_v<T, Word::SafeArrayRef>, SafeArray*, T> ArgOf() {
+  if constexpr (std::is_same_v<T, Word::SafeArrayRef>) {
+    static SafeArray Array = VarArrayOf({});
+    return &Array;
+  } else {
+    return T{};
+  }
 }
 
 // The Word member a method row calls.
@@ -264,6 +269,20 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
     EXPECT_EQ(E[i].Result, S_OK) << Called[i].first;
   }
   EXPECT_EQ(E[0].Call(), "Application.Documents get");
+}
+
+TEST_F(ApplicationTest, AddAddressForwardsBothArrays) {
+  Activate();
+  SafeArray Tags = VarArrayOf({OleVariant(u"PR_GIVEN_NAME"), OleVariant(u"PR_SURNAME")});
+  SafeArray Values = VarArrayOf({OleVariant(u"Ada"), OleVariant(u"Lovelace")});
+  App->AddAddress(&Tags, &Values);
+  EXPECT_TRUE(JournalIs(
+      Server().Journal(),
+      {"Application.AddAddress method(VT_ARRAY|VT_VARIANT[0..1]:{VT_BSTR:\"PR_GIVEN_NAME\",VT_BSTR:\"PR_SURNAME\"}, "
+       "VT_ARRAY|VT_VARIANT[0..1]:{VT_BSTR:\"Ada\",VT_BSTR:\"Lovelace\"})"}))
+      << "the double reads both arrays through their references";
+  App->Close();
+  EXPECT_THROW(App->AddAddress(&Tags, &Values), EWordError);
 }
 
 // ---- Events -------------------------------------------------------------------------------------------

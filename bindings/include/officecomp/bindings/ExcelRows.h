@@ -78,6 +78,14 @@ template <> struct Arg<IntegerRef> {
   using Out = std::int32_t**;
 };
 
+// A safe array the callee may read and replace (Word's AddAddress): passed as SafeArray*, the caller's
+// array, by reference (VT_ARRAY | element type | VT_BYREF).
+struct SafeArrayRef;
+template <> struct Arg<SafeArrayRef> {
+  using In = SafeArray*;
+  using Out = SafeArray**;
+};
+
 template <class T> using In = typename Arg<T>::In;
 template <class T> using Out = typename Arg<T>::Out;
 
@@ -89,6 +97,7 @@ using xlrows::In;
 using xlrows::Integer;
 using xlrows::IntegerRef;
 using xlrows::Out;
+using xlrows::SafeArrayRef;
 using xlrows::Single;
 } // namespace officecomp::Excel
 

@@ -13,7 +13,7 @@
 // Columns: Access RO (get_ only), RW (get_ and put_) or WO (put_ only); MinVer 8 or 9 (the member fails
 // as unknown on an older Word); Default the value a freshly automated Word reports, as an expression of
 // Type; Result void for none. Types are Integer, Smallint, Single, WordBool, TOleEnum, WideString,
-// OleVariant, or an interface name. No Word member takes a locale, and no row carries a DISPID but the
+// OleVariant, SafeArrayRef (a safe array by reference, the caller's SafeArray*), or an interface name. No Word member takes a locale, and no row carries a DISPID but the
 // events': every member is a dispatch call by name, as ExcelInterfaces.h describes (GetIDsOfNames once
 // per object and name while a ComPtr holds it, then Invoke). Calling convention: `get_X(T* RHS)`,
 // `put_X(In<T> RHS)`, `X(args..., [R* RHS])`; every member returns an HRESULT.
@@ -39,6 +39,7 @@ namespace officecomp::Word {
 using xlrows::In;
 using xlrows::Integer;
 using xlrows::Out;
+using xlrows::SafeArrayRef;
 using xlrows::Single;
 using Smallint = std::int16_t;
 } // namespace officecomp::Word
