@@ -251,8 +251,8 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
 #define WD_TEST_ONE(x) +OC_PP_IS_PAIR(x)
 #define OC_METHOD(Result, Name, ...)                                                                         \
   if (std::string(#Name) != "Quit") {                                                                        \
-    (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(WD_TEST_ARG, __VA_ARGS__)));                                 \
-    Called.emplace_back(MemberOf(#Name), std::size_t(0 OC_XL_FOR_EACH(WD_TEST_ONE, __VA_ARGS__)));           \
+    (void)App->Name(OC_PP_LIST(OC_PP_FOR_EACH(WD_TEST_ARG, __VA_ARGS__)));                                 \
+    Called.emplace_back(MemberOf(#Name), std::size_t(0 OC_PP_FOR_EACH(WD_TEST_ONE, __VA_ARGS__)));           \
   }
 #define OC_COLLECTION(Accessor, Interface, Member)                                                           \
   EXPECT_TRUE(App->Accessor()) << #Accessor;                                                                 \

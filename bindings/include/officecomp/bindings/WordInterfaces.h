@@ -71,17 +71,17 @@ protected:                                                                      
   ;                                                                                                          \
   }
 #define OC_WD_PROP(I, Name, Type, Access, MinVer, Default, ...)                                              \
-  OC_XL_CAT(OC_WD_DECLARE_, Access)(Name, Type __VA_OPT__(, ) __VA_ARGS__)
+  OC_PP_CAT(OC_WD_DECLARE_, Access)(Name, Type __VA_OPT__(, ) __VA_ARGS__)
 #define OC_WD_DECLARE_RO(Name, Type, ...) OC_WD_DECLARE_GET(Name, Type, __VA_ARGS__)
 #define OC_WD_DECLARE_WO(Name, Type, ...) OC_WD_DECLARE_PUT(Name, Type, __VA_ARGS__)
 #define OC_WD_DECLARE_RW(Name, Type, ...)                                                                    \
   OC_WD_DECLARE_GET(Name, Type, __VA_ARGS__) OC_WD_DECLARE_PUT(Name, Type, __VA_ARGS__)
 #define OC_WD_DECLARE_GET(Name, Type, ...)                                                                   \
-  HRESULT get_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_OUT_PARAM(Type)));
+  HRESULT get_##Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_OUT_PARAM(Type)));
 #define OC_WD_DECLARE_PUT(Name, Type, ...)                                                                   \
-  HRESULT put_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_IN_PARAM((Type, RHS))));
+  HRESULT put_##Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_PP_IN_PARAMS((Type, RHS))));
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
-  HRESULT Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_RESULT_PARAM(Result)));
+  HRESULT Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_RESULT_PARAM(Result)));
 #include "officecomp/bindings/WordAll.def"
 
 // ---- Default interfaces without rows (no component calls them) ---------------------------------------

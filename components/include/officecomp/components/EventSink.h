@@ -31,7 +31,7 @@
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/automation/OleVariant.h"
-#include "officecomp/components/Preprocessor.h"
+#include "officecomp/base/Preprocessor.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Method.h"
 
