@@ -5,6 +5,9 @@ namespace officecomp::components::test {
 
 #include "GadgetRows.h"
 #include "officecomp/components/rows/Define.h"
+// The rows as data, for the family suites (a test component keeps them with its code).
+#include "GadgetRows.h"
+#include "officecomp/components/rows/Tables.h"
 
 TAcquired<IGadget> TGadget::Acquire(TWidget& Parent) {
   IGadget* Raw = nullptr;

@@ -13,6 +13,9 @@ namespace officecomp::components::test {
 
 #include "WidgetRows.h"
 #include "officecomp/components/rows/Define.h"
+// The rows as data, for the family suites (a test component keeps them with its code).
+#include "WidgetRows.h"
+#include "officecomp/components/rows/Tables.h"
 
 TAcquired<IWidget> TWidget::Acquire() {
   ComPtr<IWidget> Created(new TFakeWidget);
