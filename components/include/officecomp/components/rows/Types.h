@@ -65,6 +65,9 @@
   using Access = ::officecomp::components::access::ByDispId<OC_ROW_DISPID_ARGS(__VA_ARGS__)>;               \
   static constexpr std::string_view AccessText = "DISPID " OC_PP_STR(OC_PP_HEAD(__VA_ARGS__));
 #define OC_ROW_DISPID_ARGS(Id, ...) Id __VA_OPT__(, ::officecomp::components::access::__VA_ARGS__)
+// The Office member's name where a late-bound row's property is named otherwise (for the reference
+// and the tests; the call goes by the DISPID).
+#define OC_PROPERTY_ATTR_Named(M) static constexpr std::string_view MemberText = #M;
 #define OC_PROPERTY_ATTR_ByName                                                                              \
   using Access = ::officecomp::components::access::ByNameEachCall;                                           \
   static constexpr std::string_view AccessText = "by name";
