@@ -221,8 +221,23 @@ template <DISPID Id, bool EmptyFirst = false> struct ByDispId {
   static constexpr bool Typed = false;
   static constexpr DISPID DispId = Id;
   template <class Row, class I> static HRESULT Read(I* Intf, LCID, typename Row::Type* Value) {
+    // The Invoke a client writes by hand, its argument on the stack; a failure raises as DispGet's.
     IDispatch* Disp = Intf;
-    *Value = FromVariant<typename Row::Type>(EmptyFirst ? DispGet(Disp, Id, {EmptyParam}) : DispGet(Disp, Id));
+    OleVariant Args[1] = {EmptyParam};
+    DISPPARAMS Params{EmptyFirst ? Args : nullptr, nullptr, EmptyFirst ? 1u : 0u, 0};
+    OleVariant Result;
+    EXCEPINFO Info{};
+    std::uint32_t ArgErr = ~0u;
+    const HRESULT hr = Disp->Invoke(Id, GUID_NULL, 0, DISPATCH_PROPERTYGET, &Params, &Result, &Info, &ArgErr);
+    if (FAILED(hr)) {
+      const HRESULT Code = InvokeFailure(hr, Info, ArgErr, Params.cArgs, false);
+      ClearExcepInfo(Info);
+      OleError(Code);
+    }
+    if constexpr (std::is_same_v<typename Row::Type, OleVariant>)
+      *Value = std::move(Result);
+    else
+      *Value = FromVariant<typename Row::Type>(Result);
     return S_OK;
   }
   template <class Row, class I> static HRESULT Write(I* Intf, LCID, TParam<typename Row::Type> Value) {
