@@ -299,6 +299,38 @@ TEST_F(RangeTest, EveryActivationFailureLeavesItInactiveAndHoldingNothing) {
   }
 }
 
+// Activation writes the value, which raises the sheet's Change: a handler may destroy the range or
+// close its sheet meanwhile. Nothing is kept then, and nothing crashes or loops.
+TEST_F(RangeTest, AHandlerMayDestroyTheRangeOrCloseItsSheetWhileActivationWritesTheCells) {
+  for (const bool Destroy : {true, false}) {
+    SCOPED_TRACE(Destroy ? "destroys the range" : "closes the sheet");
+    Form = MakeForm();
+    Book = MakeBook();
+    Sheet = MakeSheet();
+    Chart = MakeChart();
+    Range = MakeRange();
+    int Changes = 0;
+    Sheet->SetChange(TWorksheetChangeEvent([&](Excel::ExcelRange*, HRESULT&) {
+      ++Changes;
+      if (Destroy)
+        delete std::exchange(Range, nullptr);
+      else
+        Sheet->Close();
+    }));
+    Range->SetValue(OleVariant(std::int32_t{1}));
+    OpenSheet();
+    Range->Open();
+    EXPECT_EQ(Changes, 1);
+    if (Range) {
+      EXPECT_FALSE(Range->GetActive());
+      EXPECT_FALSE(Sheet->GetActive());
+    }
+    EXPECT_EQ(Server().ObjectCount("Range"), 0u) << Server().LeftOvers();
+    Form.reset();
+    Servers.clear();
+  }
+}
+
 TEST_F(RangeTest, OnlyAWorksheetCanBeItsParentAndOneMustBeSet) {
   for (TExcelComponent* Wrong : std::initializer_list<TExcelComponent*>{App, Book, Chart}) {
     try {

@@ -60,6 +60,12 @@ struct TRowAccess {
   template <class C> static bool GateAllows(C& A) { return A.RowGateAllows(); }
   // Has the component hold the object Value selects (SelectorFamily.h: its RowSelect).
   template <class C, class V> static void Select(C& A, const V& Value) { A.RowSelect(Value); }
+  // Runs Call (a live write); false when a handler of an event it raised destroyed the component.
+  template <class C, class F> static bool Survives(C& A, F&& Call) {
+    typename C::TAliveCheck Alive(A);
+    Call();
+    return static_cast<bool>(Alive);
+  }
 };
 
 // ---- Gates ----------------------------------------------------------------------------------------
@@ -314,7 +320,8 @@ template <class G> struct THeld {
   }
   template <class Row, class C>
   static void Set(C& A, THeldValue<typename Row::Type>& Held, TParam<typename Row::Type> Value) {
-    if (A.GetActive() && G::Writes(A)) LivePut<Row>(A, Value);
+    // The write may raise an event whose handler destroys the component: then nothing is left to store.
+    if (A.GetActive() && G::Writes(A) && !TRowAccess::Survives(A, [&] { LivePut<Row>(A, Value); })) return;
     Held.Value = Value;
   }
 };
