@@ -65,7 +65,8 @@ public:
                 DispGetByName(Target, u"Address").ToString().c_str());
   }
   void BudgetNewSheet(IDispatch* Sh, HRESULT&) {
-    std::printf("  handler: the Budget workbook's NewSheet %s\n", DispGetByName(Sh, u"Name").ToString().c_str());
+    std::printf("  handler: the Budget workbook's NewSheet %s\n",
+                DispGetByName(Sh, u"Name").ToString().c_str());
   }
   void SalesMouseDown(std::int32_t Button, std::int32_t, std::int32_t x, std::int32_t y, HRESULT&) {
     std::printf("  handler: the Sales chart's MouseDown, button %d at (%d, %d)\n", static_cast<int>(Button),
