@@ -228,8 +228,31 @@ protected:
 
 // ---- ComPtr ------------------------------------------------------------------------------------
 
+// A typed interface whose members are dispatch calls says `static constexpr bool DispatchDriven = true`
+// (see Dispatch.h): its references keep the object's resolved DISPIDs in the process's table of held
+// objects, by object and typed interface (the interface's identifier's address). Hold adds a holder
+// (false when the entry cannot be made: calls then go uncached), Unhold removes one.
+template <class I>
+concept DispatchDriven = std::is_base_of_v<IDispatch, I> && requires {
+  requires I::DispatchDriven;
+};
+bool HoldDispatchObject(const void* object, const void* typeKey) noexcept;
+void UnholdDispatchObject(const void* object, const void* typeKey) noexcept;
+
+namespace detail {
+// Whether a reference counts among its object's holders: only references of dispatch-driven types.
+template <bool Tracked> struct THeldFlag {
+  mutable bool Value = false;
+};
+template <> struct THeldFlag<false> {};
+} // namespace detail
+
 // An owning, counted interface reference: AddRef on copy, Release when cleared, replaced or destroyed.
+// Of a dispatch-driven interface, while it holds an object whose pointer it has handed out (Get, ->,
+// *), the object is in the table of held objects; the entry goes before the object is released.
 template <class T> class ComPtr {
+  static constexpr bool Tracked = DispatchDriven<T>;
+
 public:
   ComPtr() noexcept = default;
   ComPtr(std::nullptr_t) noexcept {}
@@ -238,7 +261,9 @@ public:
     if (FPtr) FPtr->AddRef();
   }
   ComPtr(const ComPtr& o) noexcept : ComPtr(o.FPtr) {}
-  ComPtr(ComPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {}
+  ComPtr(ComPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {
+    if constexpr (Tracked) FHeld.Value = std::exchange(o.FHeld.Value, false);
+  }
   template <class U>
   requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& o)
   noexcept : ComPtr(static_cast<T*>(o.Get())) {}
@@ -268,15 +293,22 @@ public:
     return r;
   }
   // Gives up ownership without Release.
-  T* Detach() noexcept { return std::exchange(FPtr, nullptr); }
+  T* Detach() noexcept {
+    Unhold();
+    return std::exchange(FPtr, nullptr);
+  }
   void Reset() noexcept {
+    Unhold(); // first: the object may go with the release
     if (T* p = std::exchange(FPtr, nullptr)) p->Release();
   }
-  void Swap(ComPtr& o) noexcept { std::swap(FPtr, o.FPtr); }
+  void Swap(ComPtr& o) noexcept {
+    std::swap(FPtr, o.FPtr);
+    if constexpr (Tracked) std::swap(FHeld.Value, o.FHeld.Value);
+  }
 
-  T* Get() const noexcept { return FPtr; }
-  T* operator->() const noexcept { return FPtr; }
-  T& operator*() const noexcept { return *FPtr; }
+  T* Get() const noexcept { return Held(); }
+  T* operator->() const noexcept { return Held(); }
+  T& operator*() const noexcept { return *Held(); }
   explicit operator bool() const noexcept { return FPtr != nullptr; }
   // For out-parameters: releases the current reference and hands out the slot.
   T** ReleaseAndGetAddressOf() noexcept {
@@ -296,7 +328,20 @@ public:
   friend bool operator==(const ComPtr& a, std::nullptr_t) noexcept { return a.FPtr == nullptr; }
 
 private:
+  T* Held() const noexcept {
+    if constexpr (Tracked)
+      if (FPtr && !FHeld.Value) FHeld.Value = HoldDispatchObject(FPtr, &uuidof<T>());
+    return FPtr;
+  }
+  void Unhold() noexcept {
+    if constexpr (Tracked) {
+      if (FHeld.Value) UnholdDispatchObject(FPtr, &uuidof<T>());
+      FHeld.Value = false;
+    }
+  }
+
   T* FPtr = nullptr;
+  [[no_unique_address]] detail::THeldFlag<Tracked> FHeld;
 };
 
 // ---- TInterfacedObject -------------------------------------------------------------------------
