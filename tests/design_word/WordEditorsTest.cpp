@@ -3,7 +3,8 @@
 // case) and the checked editors showing a failing read in parentheses.
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/base/Exception.h"
-#include "officecomp/design/word/WordDesign.h"
+#include "officecomp/design/word/WordEditors.h"
+#include "officecomp/design/word/WordRegister.h"
 #include "officecomp/designer/Designer.h"
 #include "officecomp/designer/Registry.h"
 #include "officecomp/framework/Application.h"
@@ -18,13 +19,10 @@
 #include <string>
 #include <vector>
 
-namespace officecomp::design::word::test {
+namespace officecomp::word::design::test {
 namespace {
 
 namespace wd = officecomp::office::word;
-using officecomp::word::TWordApplication;
-using officecomp::word::TWordDocument;
-using officecomp::word::TWordRange;
 using Texts = std::vector<std::string>;
 
 class TWordDesignForm : public TComponent {
@@ -287,4 +285,4 @@ TEST_F(WordEditorsTest, AConstantListGetterFailingIsShownInParentheses) {
 }
 
 } // namespace
-} // namespace officecomp::design::word::test
+} // namespace officecomp::word::design::test

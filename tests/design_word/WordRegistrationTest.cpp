@@ -1,6 +1,7 @@
 // The Word side's registration through the design registry: the palette page, the editor picked for
 // every published property of the three Word components, and the categories.
-#include "officecomp/design/word/WordDesign.h"
+#include "officecomp/design/word/WordEditors.h"
+#include "officecomp/design/word/WordRegister.h"
 #include "officecomp/designer/Registry.h"
 #include "officecomp/word/WordApplication.h"
 #include "officecomp/word/WordDocument.h"
@@ -12,13 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace officecomp::design::word::test {
+namespace officecomp::word::design::test {
 namespace {
 
-using officecomp::word::TWordApplication;
-using officecomp::word::TWordComponent;
-using officecomp::word::TWordDocument;
-using officecomp::word::TWordRange;
 
 class WordRegistrationTest : public ::testing::Test {
 protected:
@@ -221,4 +218,4 @@ TEST_F(WordRegistrationTest, PropertiesAreShownUnderTheirCategories) {
 }
 
 } // namespace
-} // namespace officecomp::design::word::test
+} // namespace officecomp::word::design::test

@@ -1,27 +1,42 @@
-// Register of the Word side: the rows of WordRegistration.def as designer calls, in their order.
-#include "officecomp/design/word/WordDesign.h"
+// The Word side's Register: its three tables (WordRegistration.def) as the designer's calls.
+#include "officecomp/design/word/WordRegister.h"
 
-#include "officecomp/components/Preprocessor.h"
-#include "officecomp/designer/Registry.h"
+#include "officecomp/design/word/WordEditors.h"
 #include "officecomp/word/WordApplication.h"
 #include "officecomp/word/WordDocument.h"
 #include "officecomp/word/WordRange.h"
 
-namespace officecomp::design::word {
+#include <cstdint>
+#include <string_view>
 
-void Register() {
-  using ::officecomp::word::TWordApplication;
-  using ::officecomp::word::TWordComponent;
-  using ::officecomp::word::TWordDocument;
-  using ::officecomp::word::TWordRange;
-#define OC_CLASS_INFO_(Class) , &Class::ClassInfo()
-#define OC_PALETTE(Page, ...)                                                                                  \
-  RegisterComponents(Page, {OC_PP_LIST(OC_PP_FOR_EACH(OC_CLASS_INFO_, __VA_ARGS__))});
-#define OC_EDITOR(Type, Class, Property, Editor)                                                               \
-  RegisterPropertyEditor(TypeOf<Type>(), &Class::ClassInfo(), #Property, EditorClass<Editor>());
-#define OC_CATEGORY(Category, Class, ...) RegisterPropertiesInCategory(Category, Class::ClassInfo(), {__VA_ARGS__});
-#include "WordRegistration.def"
-#undef OC_CLASS_INFO_
+namespace officecomp::word::design {
+
+namespace {
+
+// The property types as the tables name them.
+using Integer = std::int32_t;
+using Byte = std::uint8_t;
+using Double = double;
+
+template <class... Classes> void Palette(std::string_view Page) {
+  RegisterComponents(Page, {&Classes::ClassInfo()...});
 }
 
-} // namespace officecomp::design::word
+} // namespace
+
+void Register() {
+#define OC_PALETTE(Page, ...) Palette<__VA_ARGS__>(Page);
+#define OC_EDITOR(Type, Class, Property, Editor)                                                           \
+  RegisterPropertyEditor(TypeOf<Type>(), &Class::ClassInfo(), #Property, EditorClass<Editor>());
+#define OC_EDITOR_FOR_TYPE(Type, Class, Editor)                                                            \
+  RegisterPropertyEditor(TypeOf<Type>(), &Class::ClassInfo(), "", EditorClass<Editor>());
+#define OC_CATEGORY(Category, Class, ...) RegisterPropertiesInCategory(Category, Class::ClassInfo(), {__VA_ARGS__});
+#include "WordRegistration.def"
+}
+
+const TDesignPackage& WordDesignPackage() {
+  static const TDesignPackage Package{"officecomp Word", {&Register}};
+  return Package;
+}
+
+} // namespace officecomp::word::design
