@@ -86,6 +86,8 @@ public:
   // refused by DoCheckParent, or this component itself or one of its descendants in the parent tree
   // (the tree would become a cycle).
   void CheckParent(Derived* Component);
+  // True when Component may be the parent: DoCheckParent accepts it and it is neither this component
+  // nor below it in the parent tree (what CheckParent accepts). Null: as DoCheckParent answers.
   bool TestParent(Derived* Component);
 
   void AppendTo(Derived* Component);
@@ -141,6 +143,7 @@ protected:
 
 private:
   static TComponentBase* Base(Derived* Component) noexcept { return Component; }
+  bool WouldCycle(Derived* Component) const noexcept;
   void AssignParent(Derived* Value);
   void RemoveFromParentList() noexcept;
   // Closes the active children, each once; false when this component was destroyed meanwhile. With

@@ -167,22 +167,24 @@ template <class D, class S> void TComponentBase<D, S>::CheckInactive() const req
   if (GetActive()) throw typename S::Error(detail::ActiveMessage(GetName()));
 }
 
+// A parent that is this component or hangs below it would make the tree a cycle, which Open would
+// follow without end.
+template <class D, class S> bool TComponentBase<D, S>::WouldCycle(D* Component) const noexcept {
+  for (D* P = Component; P; P = Base(P)->FParent)
+    if (Base(P) == this) return true;
+  return false;
+}
+
 template <class D, class S> void TComponentBase<D, S>::CheckParent(D* Component) {
   if (!Component) return;
-  // A parent that is this component or hangs below it would make the tree a cycle, which Open would
-  // follow without end.
-  bool Cycle = false;
-  for (D* P = Component; P; P = Base(P)->FParent)
-    if (Base(P) == this) {
-      Cycle = true;
-      break;
-    }
-  if (Cycle || !DoCheckParent(Component))
+  if (WouldCycle(Component) || !DoCheckParent(Component))
     throw typename S::Error(detail::ParentMessage(Component->GetName()));
 }
 
+// What CheckParent accepts, so that the designer's parent list never offers a component SetParent
+// then refuses as a cycle.
 template <class D, class S> bool TComponentBase<D, S>::TestParent(D* Component) {
-  return DoCheckParent(Component);
+  return !WouldCycle(Component) && DoCheckParent(Component);
 }
 
 // ---- The parent tree ----------------------------------------------------------------------------
