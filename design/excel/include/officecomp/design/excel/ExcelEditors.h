@@ -8,7 +8,9 @@
 // the framework's base class; the name lists end quietly at the first failure.
 #pragma once
 
+#include "officecomp/design/SharedEditors.h"
 #include "officecomp/designer/PropertyEditors.h"
+#include "officecomp/excel/ExcelComponent.h"
 
 #include <string>
 #include <string_view>
@@ -18,15 +20,10 @@ namespace officecomp::excel::design {
 // Parent: the drop-down lists the form's Excel components the edited component accepts as parent
 // (TestParent): applications for a workbook, workbooks for a worksheet or chart, worksheets for a
 // range; never the component itself or one below it. Shown and set by name (SetParent decides).
-class TParentProperty : public TComponentProperty {
+class TParentProperty : public officecomp::design::TSideParentProperty<TExcelComponent> {
 public:
   static constexpr std::string_view ClassName = "TParentProperty";
-  using TComponentProperty::TComponentProperty;
-  void GetValues(const TGetStrProc& Proc) override;
-
-private:
-  void CheckComponent(const std::string& Name);
-  const TGetStrProc* FProc = nullptr; // the designer's callback, during one GetValues
+  using TSideParentProperty::TSideParentProperty;
 };
 
 // An OleVariant: "Null" for Null, else the variant's text (empty for Empty); a failing read or a
@@ -63,32 +60,28 @@ public:
 };
 
 // The checked editors: the base editor's text, guarded.
-class TCheckedStringProperty : public TStringProperty {
+class TCheckedStringProperty : public officecomp::design::TCheckedProperty<TStringProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedStringProperty";
-  using TStringProperty::TStringProperty;
-  std::string GetValue() override;
+  using TCheckedProperty::TCheckedProperty;
 };
 
-class TCheckedIntegerProperty : public TIntegerProperty {
+class TCheckedIntegerProperty : public officecomp::design::TCheckedProperty<TIntegerProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedIntegerProperty";
-  using TIntegerProperty::TIntegerProperty;
-  std::string GetValue() override;
+  using TCheckedProperty::TCheckedProperty;
 };
 
-class TCheckedBoolProperty : public TBoolProperty {
+class TCheckedBoolProperty : public officecomp::design::TCheckedProperty<TBoolProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedBoolProperty";
-  using TBoolProperty::TBoolProperty;
-  std::string GetValue() override;
+  using TCheckedProperty::TCheckedProperty;
 };
 
-class TCheckedFloatProperty : public TFloatProperty {
+class TCheckedFloatProperty : public officecomp::design::TCheckedProperty<TFloatProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedFloatProperty";
-  using TFloatProperty::TFloatProperty;
-  std::string GetValue() override;
+  using TCheckedProperty::TCheckedProperty;
 };
 
 // The constant-list editors: TXlCalculationProperty, TXlFileFormatProperty, ...
