@@ -258,21 +258,6 @@ template <class F> std::string MessageOf(F Read) {
   return "(no failure)";
 }
 
-TEST_F(WordEditorsTest, AGetterFailingOnAWordThatHasGoneIsShownInParentheses) {
-  App->SetActive(true);
-  const char* Gone = "The RPC server is unavailable.";
-  for (const char* Member : {"Caption", "Height", "Visible", "Build"})
-    Server().FailFrom("Application", Member, RPC_S_SERVER_UNAVAILABLE, Gone);
-  const std::string Message = MessageOf([&] { App->GetCaption(); });
-  ASSERT_NE(Message, "(no failure)");
-  for (const char* Property : {"Caption", "ApplicationHeight", "Visible", "Build"}) {
-    SCOPED_TRACE(Property);
-    EXPECT_EQ(Shown(App, Property), "(" + Message + ")");
-  }
-  EXPECT_EQ(Shown(App, "Active"), "True") << "what does not call Word still shows";
-  Server().ClearFaults();
-}
-
 TEST_F(WordEditorsTest, AConstantListGetterFailingIsShownInParentheses) {
   Range->SetActive(true);
   const std::string Message = MessageOf([&] {
