@@ -1,0 +1,18 @@
+object MainForm: TMainForm
+  object ExcelApp: TExcelApplication
+    Active = True
+    Caption = 'Quarterly report'
+    DisplayAlerts = False
+    WindowState = -4137
+    SheetChange = ExcelSheetChange
+  end
+  object Book: TExcelWorkbook
+    Parent = ExcelApp
+    WorkbookName = 'C:\Reports\Q1.xlsx'
+    Password = 'secret'
+  end
+  object Totals: TExcelWorksheet
+    Parent = Book
+    WorksheetName = 'Totals'
+  end
+end
