@@ -261,11 +261,11 @@ template <class F> std::string MessageOf(F Read) {
 TEST_F(WordEditorsTest, AConstantListGetterFailingIsShownInParentheses) {
   Range->SetActive(true);
   const std::string Message = MessageOf([&] {
-    Server().FailOnce("Document1!Range", "Underline", RPC_E_DISCONNECTED, "gone");
+    Server().FailOnce("Document1!Content", "Underline", RPC_E_DISCONNECTED, "gone");
     Range->GetUnderline();
   });
   ASSERT_NE(Message, "(no failure)");
-  Server().FailOnce("Document1!Range", "Underline", RPC_E_DISCONNECTED, "gone");
+  Server().FailOnce("Document1!Content", "Underline", RPC_E_DISCONNECTED, "gone");
   EXPECT_EQ(Shown(Range, "Underline"), "(" + Message + ")");
 }
 

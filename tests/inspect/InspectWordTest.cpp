@@ -1,0 +1,155 @@
+// The inspector on a form file of the Word tree: every property listed with its editor's text, the
+// Word editors' drop-downs, --set through a constant list and through the parent editor, and no
+// password shown.
+#include "Inspector.h"
+
+#include "officecomp/base/SysUtils.h"
+#include "officecomp/designer/Registry.h"
+#include "officecomp/framework/TypeInfo.h"
+#include "officecomp/office/word/WordDoubleTesting.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace officecomp::tools::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace wd = officecomp::office::word;
+
+class InspectWordTest : public wd::testkit::WordDoubleTest {
+protected:
+  void SetUp() override {
+    wd::testkit::WordDoubleTest::SetUp();
+    Dir = fs::temp_directory_path() / ("inspect-word-test-" +
+                                       std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    Form = Dir / "Letter.dfm";
+    fs::copy_file(fs::path(OFFICECOMP_EXAMPLES_DIR) / "inspect" / "Letter.dfm", Form);
+  }
+  void TearDown() override {
+    fs::remove_all(Dir);
+    wd::testkit::WordDoubleTest::TearDown();
+  }
+  struct Result {
+    int Code;
+    std::string Out, Err;
+  };
+  Result Run(std::vector<std::string> Args) {
+    for (std::string& A : Args)
+      if (A == "FORM") A = Form.string();
+    std::ostringstream Out, Err;
+    const int Code = RunInspector(Args, Out, Err);
+    return {Code, Out.str(), Err.str()};
+  }
+  std::string File() const {
+    std::ifstream In(Form, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+  }
+  // "Name = text (Editor [...])" of one property in a listing, blanks collapsed.
+  static std::string LineOf(const std::string& Listing, const std::string& Property) {
+    std::istringstream In(Listing);
+    for (std::string Line; std::getline(In, Line);) {
+      const std::size_t Eq = Line.find(" = ");
+      if (Line.rfind("  ", 0) != 0 || Eq == std::string::npos || Trim(Line.substr(0, Eq)) != Property) continue;
+      std::string Out;
+      for (char C : Trim(Line))
+        if (C != ' ' || Out.empty() || Out.back() != ' ') Out += C;
+      return Out;
+    }
+    return {};
+  }
+
+  fs::path Dir, Form;
+};
+
+TEST_F(InspectWordTest, EveryPropertyOfTheWordTreeIsShownWithItsEditorsText) {
+  EXPECT_EQ(Run({"FORM"}).Out,
+            "LetterForm: TLetterForm\n  WordApp: TWordApplication\n  Letter: TWordDocument\n  Greeting: TWordRange\n");
+  TDesignRegistryScope Scope;
+  LoadPackage(InspectorPackage());
+  std::string All;
+  for (const auto& [Name, ClassName] : {std::pair{"WordApp", "TWordApplication"}, std::pair{"Letter", "TWordDocument"},
+                                        std::pair{"Greeting", "TWordRange"}}) {
+    const Result R = Run({"FORM", Name});
+    ASSERT_EQ(R.Code, 0) << R.Err;
+    const TClassInfo& Class = FindClass(ClassName);
+    for (const TPropInfo* P : Class.AllProperties()) {
+      const std::string Line = LineOf(R.Out, std::string(P->Name));
+      ASSERT_FALSE(Line.empty()) << Name << "." << P->Name << " not listed";
+      const std::string Editor(DesignRegistry().GetEditorClass(*P, Class).Name);
+      EXPECT_NE(Line.find("(" + Editor + " ["), std::string::npos) << Line;
+    }
+    All += R.Out;
+  }
+  const std::string Lines[] = {
+      "Caption = Letters (TCheckedStringProperty [paMultiSelect, paRevertable])",
+      "Visible = False (TCheckedBoolProperty [paValueList, paMultiSelect, paSortList, paRevertable])",
+      "DocumentOpen = WordDocumentOpen (TMethodProperty [paMultiSelect, paRevertable])",
+      "Parent = WordApp (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])",
+      "DocumentName = C:\\Letters\\Offer.docx (TDocumentNameProperty [paDialog, paRevertable])",
+      "Password = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])",
+      "WritePassword = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])",
+      "ProtectionType = wdAllowOnlyRevisions (TWdProtectionTypeProperty [paValueList, paSortList])",
+      "Parent = Letter (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])",
+      "HighlightColorIndex = wdYellow (TWdColorIndexProperty [paValueList, paSortList])",
+      "LanguageID = wdKirghiz (TWdLanguageIDProperty [paValueList, paSortList])",
+      "LanguageIDOther = wdLanguageNone (TWdLanguageIDProperty [paValueList, paSortList])",
+      "Underline = 5 (TWdUnderlineProperty [paValueList, paSortList])",
+      "Kana = 0 (TWdKanaProperty [paValueList, paSortList])",
+      "Text = Dear Madam, (TCheckedStringProperty [paMultiSelect, paRevertable])",
+  };
+  for (const std::string& Expected : Lines)
+    EXPECT_NE(All.find(Expected), std::string::npos) << Expected;
+  EXPECT_EQ(All.find("secret"), std::string::npos);
+  EXPECT_LT(All.find("\nReadonly\n"), All.find("\nVisual\n"));
+}
+
+TEST_F(InspectWordTest, TheWordEditorsDropDowns) {
+  struct Case {
+    std::string Target, Out;
+  };
+  const Case Cases[] = {
+      {"Greeting.Parent", "Letter\n"},
+      {"Letter.Parent", "WordApp\n"},
+      {"Greeting.Kana", "wdKanaHiragana\nwdKanaKatakana\n"}, // sorted, as the editor says
+  };
+  for (const Case& C : Cases) {
+    const Result R = Run({"FORM", "--values", C.Target});
+    EXPECT_EQ(R.Code, 0) << R.Err;
+    EXPECT_EQ(R.Out, C.Out) << C.Target;
+  }
+  const Result Languages = Run({"FORM", "--values", "Greeting.LanguageIDFarEast"});
+  EXPECT_NE(Languages.Out.find("wdKirghiz\n"), std::string::npos);
+  EXPECT_NE(Languages.Out.find("wdKyrgyz\n"), std::string::npos);
+  EXPECT_EQ(std::count(Languages.Out.begin(), Languages.Out.end(), '\n'), 204);
+}
+
+TEST_F(InspectWordTest, SetGoesThroughTheWordEditors) {
+  Result R = Run({"FORM", "--set", "Greeting.Underline=wdUnderlineDouble"});
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out, "Greeting.Underline = wdUnderlineDouble\n");
+  EXPECT_NE(File().find("    Underline = 3\r\n"), std::string::npos) << File();
+  R = Run({"FORM", "--set", "Greeting.HighlightColorIndex=wdNoHighlight"});
+  ASSERT_EQ(R.Code, 0) << R.Err;
+  EXPECT_EQ(R.Out, "Greeting.HighlightColorIndex = wdAuto\n") << "0 shown by its first name";
+  EXPECT_EQ(File().find("HighlightColorIndex"), std::string::npos) << "0 is the default: not stored";
+
+  const std::string Before = File();
+  R = Run({"FORM", "--set", "Greeting.Parent=WordApp"});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_EQ(R.Err, "inspect: Component WordApp can't be the parent\n");
+  R = Run({"FORM", "--set", "Greeting.Underline=WDUNDERLINEDOUBLE"});
+  EXPECT_EQ(R.Code, 1);
+  EXPECT_EQ(R.Err, "inspect: 'WDUNDERLINEDOUBLE' is not a valid integer value\n");
+  EXPECT_EQ(File(), Before);
+  EXPECT_EQ(File().find("secret"), std::string::npos);
+}
+
+} // namespace
+} // namespace officecomp::tools::test
