@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace officecomp::word::design::test {
@@ -46,12 +48,14 @@ struct ScriptedOpenDialog : IOpenDialogService {
     Filter = Dialog.GetFilter();
     FilterIndex = Dialog.GetFilterIndex();
     Options = Dialog.GetOptions();
+    if (During) During(); // the host's handlers run while the dialog is up
     if (!Confirm) return false;
     Dialog.SetFileName(Chosen);
     return true;
   }
   bool Confirm = false;
   std::string Chosen;
+  std::function<void()> During;
   int Shown = 0;
   std::string FileName, InitialDir, Filter;
   std::int32_t FilterIndex = 0;
@@ -180,6 +184,18 @@ TEST_F(WordEditorsTest, AConfirmedFileDeactivatesTheActiveDocumentAndStoresThePa
   EXPECT_TRUE(App->GetActive()) << "only the document is deactivated";
   EXPECT_EQ(Doc->GetDocumentName(), u"/home/ann/Letters/Offer.docx");
   EXPECT_EQ(Designer->ModifiedCount(), 1);
+}
+
+TEST_F(WordEditorsTest, ADocumentDestroyedWhileTheDialogIsUpIsNotSet) {
+  Doc->SetActive(true);
+  auto Item = EditorOf(Doc, "DocumentName");
+  Dialog.Confirm = true;
+  Dialog.Chosen = "/home/ann/Offer.docx";
+  Dialog.During = [&] { delete std::exchange(Doc, nullptr); };
+  Item.Editor->Edit();
+  EXPECT_EQ(Dialog.Shown, 1);
+  EXPECT_EQ(Designer->ModifiedCount(), 0) << "nothing was set";
+  EXPECT_TRUE(App->GetActive());
 }
 
 TEST_F(WordEditorsTest, SharedValuesShowTheirFirstNameAndEveryNameSetsTheValue) {

@@ -31,7 +31,14 @@ void EditFileName(TPropertyEditor& Editor, std::string_view Filter) {
   Dialog.SetFilter(std::string(Filter));
   Dialog.SetFilterIndex(1);
   Dialog.SetOptions(Dialog.GetOptions() + TOpenOptions{ofPathMustExist, ofFileMustExist});
-  if (Dialog.Execute()) Editor.SetValue(Dialog.GetFileName());
+  // While the dialog is up the host's handlers run and may destroy the edited components.
+  TComponentWatch Watch;
+  for (int i = 0; i < Editor.PropCount(); ++i)
+    Watch.Watch(Editor.GetComponent(i));
+  if (!Dialog.Execute()) return;
+  for (int i = 0; i < Editor.PropCount(); ++i)
+    if (!Watch.Alive(Editor.GetComponent(i))) return; // gone: nothing left to set
+  Editor.SetValue(Dialog.GetFileName());
 }
 
 } // namespace officecomp::design

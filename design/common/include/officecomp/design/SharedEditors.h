@@ -62,7 +62,8 @@ std::string ExtractFileName(const std::string& Path);
 // The file-open dialog of a file-name property: opened in the directory of the editor's current value
 // with its file name preselected, the filter given (its first entry selected), insisting that the
 // path and the file exist; a confirmed file is set through the editor's SetValue, as if typed; a
-// cancel changes nothing. The dialog goes in every case, also when the set raises.
+// cancel changes nothing, and so does a confirm after an edited component was destroyed while the
+// dialog was up. The dialog goes in every case, also when the set raises.
 void EditFileName(TPropertyEditor& Editor, std::string_view Filter);
 
 } // namespace officecomp::design
