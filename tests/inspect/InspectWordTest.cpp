@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace officecomp::tools::test {
@@ -73,7 +74,7 @@ TEST_F(InspectWordTest, EveryPropertyOfTheWordTreeIsShownWithItsEditorsText) {
             "LetterForm: TLetterForm\n  WordApp: TWordApplication\n  Letter: TWordDocument\n  Greeting: TWordRange\n");
   TDesignRegistryScope Scope;
   LoadPackage(InspectorPackage());
-  std::string All;
+  std::map<std::string, std::string> Listing;
   for (const auto& [Name, ClassName] : {std::pair{"WordApp", "TWordApplication"}, std::pair{"Letter", "TWordDocument"},
                                         std::pair{"Greeting", "TWordRange"}}) {
     const Result R = Run({"FORM", Name});
@@ -85,29 +86,36 @@ TEST_F(InspectWordTest, EveryPropertyOfTheWordTreeIsShownWithItsEditorsText) {
       const std::string Editor(DesignRegistry().GetEditorClass(*P, Class).Name);
       EXPECT_NE(Line.find("(" + Editor + " ["), std::string::npos) << Line;
     }
-    All += R.Out;
+    Listing[Name] = R.Out;
   }
-  const std::string Lines[] = {
-      "Caption = Letters (TCheckedStringProperty [paMultiSelect, paRevertable])",
-      "Visible = False (TCheckedBoolProperty [paValueList, paMultiSelect, paSortList, paRevertable])",
-      "DocumentOpen = WordDocumentOpen (TMethodProperty [paMultiSelect, paRevertable])",
-      "Parent = WordApp (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])",
-      "DocumentName = C:\\Letters\\Offer.docx (TDocumentNameProperty [paDialog, paRevertable])",
-      "Password = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])",
-      "WritePassword = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])",
-      "ProtectionType = wdAllowOnlyRevisions (TWdProtectionTypeProperty [paValueList, paSortList])",
-      "Parent = Letter (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])",
-      "HighlightColorIndex = wdYellow (TWdColorIndexProperty [paValueList, paSortList])",
-      "LanguageID = wdKirghiz (TWdLanguageIDProperty [paValueList, paSortList])",
-      "LanguageIDOther = wdLanguageNone (TWdLanguageIDProperty [paValueList, paSortList])",
-      "Underline = 5 (TWdUnderlineProperty [paValueList, paSortList])",
-      "Kana = 0 (TWdKanaProperty [paValueList, paSortList])",
-      "Text = Dear Madam, (TCheckedStringProperty [paMultiSelect, paRevertable])",
+  struct Case {
+    std::string Component, Property, Line;
   };
-  for (const std::string& Expected : Lines)
-    EXPECT_NE(All.find(Expected), std::string::npos) << Expected;
-  EXPECT_EQ(All.find("secret"), std::string::npos);
-  EXPECT_LT(All.find("\nReadonly\n"), All.find("\nVisual\n"));
+  const Case Cases[] = {
+      {"WordApp", "Caption", "Caption = Letters (TCheckedStringProperty [paMultiSelect, paRevertable])"},
+      {"WordApp", "Visible", "Visible = False (TCheckedBoolProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
+      {"WordApp", "DocumentOpen", "DocumentOpen = WordDocumentOpen (TMethodProperty [paMultiSelect, paRevertable])"},
+      {"Letter", "Parent", "Parent = WordApp (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
+      {"Letter", "DocumentName", "DocumentName = C:\\Letters\\Offer.docx (TDocumentNameProperty [paDialog, paRevertable])"},
+      {"Letter", "Password", "Password = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])"},
+      {"Letter", "WritePassword", "WritePassword = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])"},
+      {"Letter", "ProtectionType", "ProtectionType = wdAllowOnlyRevisions (TWdProtectionTypeProperty [paValueList, paSortList])"},
+      {"Greeting", "Parent", "Parent = Letter (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
+      {"Greeting", "HighlightColorIndex", "HighlightColorIndex = wdYellow (TWdColorIndexProperty [paValueList, paSortList])"},
+      {"Greeting", "LanguageID", "LanguageID = wdKirghiz (TWdLanguageIDProperty [paValueList, paSortList])"},
+      {"Greeting", "LanguageIDOther", "LanguageIDOther = wdLanguageNone (TWdLanguageIDProperty [paValueList, paSortList])"},
+      {"Greeting", "Underline", "Underline = 5 (TWdUnderlineProperty [paValueList, paSortList])"},
+      {"Greeting", "Kana", "Kana = 0 (TWdKanaProperty [paValueList, paSortList])"},
+      {"Greeting", "Text", "Text = Dear Madam, (TCheckedStringProperty [paMultiSelect, paRevertable])"},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(LineOf(Listing[C.Component], C.Property), C.Line);
+  EXPECT_EQ(Listing["Letter"].find("secret"), std::string::npos);
+  // grouped by the Word side's categories, in their order
+  const std::string& Range = Listing["Greeting"];
+  EXPECT_LT(Range.find("\nAction\n"), Range.find("\nReadonly\n"));
+  EXPECT_LT(Range.find("\nReadonly\n"), Range.find("\nVisual\n"));
+  EXPECT_LT(Range.find("\nVisual\n"), Range.find("\nMiscellaneous\n"));
 }
 
 TEST_F(InspectWordTest, TheWordEditorsDropDowns) {
