@@ -46,6 +46,7 @@ std::string ParentMessage(const std::string& Name);
 template <class Derived, class Side> class TComponentBase : public TComponent {
 public:
   using TSide = Side;
+  using TTreeComponent = Derived;
 
   explicit TComponentBase(TComponent* AOwner);
   // A concrete descendant closes itself in its own destructor (CloseOnDestroy), while its hooks still
@@ -70,7 +71,10 @@ public:
   // may end silently with EAbort when a design-time question is answered No.
   void SetParent(Derived* Value);
 
-  // Opens the parents first, then this component; failures propagate and leave it inactive.
+  // Opens the parents first, then this component; failures propagate and leave it inactive. While
+  // this component's own activation is under way (a handler of an event it raised), does nothing.
+  // Should a handler destroy, deactivate or re-parent it meanwhile, or deactivate its parent, the
+  // activation ends with the component inactive and in no list, keeping nothing it obtained.
   void Open();
   // Closes the active children depth first, then this component. A failing release propagates; the
   // component is inactive afterwards all the same.
@@ -106,6 +110,11 @@ protected:
   virtual void DoAppendTo(Derived* Component);
   virtual void DoDelete();
   virtual void DoRefresh();
+  // True for a component that refuses to move while active (its DoAppendTo and DoDelete end in the
+  // silent abort): an AppendTo that its DoAppendTo refuses then leaves it where it was, in its old
+  // parent's child list with Parent unchanged. The base answers false: what ran before a refused
+  // design-time question stays done.
+  virtual bool DoRefusesMoves() const { return false; }
 
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -157,6 +166,8 @@ private:
   bool FStreamedActive = false;
   bool FReleasing = false;
   TAliveCheck* FAlive = nullptr; // the innermost live check on the stack
+  bool FActivating = false;      // CreateHandle's DoCreateHandle is under way
+  bool FActivationCancelled = false; // a handler closed or re-parented it meanwhile
 };
 
 } // namespace officecomp::components

@@ -6,6 +6,7 @@
 #include "officecomp/framework/Application.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace officecomp::components {
 
@@ -78,16 +79,46 @@ template <class D, class S> void TComponentBase<D, S>::SetActive(bool Value) {
 // ---- Activation and deactivation ----------------------------------------------------------------
 
 template <class D, class S> void TComponentBase<D, S>::Open() {
-  if (!GetActive()) CreateHandle();
+  if (!GetActive() && !FActivating) CreateHandle();
 }
 
 template <class D, class S> void TComponentBase<D, S>::Close() {
-  if (GetActive()) FreeHandle();
+  if (GetActive())
+    FreeHandle();
+  else if (FActivating)
+    FActivationCancelled = true; // the activation under way ends inactive
 }
 
 template <class D, class S> void TComponentBase<D, S>::CreateHandle() {
+  if (FActivating) return;
   if (FParent) FParent->Open();
-  DoCreateHandle();
+  // Office raises events while the object is obtained and configured, and their handlers may do
+  // anything to this component: destroy it, close it, give it another parent, close its parent.
+  D* const Parent = FParent;
+  TAliveCheck Alive(*this);
+  FActivating = true;
+  FActivationCancelled = false;
+  try {
+    DoCreateHandle();
+  } catch (...) {
+    if (Alive) FActivating = false;
+    throw;
+  }
+  if (!Alive) return; // the activation kept nothing (DoCreateHandle's contract)
+  FActivating = false;
+  if (!GetActive()) return;
+  if (FActivationCancelled || FParent != Parent || (Parent && !Parent->GetActive())) {
+    // The handler's word stands: the component ends inactive, in no list.
+    FReleasing = true;
+    try {
+      DoFreeHandle();
+    } catch (...) {
+      if (Alive) FReleasing = false;
+      throw;
+    }
+    if (Alive) FReleasing = false;
+    return;
+  }
   if (FParent) Base(FParent)->FChildren.push_back(static_cast<D*>(this));
 }
 
@@ -195,6 +226,7 @@ template <class D, class S> bool TComponentBase<D, S>::TestParent(D* Component) 
 // after its parent and must not touch it then). A destroyed parent so never stays referenced.
 template <class D, class S> void TComponentBase<D, S>::AssignParent(D* Value) {
   if (Value == FParent) return;
+  if (FActivating) FActivationCancelled = true; // obtained from the old parent: not kept
   if (FParent) FParent->RemoveFreeNotification(this);
   FParent = Value;
   if (FParent) FParent->FreeNotification(this);
@@ -211,11 +243,25 @@ template <class D, class S> void TComponentBase<D, S>::SetParent(D* Value) {
 template <class D, class S> void TComponentBase<D, S>::AppendTo(D* Component) {
   if (!Component) return;
   CheckParent(Component);
-  if (GetActive() && FParent) RemoveFromParentList();
+  D* const Old = FParent;
+  const bool Listed = GetActive() && Old;
+  if (Listed) RemoveFromParentList();
   AssignParent(nullptr);
+  // Opening the new parent may raise events whose handlers destroy the old one.
+  std::optional<TAliveCheck> OldAlive;
+  if (Listed) OldAlive.emplace(*Base(Old));
   Open();
   Component->Open();
-  DoAppendTo(Component);
+  try {
+    DoAppendTo(Component);
+  } catch (const EAbort&) {
+    // A component that refuses to move goes back where it was, so that its old parent still closes it.
+    if (Listed && DoRefusesMoves() && *OldAlive && GetActive() && Old->GetActive() && !FParent) {
+      AssignParent(Old);
+      Base(Old)->FChildren.push_back(static_cast<D*>(this));
+    }
+    throw;
+  }
   AssignParent(Component);
   if (GetActive()) Base(Component)->FChildren.push_back(static_cast<D*>(this));
 }
