@@ -159,5 +159,29 @@ TEST_F(InspectWordTest, SetGoesThroughTheWordEditors) {
   EXPECT_EQ(File().find("secret"), std::string::npos);
 }
 
+TEST_F(InspectWordTest, AFormOfBothSidesGetsEachSidesEditors) {
+  std::ofstream(Form, std::ios::binary | std::ios::trunc) << "object Both: TBothForm\r\n"
+                                                             "  object XlApp: TExcelApplication\r\n"
+                                                             "  end\r\n"
+                                                             "  object Book: TExcelWorkbook\r\n"
+                                                             "    Parent = XlApp\r\n"
+                                                             "  end\r\n"
+                                                             "  object WdApp: TWordApplication\r\n"
+                                                             "  end\r\n"
+                                                             "  object Doc: TWordDocument\r\n"
+                                                             "    Parent = WdApp\r\n"
+                                                             "  end\r\n"
+                                                             "end\r\n";
+  EXPECT_EQ(Run({"FORM", "--values", "Book.Parent"}).Out, "XlApp\n");
+  EXPECT_EQ(Run({"FORM", "--values", "Doc.Parent"}).Out, "WdApp\n");
+  const std::string Book = Run({"FORM", "Book"}).Out;
+  const std::string Doc = Run({"FORM", "Doc"}).Out;
+  EXPECT_NE(LineOf(Book, "WorkbookName").find("(TWorkbookNameProperty ["), std::string::npos);
+  EXPECT_NE(LineOf(Doc, "DocumentName").find("(TDocumentNameProperty ["), std::string::npos);
+  const Result Refused = Run({"FORM", "--set", "Doc.Parent=XlApp"});
+  EXPECT_EQ(Refused.Code, 1);
+  EXPECT_EQ(Refused.Err, "inspect: Invalid property value\n") << "an Excel component is no Word component";
+}
+
 } // namespace
 } // namespace officecomp::tools::test
