@@ -15,4 +15,14 @@ object MainForm: TMainForm
     Parent = Book
     WorksheetName = 'Totals'
   end
+  object Trend: TExcelChart
+    Parent = Book
+    ChartName = 'Trend'
+    ChartType = 4
+  end
+  object Sums: TExcelRange
+    Parent = Totals
+    Range_ = 'B2:C3'
+    Value_ = '42'
+  end
 end

@@ -418,6 +418,40 @@ TYPED_TEST_P(EntryFamilyTest, TheyAreAlwaysWrittenAsTextAndReadBackAsStringVaria
 REGISTER_TYPED_TEST_SUITE_P(EntryFamilyTest, TheyAreAlwaysWrittenAsTextAndReadBackAsStringVariants);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EntryFamilyTest);
 
+// ---- Selectors: held values that select the object, never read from it, re-selecting when set ----------
+
+template <class S> class SelectorFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(SelectorFamilyTest);
+
+TYPED_TEST_P(SelectorFamilyTest, TheyAreNeverReadFromTheObjectAndSelectAgainWhenSetWhileActive) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("selector");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_FALSE(P.Stored) << "kept as an entry of its own";
+    EXPECT_FALSE(Row.Entry.empty());
+    EXPECT_TRUE(Row.Held);
+    EXPECT_FALSE(Row.Applied || Row.Writes);
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_TRUE(this->LiveCalls().empty()) << "the held value, active or not";
+    P.SetValue(this->Subject(), Row.Initial); // what activation selected with: valid
+    EXPECT_FALSE(this->LiveCalls().empty()) << "set while active, it selects the object again";
+    EXPECT_TRUE(this->Subject().GetActive());
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    this->ClearLiveCalls();
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(SelectorFamilyTest, TheyAreNeverReadFromTheObjectAndSelectAgainWhenSetWhileActive);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SelectorFamilyTest);
+
 // ---- Reopening arguments: held for the opening call, read live, setting one deactivates ------------------
 
 template <class S> class ReopeningArgumentFamilyTest : public S::Fixture {};
@@ -515,7 +549,7 @@ TYPED_TEST_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASui
                 Rows[i].Kind == "field" || Rows[i].Kind == "unstored" || Rows[i].Kind == "argument" ||
                 Rows[i].Kind == "live, stored" || Rows[i].Kind == "parent" ||
                 Rows[i].Kind == "reopening argument" || Rows[i].Kind == "held, write-only" ||
-                Rows[i].Kind == "entry")
+                Rows[i].Kind == "entry" || Rows[i].Kind == "selector")
         << "a family of kind " << Rows[i].Kind << " needs a suite of its own";
   }
 }
@@ -535,6 +569,7 @@ REGISTER_TYPED_TEST_SUITE_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAnd
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, LiveStoredFamilyTest, Types);                                       \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ParentFamilyTest, Types);                                           \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, EntryFamilyTest, Types);                                            \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, SelectorFamilyTest, Types);                                         \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ReopeningArgumentFamilyTest, Types);                                \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, HeldWriteOnlyFamilyTest, Types);                                    \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, PropertyRowsTest, Types)

@@ -2,6 +2,9 @@
 // and the checked editors on a dead Excel.
 #include "DesignFixture.h"
 
+#include "officecomp/excel/ExcelChart.h"
+#include "officecomp/excel/ExcelRange.h"
+
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/base/SysUtils.h"
 
@@ -18,6 +21,8 @@ protected:
   TExcelWorkbook* Book2 = Make<TExcelWorkbook>("Book2");
   TExcelWorksheet* Sheet = Make<TExcelWorksheet>("Sheet", Book);
   TExcelWorksheet* Sheet2 = Make<TExcelWorksheet>("Sheet2", Book2);
+  TExcelChart* Chart = Make<TExcelChart>("Chart", Book);
+  TExcelRange* Range = Make<TExcelRange>("Range", Sheet);
 };
 
 TEST_F(ParentTest, TheDropDownOffersOnlyTheParentsTheComponentAccepts) {
@@ -25,7 +30,11 @@ TEST_F(ParentTest, TheDropDownOffersOnlyTheParentsTheComponentAccepts) {
     TComponent* Edited;
     std::vector<std::string> Offered;
   };
-  const Case Cases[] = {{Book, {"App", "App2"}}, {Book2, {"App", "App2"}}, {Sheet, {"Book", "Book2"}}};
+  const Case Cases[] = {{Book, {"App", "App2"}},
+                        {Book2, {"App", "App2"}},
+                        {Sheet, {"Book", "Book2"}},
+                        {Chart, {"Book", "Book2"}},
+                        {Range, {"Sheet", "Sheet2"}}};
   for (const Case& C : Cases) {
     auto Parent = EditorFor(C.Edited, "Parent");
     EXPECT_EQ(ValuesOf(*Parent), C.Offered) << C.Edited->GetName();
@@ -61,14 +70,15 @@ TEST_F(ParentTest, NoComponentThatWouldCloseACycleIsOffered) {
   auto* Grandchild = Make<TLoose>("Grandchild", Child);
   auto Parent = Editor<TParentProperty>(Top, "Parent");
   const auto Offered = ValuesOf(*Parent);
-  EXPECT_EQ(Offered, (std::vector<std::string>{"App", "App2", "Book", "Book2", "Sheet", "Sheet2"}));
+  EXPECT_EQ(Offered, (std::vector<std::string>{"App", "App2", "Book", "Book2", "Sheet", "Sheet2", "Chart", "Range"}));
   for (const std::string& Name : Offered) { // each one offered is accepted
     Parent->SetValue(Name);
     EXPECT_EQ(Top->GetParent()->GetName(), Name);
   }
   EXPECT_THROW(Parent->SetValue("Grandchild"), EExcelError);
   EXPECT_EQ(ValuesOf(*Editor<TParentProperty>(Grandchild, "Parent")),
-            (std::vector<std::string>{"App", "App2", "Book", "Book2", "Sheet", "Sheet2", "Top", "Child"}));
+            (std::vector<std::string>{"App", "App2", "Book", "Book2", "Sheet", "Sheet2", "Chart", "Range", "Top",
+                                      "Child"}));
 }
 
 // ---- The variant editor ---------------------------------------------------------------------------
@@ -101,6 +111,21 @@ TEST_F(DesignTest, TheVariantEditorShowsNullEmptyAndNumbersAndStoresTextAsAStrin
     Data->SetValue(Text);
     EXPECT_EQ(Loose->FData, OleVariant(WideString(Utf8ToUtf16(Text)))) << Text;
   }
+}
+
+TEST_F(ParentTest, TheRangesVariantsAndPickListsUseTheirEditors) {
+  auto Value = EditorFor(Range, "Value");
+  Value->SetValue("42");
+  EXPECT_EQ(Range->GetValue(), OleVariant(WideString(u"42"))); // typed digits stay a string
+  EXPECT_EQ(Value->GetValue(), "42");
+  EXPECT_EQ(EditorFor(Range, "Range")->GetValue(), "A1");
+  auto Order = EditorFor(Range, "ReadingOrder");
+  EXPECT_EQ(Order->GetValue(), "xlLTR");
+  EXPECT_EQ(ValuesOf(*Order), (std::vector<std::string>{"xlRTL", "xlLTR", "xlContext"}));
+  EXPECT_EQ(EditorFor(Chart, "ChartType")->GetAttributes(), (TPropertyAttributes{paValueList, paSortList}));
+  EXPECT_EQ(ValuesOf(*EditorFor(Chart, "ChartType")).size(), 73u);
+  EXPECT_EQ(ValuesOf(*EditorFor(Chart, "Visible")), (std::vector<std::string>{"xlSheetVisible", "xlSheetHidden",
+                                                                              "xlSheetVeryHidden"}));
 }
 
 // ---- The workbook file dialog ---------------------------------------------------------------------

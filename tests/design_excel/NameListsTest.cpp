@@ -2,6 +2,8 @@
 // nothing without a parent; the names gathered before a failure; components destroyed meanwhile.
 #include "DesignFixture.h"
 
+#include "officecomp/excel/ExcelChart.h"
+
 namespace officecomp::excel::design::test {
 namespace {
 
@@ -57,7 +59,7 @@ TEST_F(NameListTest, AWorkbookThatCannotOpenGivesAnEmptyList) {
   EXPECT_TRUE(App->GetActive()); // the application was started for it and stays
 }
 
-TEST_F(NameListTest, AHandlerMayDestroyTheEditedComponentMeanwhile) {
+TEST_F(NameListTest, AHandlerMayDestroyTheEditedComponentOrItsWorkbookMeanwhile) {
   auto Names = EditorFor(Sheet, "WorksheetName");
   App->SetNewWorkbook([this](auto&&...) {
     delete Sheet;
@@ -66,6 +68,37 @@ TEST_F(NameListTest, AHandlerMayDestroyTheEditedComponentMeanwhile) {
   EXPECT_EQ(ValuesOf(*Names).size(), 3u);
   EXPECT_EQ(Form->FindComponent("Sheet"), nullptr);
   EXPECT_TRUE(Designer->GetSelections().empty());
+
+  // the parent workbook itself, while it opens: the list ends there
+  auto* Book2 = Make<TExcelWorkbook>("Book2", App);
+  auto* Sheet2 = Make<TExcelWorksheet>("Sheet2", Book2);
+  auto Names2 = EditorFor(Sheet2, "WorksheetName");
+  App->SetNewWorkbook([&](auto&&...) { delete Book2; });
+  EXPECT_TRUE(ValuesOf(*Names2).empty());
+  EXPECT_EQ(Sheet2->GetParent(), nullptr);
+}
+
+TEST_F(NameListTest, TheChartListOpensTheWorkbookAndListsItsChartSheets) {
+  auto* Chart = Make<TExcelChart>("Chart", Book);
+  auto Names = EditorFor(Chart, "ChartName");
+  EXPECT_EQ(Names->GetAttributes(), (TPropertyAttributes{paValueList, paSortList}));
+  EXPECT_TRUE(ValuesOf(*Names).empty()); // a new workbook has no chart sheets: no error either
+  EXPECT_TRUE(App->GetActive());
+  EXPECT_TRUE(Book->GetActive());
+  EXPECT_FALSE(Chart->GetActive());
+  const ComPtr<Excel::Sheets> Charts = Book->GetExcelCharts();
+  for (int i = 0; i < 2; ++i) {
+    IDispatch* Raw = nullptr;
+    ASSERT_EQ(Charts->Add(EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0, &Raw), S_OK);
+    ComPtr<IDispatch>::Attach(Raw);
+  }
+  // in Excel's order (a new sheet goes before the active one); the designer sorts them (paSortList)
+  std::vector<std::string> Listed = ValuesOf(*Names);
+  EXPECT_EQ(Listed, (std::vector<std::string>{"Chart2", "Chart1"}));
+  std::sort(Listed.begin(), Listed.end());
+  EXPECT_EQ(Listed, (std::vector<std::string>{"Chart1", "Chart2"}));
+  EXPECT_FALSE(Chart->GetActive());
+  EXPECT_TRUE(ValuesOf(*EditorFor(Make<TExcelChart>("Orphan"), "ChartName")).empty());
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // property of the components, the editor table in its order, and the categories.
 #include "DesignFixture.h"
 
+#include "officecomp/excel/ExcelChart.h"
+#include "officecomp/excel/ExcelRange.h"
+
 #include <map>
 #include <set>
 
@@ -43,6 +46,30 @@ const EditorRow EditorRows[] = {
     {"Cardinal", "TExcelWorksheet", "WorksheetType", "TXlSheetTypeProperty"},
     {"Cardinal", "TExcelWorksheet", "Visible", "TXlSheetVisibilityProperty"},
     {"WideString", "TExcelWorksheet", "WorksheetName", "TWorksheetNameProperty"},
+    {"Cardinal", "TExcelChart", "BarShape", "TXlBarShapeProperty"},
+    {"WideString", "TExcelChart", "ChartName", "TChartNameProperty"},
+    {"Cardinal", "TExcelChart", "ChartType", "TXlChartTypeProperty"},
+    {"Cardinal", "TExcelChart", "DisplayBlanksAs", "TXlDisplayBlanksAsProperty"},
+    {"TExcelComponent", "TExcelChart", "Parent", "TParentProperty"},
+    {"Cardinal", "TExcelChart", "Visible", "TXlSheetVisibilityProperty"},
+    {"OleVariant", "TExcelRange", "ColumnWidth", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "Formula", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "FormulaLocal", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "HasArray", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "HasFormula", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "RangeHeight", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "IndentLevel", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "RangeLeft", "TOleVariantProperty"},
+    {"TExcelComponent", "TExcelRange", "Parent", "TParentProperty"},
+    {"OleVariant", "TExcelRange", "PrefixCharacter", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "RowHeight", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "Text", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "RangeTop", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "Value", "TOleVariantProperty"},
+    {"OleVariant", "TExcelRange", "RangeWidth", "TOleVariantProperty"},
+    {"Cardinal", "TExcelRange", "LocationInTable", "TXlLocationInTableProperty"},
+    {"Cardinal", "TExcelRange", "ReadingOrder", "TXlReadingOrderProperty"},
+    {"OleVariant", "TExcelRange", "Range", "TOleVariantProperty"},
     {"WideString", "TExcelComponent", "", "TCheckedStringProperty"},
     {"Integer", "TExcelComponent", "", "TCheckedIntegerProperty"},
     {"Byte", "TExcelComponent", "", "TCheckedIntegerProperty"},
@@ -62,7 +89,8 @@ const std::map<std::string_view, std::string_view> ByType = {
 
 const std::vector<const TClassInfo*>& Components() {
   static const std::vector<const TClassInfo*> Classes{&TExcelApplication::ClassInfo(), &TExcelWorkbook::ClassInfo(),
-                                                      &TExcelWorksheet::ClassInfo()};
+                                                      &TExcelWorksheet::ClassInfo(), &TExcelChart::ClassInfo(),
+                                                      &TExcelRange::ClassInfo()};
   return Classes;
 }
 
@@ -107,8 +135,8 @@ TEST_F(RegistrationTest, EveryPublishedPropertyGetsTheEditorOfItsRowElseOfItsTyp
     }
     EXPECT_TRUE(Rows.empty()) << Class->Name << " publishes no " << *Rows.begin();
   }
-  EXPECT_EQ(Named, 27);
-  // the Part's examples, spelled out
+  EXPECT_EQ(Named, 51);
+  // the cases that matter most, spelled out
   auto Pick = [](const TClassInfo& C, std::string_view P) {
     return DesignRegistry().GetEditorClass(*C.FindProperty(P), C).Name;
   };
@@ -116,6 +144,13 @@ TEST_F(RegistrationTest, EveryPublishedPropertyGetsTheEditorOfItsRowElseOfItsTyp
   EXPECT_EQ(Pick(TExcelApplication::ClassInfo(), "ActivePrinter"), "TCheckedStringProperty");
   EXPECT_EQ(Pick(TExcelApplication::ClassInfo(), "LocaleID"), "TCheckedIntegerProperty");
   EXPECT_EQ(Pick(TExcelWorksheet::ClassInfo(), "Creator"), "TIntegerProperty");
+  EXPECT_EQ(Pick(TExcelChart::ClassInfo(), "ChartName"), "TChartNameProperty");
+  EXPECT_EQ(Pick(TExcelChart::ClassInfo(), "LocaleID"), "TCheckedIntegerProperty");
+  EXPECT_EQ(Pick(TExcelChart::ClassInfo(), "HasLegend"), "TCheckedBoolProperty");
+  EXPECT_EQ(Pick(TExcelChart::ClassInfo(), "Creator"), "TIntegerProperty");
+  EXPECT_EQ(Pick(TExcelChart::ClassInfo(), "Visible"), "TXlSheetVisibilityProperty");
+  EXPECT_EQ(Pick(TExcelRange::ClassInfo(), "ReadingOrder"), "TXlReadingOrderProperty");
+  EXPECT_EQ(Pick(TExcelRange::ClassInfo(), "Count"), "TCheckedIntegerProperty");
   EXPECT_EQ(TExcelApplication::ClassInfo().FindProperty("Parent"), nullptr); // the application has none
 }
 
@@ -159,6 +194,20 @@ TEST_F(RegistrationTest, TheCategoriesAreRegisteredInTheirOrder) {
                                        "StandardHeight", "WorksheetType"}},
       {"Visual", "TExcelWorksheet", {"DisplayAutomaticPageBreaks", "DisplayPageBreaks", "DisplayRightToLeft",
                                      "StandardWidth"}},
+      {"Action", "TExcelChart", {"Active", "ChartName", "Parent"}},
+      {"Locale", "TExcelChart", {"LocaleID"}},
+      {"Readonly", "TExcelChart", {"Creator", "CodeName", "Index", "ProtectContents", "ProtectDrawingObjects",
+                                   "ProtectionMode"}},
+      {"Visual", "TExcelChart", {"AutoScaling", "BarShape", "ChartType", "DepthPercent", "DisplayBlanksAs",
+                                 "Elevation", "GapDepth", "HasDataTable", "HasLegend", "HasPivotFields", "HasTitle",
+                                 "HeightPercent", "Perspective", "PlotVisibleOnly", "SizeWithWindow", "SubType",
+                                 "WallsAndGridlines2D"}},
+      {"Action", "TExcelRange", {"Active", "Parent", "Range"}},
+      {"Input", "TExcelRange", {"Formula", "FormulaLocal", "Value"}},
+      {"Readonly", "TExcelRange", {"Column", "Creator", "Count", "HasArray", "HasFormula", "ListHeaderRows",
+                                   "LocationInTable", "PrefixCharacter", "RangeHeight", "RangeLeft", "RangeTop",
+                                   "RangeWidth", "Row", "Text"}},
+      {"Visual", "TExcelRange", {"ColumnWidth", "IndentLevel", "RowHeight"}},
   };
   const auto& Entries = DesignRegistry().Categories();
   ASSERT_EQ(Entries.size(), Rows.size());

@@ -2,6 +2,8 @@
 // at once.
 #include "DesignerTestComponents.h"
 
+#include "officecomp/designer/SharedEditors.h"
+#include "officecomp/framework/Application.h"
 #include "officecomp/framework/Screen.h"
 
 #include <stdexcept>
@@ -144,6 +146,62 @@ TEST_F(PropertyEditorsTest, SeveralComponentsShareTheirCommonPropertiesAndOneSet
   EXPECT_EQ(Sub->FCount, 7);
   EXPECT_EQ(Count.Editor->GetVisualValue(), "7");
   EXPECT_THROW(GetPropertyEditor(*Designer, A, "Nothing"), EPropertyError);
+}
+
+} // namespace
+} // namespace officecomp::designtest
+
+namespace officecomp::designtest {
+namespace {
+
+struct PickFile : IOpenDialogService {
+  std::string Answer, SeenName, SeenDir;
+  bool Execute(TOpenDialog& Dialog) override {
+    SeenName = Dialog.GetFileName();
+    SeenDir = Dialog.GetInitialDir();
+    if (Answer.empty()) return false;
+    Dialog.SetFileName(Answer);
+    return true;
+  }
+};
+
+TEST_F(PropertyEditorsTest, AFileNameIsEditedThroughTheFileDialog) {
+  struct Case {
+    std::string Path, Dir, Name;
+  };
+  const Case Cases[] = {{"C:\\A\\b.xls", "C:\\A\\", "b.xls"}, {"/a/b/c.doc", "/a/b/", "c.doc"},
+                        {"D:e.xls", "D:", "e.xls"},           {"f.xls", "", "f.xls"},
+                        {"dir/", "dir/", ""},                 {"", "", ""}};
+  for (const Case& C : Cases) {
+    EXPECT_EQ(ExtractFilePath(C.Path), C.Dir) << C.Path;
+    EXPECT_EQ(ExtractFileName(C.Path), C.Name) << C.Path;
+  }
+  PickFile Files;
+  TDialogServiceScope Services(nullptr, &Files);
+  auto Caption = EditorFor(A, "Caption");
+  A->FCaption = u"/srv/x/old.xls";
+  EditFileName(*Caption, "All files (*.*)|*.*");
+  EXPECT_EQ(Files.SeenDir, "/srv/x/");
+  EXPECT_EQ(Files.SeenName, "old.xls");
+  EXPECT_EQ(A->FCaption, u"/srv/x/old.xls"); // cancelled
+  Files.Answer = "/srv/y/new.xls";
+  EditFileName(*Caption, "All files (*.*)|*.*");
+  EXPECT_EQ(A->FCaption, u"/srv/y/new.xls");
+  EXPECT_EQ(Designer->ModifiedCount(), 1);
+}
+
+TEST_F(PropertyEditorsTest, AGuardedEditorShowsAFailingReadInParentheses) {
+  TGuardedProperty<TIntegerProperty> Count(*Designer, 1);
+  Count.SetPropEntry(0, A, A->GetClassInfo().FindProperty("Count"));
+  A->FCount = 5;
+  EXPECT_EQ(Count.GetValue(), "5");
+  A->Failure = "server gone";
+  EXPECT_EQ(Count.GetValue(), "(server gone)");
+  A->Foreign = true;
+  EXPECT_THROW(Count.GetValue(), std::runtime_error);
+  A->Failure.clear();
+  Count.SetValue("9"); // setting is the base editor's
+  EXPECT_EQ(A->FCount, 9);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 # Runs the example session of a README section: the first ```sh block under the heading SECTION holds
 # commands, each on a line starting with "$ ", followed by what it prints (standard output and error
-# together). Each command's first word is replaced by PROGRAM and run in the source folder; what it
-# prints must be the lines that follow it.
+# together). Each command's first word is replaced by PROGRAM, its paths are taken in SOURCE_DIR, and
+# what it prints must be the lines that follow it.
 file(READ ${README} readme)
 string(REPLACE "\r\n" "\n" readme "${readme}")
 string(FIND "${readme}" "\n## ${SECTION}\n" at)
@@ -27,7 +27,16 @@ macro(check)
   if(NOT command STREQUAL "")
     separate_arguments(args UNIX_COMMAND "${command}")
     list(POP_FRONT args)
-    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${args} WORKING_DIRECTORY ${SOURCE_DIR}
+    # paths in the source folder made absolute: the program runs in WORKDIR (an emulator may need
+    # to run inside the build folder)
+    set(resolved)
+    foreach(arg IN LISTS args)
+      if(NOT arg MATCHES "^-" AND EXISTS "${SOURCE_DIR}/${arg}")
+        set(arg "${SOURCE_DIR}/${arg}")
+      endif()
+      list(APPEND resolved "${arg}")
+    endforeach()
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${resolved} WORKING_DIRECTORY ${WORKDIR}
       OUTPUT_VARIABLE out ERROR_VARIABLE out)
     string(REPLACE "\r\n" "\n" out "${out}")
     if(NOT out STREQUAL expected)

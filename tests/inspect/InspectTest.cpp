@@ -75,19 +75,23 @@ protected:
 TEST_F(InspectTest, TheFormListsItsComponents) {
   const Result R = Run({"FORM"});
   EXPECT_EQ(R.Code, 0) << R.Err;
-  EXPECT_EQ(R.Out, "MainForm: TMainForm\n  ExcelApp: TExcelApplication\n  Book: TExcelWorkbook\n  Totals: TExcelWorksheet\n");
+  EXPECT_EQ(R.Out, "MainForm: TMainForm\n  ExcelApp: TExcelApplication\n  Book: TExcelWorkbook\n  Totals: TExcelWorksheet\n"
+                   "  Trend: TExcelChart\n  Sums: TExcelRange\n");
   EXPECT_EQ(R.Err, "");
 }
 
 TEST_F(InspectTest, EveryPropertyIsShownWithItsEditorsTextByCategory) {
   TDesignRegistryScope Scope;
   LoadPackage(InspectorPackage());
-  for (const char* Name : {"ExcelApp", "Book", "Totals"}) {
+  const std::pair<const char*, const char*> Components[] = {{"ExcelApp", "TExcelApplication"},
+                                                           {"Book", "TExcelWorkbook"},
+                                                           {"Totals", "TExcelWorksheet"},
+                                                           {"Trend", "TExcelChart"},
+                                                           {"Sums", "TExcelRange"}};
+  for (const auto& [Name, ClassName] : Components) {
     const Result R = Run({"FORM", Name});
     ASSERT_EQ(R.Code, 0) << R.Err;
-    const TClassInfo& Class = FindClass(Name == std::string("ExcelApp") ? "TExcelApplication"
-                                        : Name == std::string("Book")   ? "TExcelWorkbook"
-                                                                        : "TExcelWorksheet");
+    const TClassInfo& Class = FindClass(ClassName);
     for (const TPropInfo* P : Class.AllProperties()) {
       const std::string Line = LineOf(R.Out, std::string(P->Name));
       ASSERT_FALSE(Line.empty()) << Name << "." << P->Name << " not listed";
@@ -97,6 +101,8 @@ TEST_F(InspectTest, EveryPropertyIsShownWithItsEditorsTextByCategory) {
   }
   const std::string App = Run({"FORM", "ExcelApp"}).Out;
   const std::string Book = Run({"FORM", "Book"}).Out;
+  const std::string Trend = Run({"FORM", "Trend"}).Out;
+  const std::string Sums = Run({"FORM", "Sums"}).Out;
   struct Case {
     const std::string& Listing;
     std::string Property, Line;
@@ -112,6 +118,12 @@ TEST_F(InspectTest, EveryPropertyIsShownWithItsEditorsTextByCategory) {
       {Book, "Parent", "Parent = ExcelApp (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
       {Book, "WorkbookName", "WorkbookName = C:\\Reports\\Q1.xlsx (TWorkbookNameProperty [paDialog, paRevertable])"},
       {Book, "Password", "Password = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])"},
+      {Trend, "ChartName", "ChartName = Trend (TChartNameProperty [paValueList, paSortList])"},
+      {Trend, "ChartType", "ChartType = xlLine (TXlChartTypeProperty [paValueList, paSortList])"},
+      {Trend, "HasLegend", "HasLegend = True (TCheckedBoolProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
+      {Sums, "Range", "Range = B2:C3 (TOleVariantProperty [paMultiSelect, paRevertable])"},
+      {Sums, "Value", "Value = 42 (TOleVariantProperty [paMultiSelect, paRevertable])"},
+      {Sums, "ReadingOrder", "ReadingOrder = xlLTR (TXlReadingOrderProperty [paValueList, paSortList])"},
   };
   for (const Case& C : Cases)
     EXPECT_EQ(Collapse(LineOf(C.Listing, C.Property)), C.Line);
@@ -139,7 +151,8 @@ TEST_F(InspectTest, JsonCarriesTheSameAndNoPassword) {
   EXPECT_EQ(Run({"--json", "FORM"}).Out,
             "{\"form\": {\"name\": \"MainForm\", \"class\": \"TMainForm\"}, \"components\": [{\"name\": \"ExcelApp\", "
             "\"class\": \"TExcelApplication\"}, {\"name\": \"Book\", \"class\": \"TExcelWorkbook\"}, {\"name\": "
-            "\"Totals\", \"class\": \"TExcelWorksheet\"}]}\n");
+            "\"Totals\", \"class\": \"TExcelWorksheet\"}, {\"name\": \"Trend\", \"class\": \"TExcelChart\"}, "
+            "{\"name\": \"Sums\", \"class\": \"TExcelRange\"}]}\n");
 }
 
 TEST_F(InspectTest, ValuesAreTheEditorsDropDownSortedWhereItSaysSo) {
@@ -150,6 +163,9 @@ TEST_F(InspectTest, ValuesAreTheEditorsDropDownSortedWhereItSaysSo) {
       {"ExcelApp.Cursor", "xlDefault\nxlIBeam\nxlNorthwestArrow\nxlWait\n"}, // the table is xlIBeam first
       {"Totals.Parent", "Book\n"},
       {"Book.Parent", "ExcelApp\n"},
+      {"Trend.Parent", "Book\n"},
+      {"Sums.Parent", "Totals\n"},
+      {"Sums.ReadingOrder", "xlContext\nxlLTR\nxlRTL\n"},
       {"ExcelApp.DisplayAlerts", "False\nTrue\n"},
       {"Book.Password", ""},
   };
@@ -177,7 +193,7 @@ TEST_F(InspectTest, SetGoesThroughTheEditorAndRewritesTheFormAsTheDesignerDoes) 
   const std::string Before = ReadFile(Form);
   auto Listing = [&] {
     std::string All;
-    for (const char* Name : {"ExcelApp", "Book", "Totals"})
+    for (const char* Name : {"ExcelApp", "Book", "Totals", "Trend", "Sums"})
       All += Run({"FORM", Name}).Out;
     return All;
   };

@@ -5,10 +5,11 @@
 #include "officecomp/base/SysUtils.h"
 #include "officecomp/bindings/ExcelInterfaces.h"
 #include "officecomp/designer/Designer.h"
+#include "officecomp/designer/SharedEditors.h"
+#include "officecomp/excel/ExcelChart.h"
 #include "officecomp/excel/ExcelComponent.h"
 #include "officecomp/excel/ExcelWorkbook.h"
 #include "officecomp/excel/ExcelWorksheet.h"
-#include "officecomp/framework/Application.h"
 
 #include <cstdint>
 
@@ -65,7 +66,7 @@ void TOleVariantProperty::SetValue(const std::string& Value) {
 // ---- TWorkbookNameProperty --------------------------------------------------------------------------
 
 void TWorkbookNameProperty::Edit() {
-  officecomp::design::EditFileName(*this, Filter);
+  EditFileName(*this, Filter);
 }
 
 TPropertyAttributes TWorkbookNameProperty::GetAttributes() {
@@ -82,6 +83,16 @@ void TWorksheetNameProperty::GetValues(const TGetStrProc& Proc) {
   auto* Sheet = ComponentAs<TExcelWorksheet>(GetComponent(0));
   if (!Sheet || !Sheet->GetParent()) return;
   ListSheetNames<Excel::_Worksheet>(Sheet->GetParent(), &TExcelWorkbook::GetExcelWorksheets, Proc);
+}
+
+TPropertyAttributes TChartNameProperty::GetAttributes() {
+  return {paValueList, paSortList};
+}
+
+void TChartNameProperty::GetValues(const TGetStrProc& Proc) {
+  auto* Chart = ComponentAs<TExcelChart>(GetComponent(0));
+  if (!Chart || !Chart->GetParent()) return;
+  ListSheetNames<Excel::_Chart>(Chart->GetParent(), &TExcelWorkbook::GetExcelCharts, Proc);
 }
 
 // ---- The constant lists -----------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "officecomp/design/excel/ExcelEditors.h"
 #include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/excel/ExcelChart.h"
+#include "officecomp/excel/ExcelRange.h"
 #include "officecomp/excel/ExcelWorkbook.h"
 #include "officecomp/excel/ExcelWorksheet.h"
 

@@ -6,7 +6,7 @@ namespace officecomp::word::design {
 // ---- TDocumentNameProperty --------------------------------------------------------------------------
 
 void TDocumentNameProperty::Edit() {
-  officecomp::design::EditFileName(*this, Filter);
+  EditFileName(*this, Filter);
 }
 
 TPropertyAttributes TDocumentNameProperty::GetAttributes() {

@@ -58,6 +58,8 @@ struct TRowAccess {
       return static_cast<LCID>(A.GetLocaleID());
   }
   template <class C> static bool GateAllows(C& A) { return A.RowGateAllows(); }
+  // Has the component hold the object Value selects (SelectorFamily.h: its RowSelect).
+  template <class C, class V> static void Select(C& A, const V& Value) { A.RowSelect(Value); }
 };
 
 // ---- Gates ----------------------------------------------------------------------------------------
@@ -176,6 +178,14 @@ namespace access {
 
 // The conversions of a late-bound call's value: integers and enumerations as 32-bit integers, booleans,
 // reals, strings, variants as they are.
+// An object result: ComPtr<I>, for any interface I.
+template <class T> struct TComPtrOf {
+  static constexpr bool Is = false;
+};
+template <class I> struct TComPtrOf<ComPtr<I>> {
+  static constexpr bool Is = true;
+  using Interface = I;
+};
 template <class T> T FromVariant(const OleVariant& V) {
   if constexpr (std::is_same_v<T, OleVariant>)
     return V;
@@ -189,9 +199,11 @@ template <class T> T FromVariant(const OleVariant& V) {
     return V.ToDouble();
   else if constexpr (std::is_same_v<T, WideString>)
     return V.ToWideString();
+  else if constexpr (TComPtrOf<T>::Is) // an object (Empty and null give null), queried for its interface
+    return V.IsEmpty() ? T() : IntfCast<typename TComPtrOf<T>::Interface>(V.ToDispatch());
   else
     static_assert(sizeof(T) == 0, "a late-bound row's type: OleVariant, WordBool, TOleEnum, std::int32_t, "
-                                  "double or WideString");
+                                  "double, WideString or ComPtr<I>");
 }
 template <class T> OleVariant ToVariant(const T& Value) {
   if constexpr (std::is_same_v<T, TOleEnum>)
@@ -366,6 +378,7 @@ using HG = THeld<gate::Own>;             // held, written live only when the com
 using R = TLive<gate::None, false>;      // live read-only
 using R9 = TLive<gate::Above<8>, false>; // live read-only from version 9 on
 using W = TLive<gate::None, true>;       // live writable
+using W9 = TLive<gate::Above<8>, true>;  // live writable from version 9 on
 using WO = TWriteOnly;                   // live write-only: reads give the fixed value
 using F = TField;                        // plain field
 } // namespace family

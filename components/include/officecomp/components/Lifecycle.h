@@ -175,6 +175,14 @@ protected:
 
   I* RowInterface() const noexcept { return FInterface.Get(); }
 
+  // Holds Object in place of the held one without leaving the active state (a range re-bound to other
+  // cells); nothing while inactive. Only for a component without a sink, whose connection would stay
+  // with the old object.
+  void ReplaceHeld(ComPtr<I> Object) noexcept {
+    static_assert(std::is_void_v<typename R::Sink>, "a component with a sink keeps the object it acquired");
+    if (FInterface) FInterface = std::move(Object);
+  }
+
 private:
   C& Self() noexcept { return static_cast<C&>(*this); }
 

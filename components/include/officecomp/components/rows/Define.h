@@ -27,7 +27,7 @@
 // The rows (one line each, in the .def files; attributes in any order, each optional):
 //
 //   OC_PROPERTY(Type, Name, Family, Locale, Member(M), DispId(n), DispId(n, EmptyParamFirst), ByName,
-//               Initial(v), Default(v), NoDefault, Entry(N))
+//               Named(M), Initial(v), Default(v), NoDefault, Entry(N))
 //   OC_METHOD(Result, Name, (Type, Argument)..., Locale, Member(M), DispId(n))
 //   OC_COLLECTION(Accessor, Interface, Member)
 //   OC_EVENT(Name, DISPID, (Type, Parameter)..., Handler(T), Dispatcher(D))
@@ -100,6 +100,9 @@
   using Access = ::officecomp::components::access::ByDispId<OC_ROW_DISPID_ARGS(__VA_ARGS__)>;               \
   static constexpr std::string_view AccessText = "DISPID " OC_PP_STR(OC_PP_HEAD(__VA_ARGS__));
 #define OC_ROW_DISPID_ARGS(Id, ...) Id __VA_OPT__(, ::officecomp::components::access::__VA_ARGS__)
+// The Office member's name where a late-bound row's property is named otherwise (for the reference
+// and the tests; the call goes by the DISPID).
+#define OC_PROPERTY_ATTR_Named(M) static constexpr std::string_view MemberText = #M;
 #define OC_PROPERTY_ATTR_ByName                                                                              \
   using Access = ::officecomp::components::access::ByNameEachCall;                                           \
   static constexpr std::string_view AccessText = "by name";
@@ -357,28 +360,31 @@ namespace OC_ROWS {
     return ::officecomp::components::CallMember<ComPtr<Interface>, false>(                                   \
         ::officecomp::components::TRowAccess::Live(*this), &OC_INTERFACE::get_##Member, 0);                  \
   }
+// The body is a template over the interface, so that a late-bound row names no typed member: the
+// branch it does not take is never instantiated.
 #define OC_METHOD(Result, Name, ...)                                                                         \
   Result OC_COMPONENT::Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__))) {                                      \
     using Row = OC_ROWS::TMethod_##Name;                                                                     \
     static_assert(!Row::UsesLocale || TSide::HasLocale,                                                      \
                   "method row " #Name ": the Locale column: this side has no locale");                       \
-    if constexpr (Row::LateBound) {                                                                          \
-      CheckActive();                                                                                         \
-      return ::officecomp::components::CallLateBound<Result>(                                                \
-          ::officecomp::components::TRowAccess::Live(*this), Row::DispId OC_PP_NAMES(__VA_ARGS__));          \
-    } else {                                                                                                 \
-      static_assert(Row::LateBound || Row::template HasMember<OC_INTERFACE>(),                               \
-                    "method row " #Name ": the Member column: the interface has no such member");            \
-      static_assert(::officecomp::components::MethodFits<                                                    \
-                        Result, Row::UsesLocale, OC_INTERFACE,                                               \
-                        decltype(Row::template MemberOf<OC_INTERFACE>()) OC_PP_IN_TYPES(__VA_ARGS__)>(),     \
-                    "method row " #Name ": its arguments, Locale column or result disagree with the "        \
-                    "interface member");                                                                     \
-      CheckActive();                                                                                         \
-      return ::officecomp::components::CallMember<Result, Row::UsesLocale>(                                  \
-          ::officecomp::components::TRowAccess::Live(*this), Row::template MemberOf<OC_INTERFACE>(),          \
-          ::officecomp::components::RowLcid<Row>(*this) OC_PP_NAMES(__VA_ARGS__));                           \
-    }                                                                                                        \
+    return [&]<class I_>(I_* Live_) -> Result {                                                              \
+      if constexpr (Row::LateBound) {                                                                        \
+        CheckActive();                                                                                       \
+        return ::officecomp::components::CallLateBound<Result>(Live_, Row::DispId OC_PP_NAMES(__VA_ARGS__)); \
+      } else {                                                                                               \
+        static_assert(Row::template HasMember<I_>(),                                                         \
+                      "method row " #Name ": the Member column: the interface has no such member");          \
+        static_assert(::officecomp::components::MethodFits<                                                  \
+                          Result, Row::UsesLocale, I_,                                                       \
+                          decltype(Row::template MemberOf<I_>()) OC_PP_IN_TYPES(__VA_ARGS__)>(),             \
+                      "method row " #Name ": its arguments, Locale column or result disagree with the "      \
+                      "interface member");                                                                   \
+        CheckActive();                                                                                       \
+        return ::officecomp::components::CallMember<Result, Row::UsesLocale>(                                \
+            Live_, Row::template MemberOf<I_>(),                                                             \
+            ::officecomp::components::RowLcid<Row>(*this) OC_PP_NAMES(__VA_ARGS__));                         \
+      }                                                                                                      \
+    }(::officecomp::components::TRowAccess::Live(*this));                                                    \
   }
 #include OC_METHODS
 

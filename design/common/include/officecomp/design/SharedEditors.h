@@ -1,10 +1,7 @@
-// What the two sides' editors have in common, written once: each side declares its own classes (the
-// same names on both sides, in its own scope) on these. TSideParentProperty lists the parents the
-// edited component accepts, TCheckedProperty guards the text of a base editor, EditFileName runs the
-// file-open dialog of a file-name property.
-//
-// Failures: reading through a checked editor shows "(" + message + ")" for an exception of the
-// framework's base class and passes any other on; setting is never guarded.
+// What the two sides' parent editors have in common, written once: each side declares its own
+// TParentProperty (the same name on both sides, in its own scope) on TSideParentProperty. The guarded
+// text of the checked editors and the file-name dialog are the designer's (officecomp/designer/
+// SharedEditors.h).
 #pragma once
 
 #include "officecomp/designer/Designer.h"
@@ -12,7 +9,6 @@
 #include "officecomp/framework/Exceptions.h"
 
 #include <string>
-#include <string_view>
 
 namespace officecomp::design {
 
@@ -44,26 +40,5 @@ public:
     });
   }
 };
-
-// A checked editor: Base's text, guarded.
-template <class Base> class TCheckedProperty : public Base {
-public:
-  using Base::Base;
-  std::string GetValue() override {
-    return GuardedText([this] { return Base::GetValue(); });
-  }
-};
-
-// The directory part of a file name with its trailing delimiter ("" when it has none), and the name
-// after it. Both delimiters count, and a drive's colon: a file may be named either way.
-std::string ExtractFilePath(const std::string& Path);
-std::string ExtractFileName(const std::string& Path);
-
-// The file-open dialog of a file-name property: opened in the directory of the editor's current value
-// with its file name preselected, the filter given (its first entry selected), insisting that the
-// path and the file exist; a confirmed file is set through the editor's SetValue, as if typed; a
-// cancel changes nothing, and so does a confirm after an edited component was destroyed while the
-// dialog was up. The dialog goes in every case, also when the set raises.
-void EditFileName(TPropertyEditor& Editor, std::string_view Filter);
 
 } // namespace officecomp::design

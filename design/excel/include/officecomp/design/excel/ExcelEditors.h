@@ -10,6 +10,7 @@
 
 #include "officecomp/design/SharedEditors.h"
 #include "officecomp/designer/PropertyEditors.h"
+#include "officecomp/designer/SharedEditors.h"
 #include "officecomp/excel/ExcelComponent.h"
 
 #include <string>
@@ -59,29 +60,38 @@ public:
   void GetValues(const TGetStrProc& Proc) override;
 };
 
+// ChartName: as TWorksheetNameProperty, the workbook's chart sheets.
+class TChartNameProperty : public TStringProperty {
+public:
+  static constexpr std::string_view ClassName = "TChartNameProperty";
+  using TStringProperty::TStringProperty;
+  TPropertyAttributes GetAttributes() override;
+  void GetValues(const TGetStrProc& Proc) override;
+};
+
 // The checked editors: the base editor's text, guarded.
-class TCheckedStringProperty : public officecomp::design::TCheckedProperty<TStringProperty> {
+class TCheckedStringProperty : public TGuardedProperty<TStringProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedStringProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedIntegerProperty : public officecomp::design::TCheckedProperty<TIntegerProperty> {
+class TCheckedIntegerProperty : public TGuardedProperty<TIntegerProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedIntegerProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedBoolProperty : public officecomp::design::TCheckedProperty<TBoolProperty> {
+class TCheckedBoolProperty : public TGuardedProperty<TBoolProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedBoolProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedFloatProperty : public officecomp::design::TCheckedProperty<TFloatProperty> {
+class TCheckedFloatProperty : public TGuardedProperty<TFloatProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedFloatProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
 // The constant-list editors: TXlCalculationProperty, TXlFileFormatProperty, ...

@@ -2,7 +2,8 @@
 // editors that show a failing read as its message in parentheses, and the constant-list editors (one
 // class per table of WdConstantLists.def). They bear the names of their Excel twins but are classes of
 // this scope, working on TWordComponent; they share their implementation with the Excel side
-// (officecomp/design/SharedEditors.h). None of them activates a component.
+// (officecomp/design/SharedEditors.h, officecomp/designer/SharedEditors.h). None of them activates a
+// component.
 //
 // Failures: setting a value is never guarded (a setter's exception reaches the designer: an unsuitable
 // parent, a text that is no name of a constant list and no integer); reading one through the checked
@@ -11,6 +12,7 @@
 
 #include "officecomp/design/SharedEditors.h"
 #include "officecomp/designer/PropertyEditors.h"
+#include "officecomp/designer/SharedEditors.h"
 #include "officecomp/word/WordComponent.h"
 
 #include <string_view>
@@ -33,7 +35,7 @@ public:
 class TDocumentNameProperty : public TStringProperty {
 public:
   static constexpr std::string_view ClassName = "TDocumentNameProperty";
-  static constexpr std::string_view Filter = "Word files (*.doc; *.docx)|*.doc;*.docx|All files (*.*)|*.*";
+  static constexpr const char* Filter = "Word files (*.doc; *.docx)|*.doc;*.docx|All files (*.*)|*.*";
   using TStringProperty::TStringProperty;
   void Edit() override;
   // Exactly [paDialog, paRevertable].
@@ -41,28 +43,28 @@ public:
 };
 
 // The checked editors: the base editor's text, guarded; setting and attributes are the base's.
-class TCheckedStringProperty : public officecomp::design::TCheckedProperty<TStringProperty> {
+class TCheckedStringProperty : public TGuardedProperty<TStringProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedStringProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedIntegerProperty : public officecomp::design::TCheckedProperty<TIntegerProperty> {
+class TCheckedIntegerProperty : public TGuardedProperty<TIntegerProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedIntegerProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedBoolProperty : public officecomp::design::TCheckedProperty<TBoolProperty> {
+class TCheckedBoolProperty : public TGuardedProperty<TBoolProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedBoolProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
-class TCheckedFloatProperty : public officecomp::design::TCheckedProperty<TFloatProperty> {
+class TCheckedFloatProperty : public TGuardedProperty<TFloatProperty> {
 public:
   static constexpr std::string_view ClassName = "TCheckedFloatProperty";
-  using TCheckedProperty::TCheckedProperty;
+  using TGuardedProperty::TGuardedProperty;
 };
 
 // The constant-list editors: TWdUnderlineProperty, TWdLanguageIDProperty, ...

@@ -1,9 +1,10 @@
-// The file-name dialog and the path helpers both sides' editors use.
-#include "officecomp/design/SharedEditors.h"
+// The file-name dialog shared by the sides' file-name editors.
+#include "officecomp/designer/SharedEditors.h"
 
+#include "officecomp/designer/Designer.h"
 #include "officecomp/framework/Application.h"
 
-namespace officecomp::design {
+namespace officecomp {
 
 namespace {
 
@@ -15,20 +16,20 @@ std::size_t NameStart(const std::string& Path) {
 
 } // namespace
 
-std::string ExtractFilePath(const std::string& Path) {
-  return Path.substr(0, NameStart(Path));
+std::string ExtractFilePath(const std::string& FileName) {
+  return FileName.substr(0, NameStart(FileName));
 }
 
-std::string ExtractFileName(const std::string& Path) {
-  return Path.substr(NameStart(Path));
+std::string ExtractFileName(const std::string& FileName) {
+  return FileName.substr(NameStart(FileName));
 }
 
-void EditFileName(TPropertyEditor& Editor, std::string_view Filter) {
-  TOpenDialog Dialog;
+void EditFileName(TPropertyEditor& Editor, const std::string& Filter) {
+  TOpenDialog Dialog; // goes in every case, also when setting the value raises
   const std::string Current = Editor.GetStrValue();
   Dialog.SetFileName(ExtractFileName(Current));
   Dialog.SetInitialDir(ExtractFilePath(Current));
-  Dialog.SetFilter(std::string(Filter));
+  Dialog.SetFilter(Filter);
   Dialog.SetFilterIndex(1);
   Dialog.SetOptions(Dialog.GetOptions() + TOpenOptions{ofPathMustExist, ofFileMustExist});
   // While the dialog is up the host's handlers run and may destroy the edited components.
@@ -41,4 +42,4 @@ void EditFileName(TPropertyEditor& Editor, std::string_view Filter) {
   Editor.SetValue(Dialog.GetFileName());
 }
 
-} // namespace officecomp::design
+} // namespace officecomp
