@@ -59,7 +59,9 @@ protected:
   std::vector<std::string> ValuesOf(TComponent* C, std::string_view Property) {
     Designer->Select(C);
     std::vector<std::string> Out;
-    GetPropertyEditor(*Designer, C, Property).Editor->GetValues([&](const std::string& S) { Out.push_back(S); });
+    GetPropertyEditor(*Designer, C, Property).Editor->GetValues([&](const std::string& S) {
+      Out.push_back(S);
+    });
     return Out;
   }
 };

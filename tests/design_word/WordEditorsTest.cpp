@@ -31,8 +31,8 @@ class TWordDesignForm : public TComponent {
 public:
   using TComponent::TComponent;
   static const TClassInfo& ClassInfo() {
-    static const TClassInfo Info{"TWordDesignForm", &TComponent::ClassInfo(),
-                                 &CreateComponentOf<TWordDesignForm>, {}};
+    static const TClassInfo Info{
+        "TWordDesignForm", &TComponent::ClassInfo(), &CreateComponentOf<TWordDesignForm>, {}};
     return Info;
   }
   const TClassInfo& GetClassInfo() const override { return ClassInfo(); }

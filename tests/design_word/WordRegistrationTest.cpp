@@ -16,7 +16,6 @@
 namespace officecomp::word::design::test {
 namespace {
 
-
 class WordRegistrationTest : public ::testing::Test {
 protected:
   TDesignRegistryScope Scope;
@@ -25,8 +24,8 @@ protected:
 };
 
 TEST_F(WordRegistrationTest, ThePalettePageListsApplicationDocumentRange) {
-  const std::vector<const TClassInfo*> Expected = {&TWordApplication::ClassInfo(), &TWordDocument::ClassInfo(),
-                                                   &TWordRange::ClassInfo()};
+  const std::vector<const TClassInfo*> Expected = {&TWordApplication::ClassInfo(),
+                                                   &TWordDocument::ClassInfo(), &TWordRange::ClassInfo()};
   EXPECT_EQ(Registry().PaletteClasses("Word"), Expected);
   ASSERT_EQ(Registry().Palette().size(), 1u) << "the Word side fills one page";
   EXPECT_EQ(Registry().Palette()[0].Name, "Word");
@@ -94,25 +93,21 @@ TEST_F(WordRegistrationTest, TheEditorsAreRegisteredInTheirOrder) {
 // events; a TOleEnum no row names).
 const TPropertyEditorClass& ExpectedEditor(const TClassInfo& Class, const TPropInfo& Prop) {
   for (const EditorRow& Row : EditorTable())
-    if (!Row.Property.empty() && Class.InheritsFrom(*Row.Class) && Row.Property == Prop.Name) return *Row.Editor;
+    if (!Row.Property.empty() && Class.InheritsFrom(*Row.Class) && Row.Property == Prop.Name)
+      return *Row.Editor;
   switch (Prop.Kind) {
-  case tkWideString:
-    return EditorClass<TCheckedStringProperty>();
+  case tkWideString: return EditorClass<TCheckedStringProperty>();
   case tkInteger:
-  case tkByte:
-    return EditorClass<TCheckedIntegerProperty>();
-  case tkWordBool:
-    return EditorClass<TCheckedBoolProperty>();
-  case tkDouble:
-    return EditorClass<TCheckedFloatProperty>();
-  default:
-    return DefaultEditorClass(Prop.Kind);
+  case tkByte: return EditorClass<TCheckedIntegerProperty>();
+  case tkWordBool: return EditorClass<TCheckedBoolProperty>();
+  case tkDouble: return EditorClass<TCheckedFloatProperty>();
+  default: return DefaultEditorClass(Prop.Kind);
   }
 }
 
 TEST_F(WordRegistrationTest, EveryPublishedPropertyGetsTheEditorOfItsRow) {
-  for (const TClassInfo* Class : {&TWordApplication::ClassInfo(), &TWordDocument::ClassInfo(),
-                                  &TWordRange::ClassInfo()}) {
+  for (const TClassInfo* Class :
+       {&TWordApplication::ClassInfo(), &TWordDocument::ClassInfo(), &TWordRange::ClassInfo()}) {
     for (const TPropInfo* Prop : Class->AllProperties()) {
       SCOPED_TRACE(std::string(Class->Name) + "." + std::string(Prop->Name));
       EXPECT_EQ(&Registry().GetEditorClass(*Prop, *Class), &ExpectedEditor(*Class, *Prop));

@@ -23,9 +23,9 @@ class InspectWordTest : public wd::testkit::WordDoubleTest {
 protected:
   void SetUp() override {
     wd::testkit::WordDoubleTest::SetUp();
-    Dir = fs::temp_directory_path() / ("inspect-word-test-" +
-                                       std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir = fs::temp_directory_path() /
+          ("inspect-word-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     Form = Dir / "Letter.dfm";
@@ -57,7 +57,8 @@ protected:
     std::istringstream In(Listing);
     for (std::string Line; std::getline(In, Line);) {
       const std::size_t Eq = Line.find(" = ");
-      if (Line.rfind("  ", 0) != 0 || Eq == std::string::npos || Trim(Line.substr(0, Eq)) != Property) continue;
+      if (Line.rfind("  ", 0) != 0 || Eq == std::string::npos || Trim(Line.substr(0, Eq)) != Property)
+        continue;
       std::string Out;
       for (char C : Trim(Line))
         if (C != ' ' || Out.empty() || Out.back() != ' ') Out += C;
@@ -70,13 +71,14 @@ protected:
 };
 
 TEST_F(InspectWordTest, EveryPropertyOfTheWordTreeIsShownWithItsEditorsText) {
-  EXPECT_EQ(Run({"FORM"}).Out,
-            "LetterForm: TLetterForm\n  WordApp: TWordApplication\n  Letter: TWordDocument\n  Greeting: TWordRange\n");
+  EXPECT_EQ(Run({"FORM"}).Out, "LetterForm: TLetterForm\n  WordApp: TWordApplication\n  Letter: "
+                               "TWordDocument\n  Greeting: TWordRange\n");
   TDesignRegistryScope Scope;
   LoadPackage(InspectorPackage());
   std::map<std::string, std::string> Listing;
-  for (const auto& [Name, ClassName] : {std::pair{"WordApp", "TWordApplication"}, std::pair{"Letter", "TWordDocument"},
-                                        std::pair{"Greeting", "TWordRange"}}) {
+  for (const auto& [Name, ClassName] :
+       {std::pair{"WordApp", "TWordApplication"}, std::pair{"Letter", "TWordDocument"},
+        std::pair{"Greeting", "TWordRange"}}) {
     const Result R = Run({"FORM", Name});
     ASSERT_EQ(R.Code, 0) << R.Err;
     const TClassInfo& Class = FindClass(ClassName);
@@ -93,17 +95,26 @@ TEST_F(InspectWordTest, EveryPropertyOfTheWordTreeIsShownWithItsEditorsText) {
   };
   const Case Cases[] = {
       {"WordApp", "Caption", "Caption = Letters (TCheckedStringProperty [paMultiSelect, paRevertable])"},
-      {"WordApp", "Visible", "Visible = False (TCheckedBoolProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
-      {"WordApp", "DocumentOpen", "DocumentOpen = WordDocumentOpen (TMethodProperty [paMultiSelect, paRevertable])"},
-      {"Letter", "Parent", "Parent = WordApp (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
-      {"Letter", "DocumentName", "DocumentName = C:\\Letters\\Offer.docx (TDocumentNameProperty [paDialog, paRevertable])"},
+      {"WordApp", "Visible",
+       "Visible = False (TCheckedBoolProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
+      {"WordApp", "DocumentOpen",
+       "DocumentOpen = WordDocumentOpen (TMethodProperty [paMultiSelect, paRevertable])"},
+      {"Letter", "Parent",
+       "Parent = WordApp (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
+      {"Letter", "DocumentName",
+       "DocumentName = C:\\Letters\\Offer.docx (TDocumentNameProperty [paDialog, paRevertable])"},
       {"Letter", "Password", "Password = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])"},
-      {"Letter", "WritePassword", "WritePassword = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])"},
-      {"Letter", "ProtectionType", "ProtectionType = wdAllowOnlyRevisions (TWdProtectionTypeProperty [paValueList, paSortList])"},
-      {"Greeting", "Parent", "Parent = Letter (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
-      {"Greeting", "HighlightColorIndex", "HighlightColorIndex = wdYellow (TWdColorIndexProperty [paValueList, paSortList])"},
+      {"Letter", "WritePassword",
+       "WritePassword = (not shown) (TCheckedStringProperty [paMultiSelect, paRevertable])"},
+      {"Letter", "ProtectionType",
+       "ProtectionType = wdAllowOnlyRevisions (TWdProtectionTypeProperty [paValueList, paSortList])"},
+      {"Greeting", "Parent",
+       "Parent = Letter (TParentProperty [paValueList, paMultiSelect, paSortList, paRevertable])"},
+      {"Greeting", "HighlightColorIndex",
+       "HighlightColorIndex = wdYellow (TWdColorIndexProperty [paValueList, paSortList])"},
       {"Greeting", "LanguageID", "LanguageID = wdKirghiz (TWdLanguageIDProperty [paValueList, paSortList])"},
-      {"Greeting", "LanguageIDOther", "LanguageIDOther = wdLanguageNone (TWdLanguageIDProperty [paValueList, paSortList])"},
+      {"Greeting", "LanguageIDOther",
+       "LanguageIDOther = wdLanguageNone (TWdLanguageIDProperty [paValueList, paSortList])"},
       {"Greeting", "Underline", "Underline = 5 (TWdUnderlineProperty [paValueList, paSortList])"},
       {"Greeting", "Kana", "Kana = 0 (TWdKanaProperty [paValueList, paSortList])"},
       {"Greeting", "Text", "Text = Dear Madam, (TCheckedStringProperty [paMultiSelect, paRevertable])"},
