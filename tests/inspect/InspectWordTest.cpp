@@ -8,10 +8,12 @@
 #include "officecomp/framework/TypeInfo.h"
 #include "officecomp/office/word/WordDoubleTesting.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace officecomp::tools::test {
 namespace {
