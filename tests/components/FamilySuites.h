@@ -487,8 +487,7 @@ TYPED_TEST_P(ReopeningArgumentFamilyTest, TheyReadTheObjectWhileActiveAndSetting
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(ReopeningArgumentFamilyTest,
-                            TheyReadTheObjectWhileActiveAndSettingOneDeactivatesFirst);
+REGISTER_TYPED_TEST_SUITE_P(ReopeningArgumentFamilyTest, TheyReadTheObjectWhileActiveAndSettingOneDeactivatesFirst);
 // Only components with rows of this kind instantiate it.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReopeningArgumentFamilyTest);
 
@@ -525,8 +524,7 @@ TYPED_TEST_P(HeldWriteOnlyFamilyTest, TheyNeverReadTheObjectWriteItWhileActiveAn
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(HeldWriteOnlyFamilyTest,
-                            TheyNeverReadTheObjectWriteItWhileActiveAndAreNeverStored);
+REGISTER_TYPED_TEST_SUITE_P(HeldWriteOnlyFamilyTest, TheyNeverReadTheObjectWriteItWhileActiveAndAreNeverStored);
 // Only components with rows of this kind instantiate it.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HeldWriteOnlyFamilyTest);
 
@@ -547,9 +545,9 @@ TYPED_TEST_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASui
     EXPECT_EQ(static_cast<std::size_t>(Own[i].Kind), Rows[i].Initial.index());
     EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "write-only" ||
                 Rows[i].Kind == "field" || Rows[i].Kind == "unstored" || Rows[i].Kind == "argument" ||
-                Rows[i].Kind == "live, stored" || Rows[i].Kind == "parent" ||
-                Rows[i].Kind == "reopening argument" || Rows[i].Kind == "held, write-only" ||
-                Rows[i].Kind == "entry" || Rows[i].Kind == "selector")
+                Rows[i].Kind == "live, stored" || Rows[i].Kind == "parent" || Rows[i].Kind == "entry" ||
+                Rows[i].Kind == "selector" || Rows[i].Kind == "reopening argument" ||
+                Rows[i].Kind == "held, write-only")
         << "a family of kind " << Rows[i].Kind << " needs a suite of its own";
   }
 }
@@ -560,18 +558,18 @@ REGISTER_TYPED_TEST_SUITE_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAnd
 // components::test are in scope; a component without rows of a
 // family runs that family's suite over no rows.
 #define OC_FAMILY_SUITES(Prefix, Types)                                                                      \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, HeldFamilyTest, Types);                                             \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, LiveFamilyTest, Types);                                             \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, WriteOnlyFamilyTest, Types);                                        \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, FieldFamilyTest, Types);                                            \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, UnstoredFamilyTest, Types);                                         \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ArgumentFamilyTest, Types);                                         \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, LiveStoredFamilyTest, Types);                                       \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ParentFamilyTest, Types);                                           \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, EntryFamilyTest, Types);                                            \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, SelectorFamilyTest, Types);                                         \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ReopeningArgumentFamilyTest, Types);                                \
-  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, HeldWriteOnlyFamilyTest, Types);                                    \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, HeldFamilyTest, Types);             \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, LiveFamilyTest, Types);             \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, WriteOnlyFamilyTest, Types);        \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, FieldFamilyTest, Types);            \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, UnstoredFamilyTest, Types);         \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ArgumentFamilyTest, Types);         \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, LiveStoredFamilyTest, Types);       \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ParentFamilyTest, Types);           \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, EntryFamilyTest, Types);            \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, SelectorFamilyTest, Types);         \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ReopeningArgumentFamilyTest, Types); \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, HeldWriteOnlyFamilyTest, Types);    \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, PropertyRowsTest, Types)
 
 } // namespace officecomp::components::test

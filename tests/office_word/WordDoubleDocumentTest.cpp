@@ -117,14 +117,14 @@ TEST_F(DocumentTest, PasswordsReachTheJournalOnlyAsEmptyOrByLength) {
   EXPECT_TRUE(JournalIs(
       Journal(),
       {"Document1.Password put(Password(length 11))", "Document1.WritePassword put(Password(empty))",
-       "Document1.SaveAs method(VT_BSTR:\"" + File.string() +
-           "\", EmptyParam, EmptyParam, Password(length 3), EmptyParam, Password(length 4), EmptyParam, "
+       "Document1.SaveAs method(" + OleVariant(File.u16string()).DebugString() +
+           ", EmptyParam, EmptyParam, Password(length 3), EmptyParam, Password(length 4), EmptyParam, "
            "EmptyParam, EmptyParam, EmptyParam, EmptyParam)",
        "Document1.Protect method(VT_I4:2, EmptyParam, Password(length 2), EmptyParam, EmptyParam)",
        "Document1.Unprotect method(Password(not a string))",
        "Document1.Close method(EmptyParam, EmptyParam, EmptyParam)",
-       "Documents.Open method(VT_BSTR:\"" + File.string() +
-           "\", EmptyParam, EmptyParam, EmptyParam, Password(length 3), EmptyParam, EmptyParam, "
+       "Documents.Open method(" + OleVariant(File.u16string()).DebugString() +
+           ", EmptyParam, EmptyParam, EmptyParam, Password(length 3), EmptyParam, EmptyParam, "
            "Password(empty), EmptyParam, EmptyParam, EmptyParam, EmptyParam)"}));
 }
 
@@ -240,6 +240,35 @@ TEST_F(DocumentTest, DocumentEventsComeOnCloseAndForDocumentsBasedOnIt) {
   EXPECT_EQ(Sink->Ids, (std::vector<DISPID>{4, 4, 6}));
   EXPECT_EQ(Server().DocumentNames(), (std::vector<std::string>{"Document4", "Document3", "Document2"}));
   InterfaceDisconnect(Base.Get(), Word::DIID_DocumentEvents, Cookie);
+}
+
+TEST_F(DocumentTest, AddingAndOpeningRaiseTheApplicationsEventsOnceADocument) {
+  struct TAppSink : EventRecorder {
+    void* DoQueryInterface(const IID& riid) noexcept override {
+      return IsEqualGUID(riid, Word::DIID_ApplicationEvents2) ? static_cast<IDispatch*>(this) : nullptr;
+    }
+  };
+  ComPtr<TAppSink> Sink(new TAppSink);
+  std::uint32_t Cookie = 0;
+  InterfaceConnect(App.Get(), Word::DIID_ApplicationEvents2, Sink.Get(), Cookie);
+  ASSERT_NE(Cookie, 0u);
+  const auto File = std::filesystem::temp_directory_path() /
+                    ("officecomp-word-double-events-" + std::to_string(std::random_device{}()) + ".docx");
+  auto D = Add();
+  ASSERT_EQ(D->SaveAs(OleVariant(File.u16string()), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                      EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam),
+            S_OK);
+  ASSERT_EQ(D->Close(EmptyParam, EmptyParam, EmptyParam), S_OK);
+  for (int Twice = 0; Twice < 2; ++Twice) {
+    ComPtr<Word::_Document> Opened;
+    ASSERT_EQ(Docs->Open(OleVariant(File.u16string()), EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                         EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
+                         Opened.ReleaseAndGetAddressOf()),
+              S_OK);
+  }
+  std::filesystem::remove(File);
+  EXPECT_EQ(Sink->Ids, (std::vector<DISPID>{9, 3, 4, 3})) << "NewDocument, then DocumentOpen, once each";
+  InterfaceDisconnect(App.Get(), Word::DIID_ApplicationEvents2, Cookie);
 }
 
 TEST_F(DocumentTest, AHandlerThatLetsGoOfTheDocumentDuringCloseLeavesNothingBehind) {

@@ -98,10 +98,10 @@ TEST_F(DocumentTest, AnOpenedDocumentIsWrittenNothingAndGetsBothPasswordsAsStrin
   Doc->SetHyphenationZone(30);
   Doc->SetTrackRevisions(WordTrue);
   Doc->Open();
-  const std::string Path = WideToString(File);
+  const std::string Path = OleVariant(File).DebugString(); // as the journal shows it
   EXPECT_TRUE(JournalIs(LinesFor("Documents"),
-                        {"Documents.Open method(VT_BSTR:\"" + Path +
-                         "\", EmptyParam, VT_BOOL:0, EmptyParam, Password(empty), EmptyParam, EmptyParam, "
+                        {"Documents.Open method(" + Path +
+                         ", EmptyParam, VT_BOOL:0, EmptyParam, Password(empty), EmptyParam, EmptyParam, "
                          "Password(empty), EmptyParam, EmptyParam, EmptyParam, EmptyParam)"}));
   EXPECT_TRUE(LinesFor("Report.docx").empty()) << "its own settings stand";
   EXPECT_EQ(Doc->GetHyphenationZone(), 18) << "Word's value while active";
@@ -112,7 +112,9 @@ TEST_F(DocumentTest, AnOpenedDocumentIsWrittenNothingAndGetsBothPasswordsAsStrin
   Doc->SetWriting(false);
   const std::string Text = ComponentToText(Form.get());
   EXPECT_NE(Text.find("DocumentName = "), std::string::npos) << Text;
-  EXPECT_NE(Text.find("/Report.docx'"), std::string::npos) << "the held path: " << Text;
+  const char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  EXPECT_NE(Text.find(Separator + std::string("Report.docx'")), std::string::npos)
+      << "the held path: " << Text;
 }
 
 TEST_F(DocumentTest, PasswordsOpenTheFileButNeverReachTheJournalAFormFileOrAMessage) {
@@ -278,6 +280,29 @@ TEST_F(DocumentTest, AHandlerMayDestroyTheDocumentOrItsApplicationWhileTheEventI
   EXPECT_EQ(App, nullptr);
   EXPECT_FALSE(Other->GetActive()) << "closed with its application";
   EXPECT_EQ(Other->GetParent(), nullptr);
+}
+
+TEST_F(DocumentTest, AHandlerMayDestroyOrCloseWhatIsBeingActivated) {
+  // Documents.Add raises NewDocument while the document is being obtained.
+  App->SetNewDocument([&](Word::_Document*, HRESULT&) {
+    delete Doc;
+    Doc = nullptr;
+  });
+  Doc->Open();
+  EXPECT_EQ(Doc, nullptr);
+  EXPECT_TRUE(App->GetActive());
+  EXPECT_TRUE(App->Children().empty());
+  EXPECT_EQ(Server().ObjectCount(), 1u) << "the application only: " << Server().LeftOvers();
+
+  auto* Other = new TTestWordDocument(Form.get());
+  Other->SetName("Other");
+  Other->SetParent(App);
+  Other->SetTrackRevisions(WordTrue);
+  App->SetNewDocument([&](Word::_Document*, HRESULT&) { App->Close(); });
+  Other->Open();
+  EXPECT_FALSE(Other->GetActive()) << "its application closed meanwhile: it keeps nothing";
+  EXPECT_FALSE(App->GetActive());
+  EXPECT_EQ(Other->GetConnection(), 0u);
 }
 
 TEST_F(DocumentTest, WordQuittingByItselfDeactivatesRangesThenDocumentsThenTheApplication) {

@@ -482,6 +482,7 @@ HRESULT WordObject::Method(const MemberRow& m, std::span<const OleVariant> args,
     model::WordStatus status;
     std::shared_ptr<model::Document> d;
     std::shared_ptr<model::Document> base;
+    const std::vector<std::shared_ptr<model::Document>> before = server.Documents().All();
     if (m.Name == u"Add" || m.Name == u"AddOld") {
       // A template that names an open document: the new document is based on it, whose New event runs.
       if (!IsEmptyParam(args[0]) && args[0].Deref().VType() == VT_BSTR)
@@ -502,9 +503,17 @@ HRESULT WordObject::Method(const MemberRow& m, std::span<const OleVariant> args,
       return S_OK;
     }
     if (!d) return S_OK;
-    if (m.Name != u"Item") server.Activate(d);
     result = OleVariant(MakeObject(self, Iface::_Document, Utf8(d->Name()), d));
+    if (m.Name == u"Item") return S_OK;
+    server.Activate(d);
+    // The events of a new or newly opened document, as the user's File > New and File > Open raise them
+    // (their handlers may do anything, Quit included: the result is the document all the same).
     if (base) server.FireDocumentEvent(*base, u"New");
+    const bool opened = m.Name == u"Open";
+    if (opened && std::find(before.begin(), before.end(), d) != before.end()) return S_OK; // open already
+    const OleVariant arg[] = {result};
+    if (!server.HasQuit()) server.FireApplicationEvent(opened ? u"DocumentOpen" : u"NewDocument", arg);
+    if (!server.HasQuit()) server.FireApplicationEvent(u"DocumentChange", {});
     return S_OK;
   }
   case Iface::_Document: return DocumentMethod(m, args, result);

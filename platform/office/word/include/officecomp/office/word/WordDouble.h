@@ -17,7 +17,9 @@
 // The application's ActiveDocument, ActiveWindow and Selection follow the documents: a document added
 // or opened becomes the active one, Document.Activate and Range.Select make theirs active, and the
 // selection is where Range.Select, Document.Select or the user's SelectText put it (else the start of
-// the active document). Passwords reach the journal only as "Password(empty)" or "Password(length n)".
+// the active document). Documents.Add and Documents.Open raise the application's NewDocument or
+// DocumentOpen, then DocumentChange, as the user's File > New and File > Open do. Passwords reach the
+// journal only as "Password(empty)" or "Password(length n)".
 //
 // Failures: the test API raises EWordDoubleError for what a test got wrong (an unknown document, an
 // action on a server that has quit); the server's objects never raise across an interface.
@@ -148,6 +150,10 @@ public:
   std::u16string& ClipboardText() noexcept { return FClipboard; }
   // Fires a DocumentEvents event ("New", "Open", "Close") on every object of the document.
   void FireDocumentEvent(model::Document& document, std::u16string_view event) { FireDocument(document, event); }
+  // Fires an application event by Word's name on every point whose interface has it.
+  void FireApplicationEvent(std::u16string_view event, std::span<const OleVariant> args) {
+    FireApplication(event, args);
+  }
   std::map<std::string, OleVariant, std::less<>>& Values() noexcept { return FValues; }
   static std::shared_ptr<WordServer> Start(std::u16string_view version);
 
