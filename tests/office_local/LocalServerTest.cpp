@@ -258,7 +258,11 @@ TEST_F(OutOfProcessServer, AKilledServerFailsTheNextCallWithTheSystemsCodeAndNot
   EXPECT_EQ(e->what(), OleErrorMessage(e->ErrorCode())) << std::hex << e->ErrorCode();
   EXPECT_EQ(std::string(e->what()).find("Unknown error"), std::string::npos) << e->what();
 
-  app->Close(); // quits, disconnects and releases: each fails, none hangs
+  // Quits, disconnects and releases: each fails, none hangs; the quit's failure is the one raised.
+  const auto closing = Raised<EOleSysError>([&] { app->Close(); });
+  if (closing) {
+    EXPECT_TRUE(FAILED(closing->ErrorCode()));
+  }
   EXPECT_FALSE(app->GetActive());
   EXPECT_EQ(sinkLink.use_count(), withSink - 1) << "the sink outlived its dead connection";
 

@@ -45,27 +45,45 @@ std::wstring W(const std::u16string& s) {
   return std::wstring(s.begin(), s.end());
 }
 
+// A folder of the test's own for the server path (the type library is written beside it).
+std::u16string ScratchServer() {
+  wchar_t temp[MAX_PATH];
+  const DWORD n = ::GetTempPathW(MAX_PATH, temp);
+  std::wstring dir = std::wstring(temp, n) + L"officecomp-registration-test";
+  ::CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring path = dir + L"\\server.exe";
+  return std::u16string(path.begin(), path.end());
+}
+
+bool FileExists(const std::u16string& path) {
+  return ::GetFileAttributesW(std::wstring(path.begin(), path.end()).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 class LocalServerRegistration : public ::testing::Test {
 protected:
   void SetUp() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\officecomp-tests"); }
   void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\officecomp-tests"); }
   lc::ClassesRoot Root{Scratch};
+  std::u16string Server = ScratchServer();
+  std::u16string Folder = Server.substr(0, Server.size() - 10);
 };
 
 TEST_F(LocalServerRegistration, WritesTheClassTheProgIDTheControlAndEveryInterfaceAndRemovesThemAll) {
-  const auto written = lc::RegisterLocalServer(lc::DoubleKind::Excel, u"C:\\bin\\server.exe", Root);
+  const auto written = lc::RegisterLocalServer(lc::DoubleKind::Excel, Server, Root);
   EXPECT_EQ(written, lc::RegistrationKeys(lc::DoubleKind::Excel));
-  EXPECT_EQ(lc::RegisteredServerCommand(lc::DoubleKind::Excel, Root), u"\"C:\\bin\\server.exe\" excel");
+  EXPECT_EQ(lc::RegisteredServerCommand(lc::DoubleKind::Excel, Root), u"\"" + Server + u"\" excel");
+  const std::u16string library = Folder + lc::TypeLibraryFileName(lc::DoubleKind::Excel);
+  EXPECT_TRUE(FileExists(library));
   EXPECT_TRUE(Exists(L"Excel.Application\\CLSID"));
   EXPECT_TRUE(Exists(L"Interface\\{000208DA-0000-0000-C000-000000000046}\\ProxyStubClsid32")); // _Workbook
   EXPECT_TRUE(Exists(L"Interface\\{00024413-0000-0000-C000-000000000046}\\ProxyStubClsid32")); // AppEvents
   // Registering again replaces the double's own registration.
-  EXPECT_EQ(lc::RegisterLocalServer(lc::DoubleKind::Excel, u"D:\\server.exe", Root).size(), written.size());
-  EXPECT_EQ(lc::RegisteredServerCommand(lc::DoubleKind::Excel, Root), u"\"D:\\server.exe\" excel");
+  EXPECT_EQ(lc::RegisterLocalServer(lc::DoubleKind::Excel, Server, Root).size(), written.size());
 
   EXPECT_EQ(lc::UnregisterLocalServer(lc::DoubleKind::Excel, Root), written);
   for (const auto& key : written)
     EXPECT_FALSE(Exists(W(key))) << std::string(key.begin(), key.end());
+  EXPECT_FALSE(FileExists(library));
   EXPECT_TRUE(lc::UnregisterLocalServer(lc::DoubleKind::Excel, Root).empty());
 }
 
@@ -88,7 +106,7 @@ TEST_F(LocalServerRegistration, ARealApplicationsRegistrationIsRefusedByNameAndN
     SCOPED_TRACE(c.Named);
     Write(c.Key + L"\\" + c.Sub, c.Value);
     try {
-      lc::RegisterLocalServer(c.Kind, u"C:\\bin\\server.exe", Root);
+      lc::RegisterLocalServer(c.Kind, Server, Root);
       ADD_FAILURE() << "registered over a real application";
     } catch (const lc::ELocalServerError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Named), std::string::npos) << e.what();
@@ -105,7 +123,7 @@ TEST_F(LocalServerRegistration, ARealApplicationsRegistrationIsRefusedByNameAndN
 }
 
 TEST_F(LocalServerRegistration, OneDoublesRegistrationNeitherReplacesNorRemovesTheOthers) {
-  lc::RegisterLocalServer(lc::DoubleKind::Word, u"C:\\bin\\server.exe", Root);
+  lc::RegisterLocalServer(lc::DoubleKind::Word, Server, Root);
   EXPECT_FALSE(lc::RegisteredServerCommand(lc::DoubleKind::Word, Root).empty());
   EXPECT_TRUE(lc::UnregisterLocalServer(lc::DoubleKind::Excel, Root).empty());
   EXPECT_FALSE(lc::RegisteredServerCommand(lc::DoubleKind::Word, Root).empty());

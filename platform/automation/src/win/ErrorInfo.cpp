@@ -80,6 +80,7 @@ void CheckAutoResult(HRESULT hr) {
 namespace officecomp::detail {
 
 std::string SystemErrorMessage(HRESULT code) {
+  if (SUCCEEDED(code)) return {}; // the system would read it as a Win32 error number
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -243,7 +243,16 @@ void RunLater() {
   }
 }
 
-int Serve(DoubleKind kind, bool control) {
+int Serve(DoubleKind kind, bool control, bool embedded) {
+  // Started by the system for a client: the client's standard handles, where this process got them,
+  // are not ours to keep open (a client waiting for its output to end would wait for this process).
+  if (embedded) {
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+      const HANDLE h = ::GetStdHandle(which);
+      if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+      ::SetStdHandle(which, nullptr);
+    }
+  }
   if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
   int code = 0;
   {
@@ -336,10 +345,13 @@ int RunOfficeServer(int argc, wchar_t** argv) {
     }
     return 0;
   }
-  if (verb == L"excel") return Serve(DoubleKind::Excel, false);
-  if (verb == L"word") return Serve(DoubleKind::Word, false);
-  if (verb == L"excel-control") return Serve(DoubleKind::Excel, true);
-  if (verb == L"word-control") return Serve(DoubleKind::Word, true);
+  bool embedded = false;
+  for (int i = 2; i < argc; ++i)
+    embedded = embedded || _wcsicmp(argv[i], L"-Embedding") == 0 || _wcsicmp(argv[i], L"/Embedding") == 0;
+  if (verb == L"excel") return Serve(DoubleKind::Excel, false, embedded);
+  if (verb == L"word") return Serve(DoubleKind::Word, false, embedded);
+  if (verb == L"excel-control") return Serve(DoubleKind::Excel, true, embedded);
+  if (verb == L"word-control") return Serve(DoubleKind::Word, true, embedded);
   return Usage();
 }
 
