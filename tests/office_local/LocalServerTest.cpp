@@ -229,6 +229,28 @@ TEST_F(OutOfProcessServer, CloseWithQuitOnCloseEndsTheServerProcess) {
   EXPECT_TRUE(server.WaitForExit(15s)) << "Quit did not end the server process";
 }
 
+TEST(OutOfProcessWord, CloseWithQuitOnCloseEndsTheServerProcessAndSoDoesARelease) {
+  TComInitializer com;
+  DoubleUnderTest word(lc::DoubleKind::Word, true);
+  {
+    TComponent owner(nullptr);
+    auto* quitting = new TWordApplication(&owner);
+    quitting->SetQuitOnClose(true);
+    quitting->SetActive(true);
+    auto* released = new TWordApplication(&owner);
+    released->SetActive(true);
+    ASSERT_EQ(word.Started(), 2u);
+    for (const auto& s : word.LocalServers())
+      s->ReleaseControl();
+    quitting->Close();
+    EXPECT_TRUE(word.LocalServers()[0]->WaitForExit(15s)) << "Quit did not end the Word server";
+    EXPECT_TRUE(word.LocalServers()[1]->Running());
+    delete released;
+    EXPECT_TRUE(word.LocalServers()[1]->WaitForExit(15s)) << "the Word server outlived its last reference";
+  }
+  EXPECT_TRUE(word.AllServersEnd());
+}
+
 TEST_F(OutOfProcessServer, ReleasingTheComponentEndsTheServerWhenNothingElseHoldsIt) {
   auto* app = new TExcelApplication(Owner.get());
   app->SetActive(true);

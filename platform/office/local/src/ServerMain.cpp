@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "officecomp/automation/ComObject.h"
@@ -181,6 +182,16 @@ private:
       need(1);
       if (s.Watched) ::CloseHandle(s.Watched);
       s.Watched = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(a[0].ToInt32()));
+      // Should this thread be stuck in a call to that process when it ends, it still ends this one.
+      HANDLE watched = nullptr;
+      if (s.Watched && ::DuplicateHandle(::GetCurrentProcess(), s.Watched, ::GetCurrentProcess(), &watched, 0,
+                                         FALSE, DUPLICATE_SAME_ACCESS)) {
+        std::thread([watched] {
+          ::WaitForSingleObject(watched, INFINITE);
+          ::Sleep(5'000); // the loop's own way out first
+          ::TerminateProcess(::GetCurrentProcess(), 0);
+        }).detach();
+      }
       return {};
     }
     case idAct: {
@@ -287,15 +298,12 @@ int Serve(DoubleKind kind, bool control, bool embedded) {
       ::KillTimer(nullptr, timer);
       ::CoRevokeClassObject(cookie);
     }
-    factory = nullptr;
-    s.Later.clear();
-    // Whatever clients still hold is cut off with the process, as when an application ends.
-    s.Excel.reset();
-    s.Word.reset();
-    if (s.Watched) ::CloseHandle(s.Watched);
-    s.Watched = nullptr;
   }
-  ::CoUninitialize();
+  // Whatever clients still hold is cut off with the process, as when an application ends. The process
+  // ends here, without the runtime's orderly shutdown: a client's call arriving meanwhile on one of the
+  // runtime's threads must not hold that shutdown up (it could wait for that thread for ever).
+  std::fflush(nullptr);
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
   return code;
 }
 
