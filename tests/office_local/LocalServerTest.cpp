@@ -16,7 +16,7 @@
 #include "officecomp/automation/ComInit.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/office/excel/ExcelDouble.h"
-#include "officecomp/office/local/LocalServer.h"
+#include "officecomp/office/local/EitherWay.h"
 #include "officecomp/office/word/WordDouble.h"
 #include "officecomp/word/WordApplication.h"
 
@@ -29,6 +29,7 @@ using officecomp::word::TWordApplication;
 namespace xl = officecomp::office::excel;
 namespace wd = officecomp::office::word;
 namespace lc = officecomp::office::local;
+using lc::testkit::DoubleUnderTest;
 
 template <class E, class F> std::optional<E> Raised(F&& f) {
   try {
@@ -38,70 +39,6 @@ template <class E, class F> std::optional<E> Raised(F&& f) {
   }
   return std::nullopt;
 }
-
-// The double of one side, in this process or in a server process of its own: what a test of either
-// way needs (the journal, a user action, the census) behind one face.
-class DoubleUnderTest {
-public:
-  DoubleUnderTest(lc::DoubleKind kind, bool outOfProcess) : FKind(kind), FLocal(outOfProcess) {
-    if (FLocal) {
-      lc::LocalDoubleOptions options{u"16.0", [this](const std::shared_ptr<lc::LocalDoubleServer>& s) {
-                                       FLocalServers.push_back(s);
-                                     }};
-      FLocalRegistration = kind == lc::DoubleKind::Excel ? lc::RegisterLocalExcelDouble(std::move(options))
-                                                         : lc::RegisterLocalWordDouble(std::move(options));
-    } else if (kind == lc::DoubleKind::Excel) {
-      FExcelRegistration = xl::RegisterExcelDouble(
-          {u"16.0", [this](xl::ExcelServer& s) { FExcelServers.push_back(s.shared_from_this()); }});
-    } else {
-      FWordRegistration = wd::RegisterWordDouble(
-          {u"16.0", [this](wd::WordServer& s) { FWordServers.push_back(s.shared_from_this()); }});
-    }
-  }
-
-  std::size_t Started() const {
-    return FLocal ? FLocalServers.size() : FExcelServers.size() + FWordServers.size();
-  }
-  lc::LocalDoubleServer& Local() { return *FLocalServers.back(); }
-  const std::vector<std::shared_ptr<lc::LocalDoubleServer>>& LocalServers() const { return FLocalServers; }
-
-  std::vector<std::string> Journal() {
-    if (FLocal) return Local().Journal();
-    return FKind == lc::DoubleKind::Excel ? FExcelServers.back()->Journal().Lines()
-                                          : FWordServers.back()->Journal().Lines();
-  }
-  OleVariant Act(const std::string& action, std::vector<OleVariant> args = {}) {
-    if (FLocal) return Local().Act(action, std::move(args));
-    return FKind == lc::DoubleKind::Excel ? lc::ExcelAction(*FExcelServers.back(), action, args)
-                                          : lc::WordAction(*FWordServers.back(), action, args);
-  }
-  std::string LeftOvers() {
-    if (!FLocal) return FKind == lc::DoubleKind::Excel ? xl::ExcelDouble::LeftOvers() : wd::WordDouble::LeftOvers();
-    std::string out;
-    for (const auto& s : FLocalServers)
-      if (s->HasControl() && s->Running()) out += s->LeftOvers();
-    return out;
-  }
-  // Lets go of every server and expects each process to end: none is left running.
-  ::testing::AssertionResult AllServersEnd() {
-    for (const auto& s : FLocalServers) {
-      s->ReleaseControl();
-      if (!s->WaitForExit(15s))
-        return ::testing::AssertionFailure() << "server process " << s->ProcessId() << " is still running";
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-private:
-  lc::DoubleKind FKind;
-  bool FLocal;
-  lc::LocalDoubleRegistration FLocalRegistration;
-  xl::ExcelDoubleRegistration FExcelRegistration;
-  wd::WordDoubleRegistration FWordRegistration;
-  std::vector<std::shared_ptr<lc::LocalDoubleServer>> FLocalServers;
-  std::vector<std::shared_ptr<xl::ExcelServer>> FExcelServers;
-  std::vector<std::shared_ptr<wd::WordServer>> FWordServers;
-};
 
 // One fixture for both ways: the parameter says whether the double runs out of process.
 class EitherWay : public ::testing::TestWithParam<bool> {
