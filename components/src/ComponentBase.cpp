@@ -1,6 +1,7 @@
 // The parts of the generic component base that need no template: the design-time question, the
 // hand-over of a failure to the exception hook, and the texts of the checks.
 #include "officecomp/components/ComponentBase.h"
+#include "officecomp/components/Lifecycle.h"
 
 #include "officecomp/framework/Application.h"
 
@@ -33,6 +34,10 @@ std::string ActiveMessage(const std::string& Name) {
 
 std::string ParentMessage(const std::string& Name) {
   return "Component " + Name + " can't be the parent";
+}
+
+std::string ParentMissingMessage(const std::string& Name) {
+  return "'" + Name + ".Parent' property must be set before activating";
 }
 
 } // namespace officecomp::components::detail

@@ -14,6 +14,14 @@ std::string Parameters(std::string_view Rows) {
   std::size_t Pos = 0;
   while ((Pos = Rows.find('(', Pos)) != std::string_view::npos) {
     const std::size_t End = Rows.find(')', Pos);
+    // A pair opens the row or follows a comma; an attribute's parenthesis follows its name.
+    std::size_t Before = Pos;
+    while (Before > 0 && Rows[Before - 1] == ' ')
+      --Before;
+    if (Before > 0 && Rows[Before - 1] != ',') {
+      Pos = End;
+      continue;
+    }
     std::string_view Pair = Rows.substr(Pos + 1, End - Pos - 1);
     const std::size_t Comma = Pair.rfind(',');
     std::string_view Type = Pair.substr(0, Comma), Name = Pair.substr(Comma + 1);
@@ -99,11 +107,12 @@ std::string RenderReference(const TComponentReference& R) {
   for (const TPropInfo* P : R.Class.AllProperties()) {
     Out += "| " + std::to_string(++Index) + " | `" + std::string(P->Name) + "` | ";
     if (const TPropertyRow* Row = RowOf(R.Properties, P->Name)) {
-      const bool NoValue = Row->Default == "NoDefault" || Row->Default == "NotStored";
-      Out += Code(Row->Type) + " | " + std::string(Row->Family) + " | " +
-             (Row->Member == "_" ? std::string("—") : Code(Row->Member)) + " | " +
-             (Row->UsesLocale ? "yes" : "no") + " | " + Value(Row->Initial) + " | " +
-             (NoValue ? std::string("—") : Code(Row->Default)) + " | ";
+      std::string Member = Row->Member == "_" ? std::string("—") : Code(Row->Member);
+      if (Row->Member != "_" && Row->Access != "typed") Member += " (" + std::string(Row->Access) + ")";
+      std::string Default = P->Stored && P->Default ? Value(*P->Default) : std::string("—");
+      if (Row->Store == "entry") Default = "entry " + Code(Row->Entry);
+      Out += Code(Row->Type) + " | " + std::string(Row->Family) + " | " + Member + " | " +
+             (Row->UsesLocale ? "yes" : "no") + " | " + Value(Row->Initial) + " | " + Default + " | ";
     } else if (P->Kind == tkMethod) {
       Out += "handler | event | — | — | — | — | ";
     } else {
@@ -136,12 +145,12 @@ std::string RenderReference(const TComponentReference& R) {
   }
   if (!R.Events.empty()) {
     Out += "\n## Events\n\nEach handler receives the parameters below, then `HRESULT& ReturnValue`.\n\n";
-    Out += "| Event | Handler type | DISPID | Parameters |\n|---|---|---|---|\n";
+    Out += "| Event | Handler type | DISPID | Parameters | Dispatcher |\n|---|---|---|---|---|\n";
     for (const TEventRow& E : R.Events) {
       char Id[16];
       std::snprintf(Id, sizeof Id, "0x%X", static_cast<unsigned>(E.DispId));
       Out += "| `" + std::string(E.Name) + "` | `" + std::string(E.HandlerType) + "` | " + Id + " | " +
-             Parameters(E.Parameters) + " |\n";
+             Parameters(E.Parameters) + " | " + Code(E.Dispatcher) + " |\n";
     }
   }
   return Out;

@@ -4,6 +4,10 @@
 //
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Foo, HeldFamilyTest, TFooSubject);
 //
+// or every suite at once, over a list of subjects (::testing::Types<...>):
+//
+//   OC_FAMILY_SUITES(Excel, TEveryComponent);
+//
 // TFooSubject::Fixture is a GoogleTest fixture offering:
 //   Component& Subject()                       the component under test, inactive at the start
 //   void Activate()                            makes it active with every gate open, forgets the calls
@@ -14,6 +18,7 @@
 #pragma once
 
 #include "officecomp/components/Families.h"
+#include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
 
 #include <gtest/gtest.h>
@@ -342,7 +347,7 @@ TYPED_TEST_SUITE_P(ParentFamilyTest);
 TYPED_TEST_P(ParentFamilyTest, ItIsTheBasesLinkStoredUnlessNilAndNeverCallsTheObject) {
   using C = std::remove_reference_t<decltype(this->Subject())>;
   const std::vector<TPropertyRow> Rows = RowsOfKind<C>("parent");
-  EXPECT_EQ(Rows.size(), 1u);
+  EXPECT_LE(Rows.size(), 1u);
   this->Activate();
   for (const TPropertyRow& Row : Rows) {
     const TPropInfo& P = PropertyOf<C>(Row);
@@ -362,6 +367,90 @@ REGISTER_TYPED_TEST_SUITE_P(ParentFamilyTest, ItIsTheBasesLinkStoredUnlessNilAnd
 // Only components with rows of this kind instantiate it.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ParentFamilyTest);
 
+// ---- Extra entries: held, never published, each written as its own form-file entry --------------------
+
+template <class S> class EntryFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(EntryFamilyTest);
+
+// The entries of a form-file object, by name.
+inline const TFormValue* EntryOf(const TFormObject& Object, std::string_view Name) {
+  for (const TFormProperty& P : Object.Properties)
+    if (P.Name == Name) return &P.Value;
+  return nullptr;
+}
+
+TYPED_TEST_P(EntryFamilyTest, TheyAreAlwaysWrittenAsTextAndReadBackAsStringVariants) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("entry");
+  if (Rows.empty()) return;
+  C& Subject = this->Subject();
+  auto* Parent = Subject.GetParent(); // a reference out of the written tree would not resolve
+  Subject.SetParent(nullptr);
+  for (const TPropertyRow& Row : Rows) {
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_FALSE(P.Stored) << Row.Name << ": not a published entry";
+    EXPECT_TRUE(Row.Held && Row.Applied);
+  }
+  // Empty is written as the empty string, anything else as its text.
+  const TPropertyRow& First = Rows.front();
+  PropertyOf<C>(First).SetValue(Subject, TPropValue(std::in_place_index<tkVariant>, OleVariant(std::int32_t{42})));
+  const TFormObject Tree = WriteComponent(&Subject);
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TFormValue* Entry = EntryOf(Tree, Row.Entry);
+    ASSERT_NE(Entry, nullptr) << "the entry " << Row.Entry << " is always written";
+    EXPECT_EQ(EntryOf(Tree, Row.Name), nullptr);
+  }
+  C Copy(nullptr);
+  ReadComponent(Tree, &Copy);
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const OleVariant Read = std::get<OleVariant>(PropertyOf<C>(Row).GetValue(Copy));
+    const OleVariant Written = std::get<OleVariant>(PropertyOf<C>(Row).GetValue(Subject));
+    EXPECT_EQ(Read.VType(), VT_BSTR) << "read back as a string variant";
+    EXPECT_EQ(Read.ToWideString(), Written.ToWideString());
+  }
+  EXPECT_EQ(std::get<OleVariant>(PropertyOf<C>(First).GetValue(Copy)), OleVariant(u"42"));
+  Subject.SetParent(Parent);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(EntryFamilyTest, TheyAreAlwaysWrittenAsTextAndReadBackAsStringVariants);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EntryFamilyTest);
+
+// ---- Selectors: held values that select the object, never read from it, re-selecting when set ----------
+
+template <class S> class SelectorFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(SelectorFamilyTest);
+
+TYPED_TEST_P(SelectorFamilyTest, TheyAreNeverReadFromTheObjectAndSelectAgainWhenSetWhileActive) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("selector");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_FALSE(P.Stored) << "kept as an entry of its own";
+    EXPECT_FALSE(Row.Entry.empty());
+    EXPECT_TRUE(Row.Held);
+    EXPECT_FALSE(Row.Applied || Row.Writes);
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_TRUE(this->LiveCalls().empty()) << "the held value, active or not";
+    P.SetValue(this->Subject(), Row.Initial); // what activation selected with: valid
+    EXPECT_FALSE(this->LiveCalls().empty()) << "set while active, it selects the object again";
+    EXPECT_TRUE(this->Subject().GetActive());
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    this->ClearLiveCalls();
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(SelectorFamilyTest, TheyAreNeverReadFromTheObjectAndSelectAgainWhenSetWhileActive);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SelectorFamilyTest);
+
 // ---- The rows as a whole
 // -----------------------------------------------------------------------------------
 
@@ -379,11 +468,28 @@ TYPED_TEST_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASui
     EXPECT_EQ(static_cast<std::size_t>(Own[i].Kind), Rows[i].Initial.index());
     EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "write-only" ||
                 Rows[i].Kind == "field" || Rows[i].Kind == "unstored" || Rows[i].Kind == "argument" ||
-                Rows[i].Kind == "live, stored" || Rows[i].Kind == "parent")
+                Rows[i].Kind == "live, stored" || Rows[i].Kind == "parent" || Rows[i].Kind == "entry" ||
+                Rows[i].Kind == "selector")
         << "a family of kind " << Rows[i].Kind << " needs a suite of its own";
   }
 }
 
 REGISTER_TYPED_TEST_SUITE_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASuite);
+
+// Every suite over the subjects of Types (a ::testing::Types<...>), where the names of
+// components::test are in scope; a component without rows of a
+// family runs that family's suite over no rows.
+#define OC_FAMILY_SUITES(Prefix, Types)                                                                      \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, HeldFamilyTest, Types);             \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, LiveFamilyTest, Types);             \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, WriteOnlyFamilyTest, Types);        \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, FieldFamilyTest, Types);            \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, UnstoredFamilyTest, Types);         \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ArgumentFamilyTest, Types);         \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, LiveStoredFamilyTest, Types);       \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ParentFamilyTest, Types);           \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, EntryFamilyTest, Types);            \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, SelectorFamilyTest, Types);         \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, PropertyRowsTest, Types)
 
 } // namespace officecomp::components::test

@@ -1,6 +1,8 @@
 // The check every side's reference test makes: the checked-in page of a component (docs/reference/)
 // is what its rows give today; with OFFICECOMP_UPDATE_REFERENCE=1 in the environment it writes the page
-// instead. `Regenerate` is the command a failure tells the reader to run.
+// instead. `Regenerate` is the command a failure tells the reader to run, from the source folder (the
+// test executables know it; OFFICECOMP_SOURCE_DIR in the environment, which CTest sets, takes
+// precedence).
 #pragma once
 
 #include "officecomp/components/Reference.h"
@@ -15,6 +17,9 @@ namespace officecomp::components::test {
 
 inline void CheckReference(const TComponentReference& Reference, const char* Regenerate) {
   const char* Source = std::getenv("OFFICECOMP_SOURCE_DIR");
+#ifdef OFFICECOMP_SOURCE_DIR_BUILT
+  if (!Source) Source = OFFICECOMP_SOURCE_DIR_BUILT;
+#endif
   if (!Source) GTEST_SKIP() << "OFFICECOMP_SOURCE_DIR is not set: run the test through ctest";
   const std::string Path =
       std::string(Source) + "/docs/reference/" + std::string(Reference.Class.Name) + ".md";

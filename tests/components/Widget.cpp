@@ -9,60 +9,17 @@ template class officecomp::components::TComponentBase<officecomp::components::te
 
 namespace officecomp::components::test {
 
-#define OC_COMPONENT TWidget
-#define OC_BASE TTestComponent
-#define OC_INTERFACE IWidget
-#define OC_HANDLER_KIND Widget
-#define OC_PROPERTIES "WidgetProperties.def"
-#define OC_METHODS "WidgetMethods.def"
-#define OC_EVENTS "WidgetEvents.def"
-#define OC_SINK TWidgetEvents
-#define OC_ACTIVATION "WidgetActivation.def"
-#define OC_MEMBER_VERSIONS TWidgetVersions
+#include "WidgetRows.h"
 #include "officecomp/components/rows/Define.h"
 
-TWidget::~TWidget() {
-  if (Releasing() && FWidget) FWidget->Unadvise(std::exchange(FConnection, 0));
-  CloseOnDestroy();
+TAcquired<IWidget> TWidget::Acquire() {
+  ComPtr<IWidget> Created(new TFakeWidget);
+  if (FailCreate) throw ETestError("the widget refuses");
+  return {Created, true};
 }
 
-void TWidget::DoCreateHandle() {
-  FWidget = ComPtr<IWidget>(new TFakeWidget);
-  try {
-    if (FailCreate) throw ETestError("the widget refuses");
-    ApplyHeldValues();
-    UpdateInterfaceConnection();
-  } catch (...) {
-    FWidget = nullptr;
-    throw;
-  }
-}
-
-void TWidget::DoFreeHandle() {
-  if (!FWidget) return;
-  TAliveCheck Alive(*this);
-  const ComPtr<IWidget> Live = FWidget;
-  // Recalculating on close stands in for an application's Quit: it runs handlers, and may fail. The
-  // sink is disconnected and the object released whatever happens.
-  HRESULT Quit = S_OK;
-  if (GetQuitOnClose()) {
-    Quit = Live->Recalculate();
-    if (!Alive) return;
-  }
-  if (FConnection) Live->Unadvise(std::exchange(FConnection, 0));
-  FWidget = nullptr;
-  CheckAutoResult(Quit);
-}
-
-void TWidget::UpdateInterfaceConnection() {
-  if (!FWidget) return;
-  const bool Wanted = AnyHandlerAssigned();
-  if (Wanted && FConnection == 0) {
-    ComPtr<IDispatch> Sink(static_cast<IDispatch*>(new TWidgetEvents(*this)));
-    FWidget->Advise(Sink.Get(), &FConnection);
-  } else if (!Wanted && FConnection != 0) {
-    FWidget->Unadvise(std::exchange(FConnection, 0));
-  }
+void TWidget::Quit(IWidget* Live) {
+  CheckAutoResult(Live->Recalculate());
 }
 
 // ---- The fake object ------------------------------------------------------------------------------
@@ -120,25 +77,10 @@ HRESULT TFakeWidget::get_Parts(IDispatch** Result) {
   return S_OK;
 }
 
-HRESULT TFakeWidget::Advise(IDispatch* Sink, std::uint32_t* Cookie) {
-  *Cookie = FNextCookie++;
-  Sinks[*Cookie] = ComPtr<IDispatch>(Sink);
-  return S_OK;
-}
-
-HRESULT TFakeWidget::Unadvise(std::uint32_t Cookie) {
-  return Sinks.erase(Cookie) ? S_OK : E_FAIL;
-}
-
 HRESULT TFakeWidget::Fire(DISPID Id, std::vector<OleVariant> Declared) {
-  std::vector<OleVariant> Block(Declared.rbegin(), Declared.rend());
-  DISPPARAMS Params{Block.data(), nullptr, static_cast<std::uint32_t>(Block.size()), 0};
-  HRESULT Result = S_OK;
-  // A copy: handlers may connect or disconnect sinks meanwhile.
-  auto Targets = Sinks;
-  for (auto& [Cookie, Sink] : Targets)
-    Result = Sink->Invoke(Id, GUID_NULL, 0, DISPATCH_METHOD, &Params, nullptr, nullptr, nullptr);
-  return Result;
+  std::vector<HRESULT> Results;
+  FEvents.Fire(Id, Declared, &Results);
+  return Results.empty() ? S_OK : Results.back();
 }
 
 } // namespace officecomp::components::test

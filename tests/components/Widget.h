@@ -5,6 +5,7 @@
 #pragma once
 
 #include "officecomp/automation/ComObject.h"
+#include "officecomp/automation/ConnectionPoints.h"
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/base/Exception.h"
 #include "officecomp/components/ComponentBase.h"
@@ -61,6 +62,9 @@ protected:
 inline constexpr GUID IID_IWidget{
     0x6B1C7E2A, 0x41D0, 0x4C55, {0x9A, 0x10, 0x3E, 0x52, 0x77, 0x0B, 0xC4, 0x01}};
 
+inline constexpr GUID DIID_WidgetEvents{
+    0x6B1C7E2B, 0x41D0, 0x4C55, {0x9A, 0x10, 0x3E, 0x52, 0x77, 0x0B, 0xC4, 0x02}};
+
 struct IWidget : IUnknown {
   static constexpr const GUID& uuid = IID_IWidget;
 #define WIDGET_DECLARE(T, Name, Access)                                                                      \
@@ -71,14 +75,13 @@ struct IWidget : IUnknown {
   virtual HRESULT Recalculate() = 0;
   virtual HRESULT Scale(double Factor, const WideString& Unit, double* Result) = 0;
   virtual HRESULT get_Parts(IDispatch** Result) = 0;
-  virtual HRESULT Advise(IDispatch* Sink, std::uint32_t* Cookie) = 0;
-  virtual HRESULT Unadvise(std::uint32_t Cookie) = 0;
 
 protected:
   ~IWidget() = default;
 };
 
-class TFakeWidget : public TComObject<IWidget> {
+// The object: IWidget, and the connection point of its events (DIID_WidgetEvents).
+class TFakeWidget : public TComObject<IWidget, IConnectionPointContainer> {
 public:
   static inline int Live = 0;
   static inline TFakeWidget* Last = nullptr; // the one made last, while it lives
@@ -89,11 +92,11 @@ public:
   std::vector<std::string> Journal;
   std::map<std::string, TPropValue> Values; // what the object reports, by member
   std::string FailMember;                   // a member that fails (E_FAIL) while named here
-  std::map<std::uint32_t, ComPtr<IDispatch>> Sinks;
-  std::function<void()> OnRecalculate; // runs inside Recalculate (a user action)
+  std::function<void()> OnRecalculate;      // runs inside Recalculate (a user action)
 
-  // Calls every connected sink's Invoke with the arguments in declared order.
+  // Calls every connected sink's Invoke with the arguments in declared order; the last one's result.
   HRESULT Fire(DISPID Id, std::vector<OleVariant> Declared);
+  std::size_t SinkCount() const noexcept { return FPoints.SinkCount(); }
 
 #define WIDGET_DEFINE(T, Name, Access)                                                                       \
   HRESULT get_##Name(T* Value) override {                                                                    \
@@ -106,13 +109,18 @@ public:
   HRESULT Recalculate() override;
   HRESULT Scale(double Factor, const WideString& Unit, double* Result) override;
   HRESULT get_Parts(IDispatch** Result) override;
-  HRESULT Advise(IDispatch* Sink, std::uint32_t* Cookie) override;
-  HRESULT Unadvise(std::uint32_t Cookie) override;
+  HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
+    return FPoints.EnumConnectionPoints(ppEnum);
+  }
+  HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
+    return FPoints.FindConnectionPoint(riid, ppCP);
+  }
 
 private:
   template <class T> HRESULT Get(const std::string& Name, T* Value);
   template <class T> HRESULT Put(const std::string& Name, const T& Value);
-  std::uint32_t FNextCookie = 1;
+  TConnectionPointContainer FPoints{*this};
+  TConnectionPoint& FEvents = FPoints.AddConnectionPoint(DIID_WidgetEvents);
 };
 
 // The first version each member exists from.
@@ -121,37 +129,23 @@ struct TWidgetVersions {
                        Mode = 8;
 };
 
-#define OC_COMPONENT TWidget
-#define OC_HANDLER_KIND Widget
-#define OC_PROPERTIES "WidgetProperties.def"
-#define OC_METHODS "WidgetMethods.def"
-#define OC_EVENTS "WidgetEvents.def"
-#define OC_SINK TWidgetEvents
+#include "WidgetRows.h"
 #include "officecomp/components/rows/Handlers.h"
 
-class TWidget : public TTestComponent {
+class TWidget : public RowsBase<TWidget> {
 public:
-  explicit TWidget(TComponent* AOwner) : TTestComponent(AOwner) {}
-  ~TWidget() override;
-
-  void UpdateInterfaceConnection();
-  std::uint32_t GetConnection() const noexcept { return FConnection; }
   void SetWriting(bool On) { SetComponentStateFlag(csWriting, On); }
 
   bool GateOpen = true;    // what RowGateAllows answers
-  bool FailCreate = false; // DoCreateHandle raises after creating the object
+  bool FailCreate = false; // the acquisition raises after creating the object
 
 protected:
-  bool DoGetActive() const override { return static_cast<bool>(FWidget); }
-  void DoCreateHandle() override;
-  void DoFreeHandle() override;
+  // Creates the object; recalculating on close stands in for an application's Quit.
+  TAcquired<IWidget> Acquire();
+  static void Quit(IWidget* Live);
 
 private:
-  IWidget* RowInterface() const noexcept { return FWidget.Get(); }
   bool RowGateAllows() const noexcept { return GateOpen; }
-
-  ComPtr<IWidget> FWidget;
-  std::uint32_t FConnection = 0;
 
 #include "officecomp/components/rows/Members.h"
 };

@@ -151,7 +151,7 @@ TEST_F(WidgetTest, EventsReachTheirHandlersThroughTheSink) {
   W->SetChanged({});
   W->SetBeforeClose({});
   EXPECT_EQ(W->GetConnection(), 0u);
-  EXPECT_TRUE(Object().Sinks.empty());
+  EXPECT_EQ(Object().SinkCount(), 0u);
 }
 
 TEST_F(WidgetTest, AnArgumentOfAnotherTypeIsConvertedAndAMissingOneEndsTheCall) {
@@ -236,7 +236,7 @@ TEST_F(WidgetTest, DestructionWithAChildThatFailsToCloseStillReleasesAndReportsT
   W = nullptr;
   EXPECT_EQ(Hooked.size(), 1u) << "the child's failure reached the hook";
   EXPECT_EQ(RootObject.Journal, Lines{"Recalculate"}) << "and the root quit all the same";
-  EXPECT_TRUE(RootObject.Sinks.empty()) << "and disconnected its sink";
+  EXPECT_EQ(RootObject.SinkCount(), 0u) << "and disconnected its sink";
   EXPECT_FALSE(Grandchild->GetActive());
   EXPECT_EQ(Child->GetParent(), nullptr);
 }

@@ -22,7 +22,7 @@ protected:
   void AssignAll() {
     // Which parameters are Cancel, per event: the recorder cannot tell WordBool& from WordBool.
 #define OC_EVENT(Name, DispId, ...)                                                                          \
-  App->Set##Name(Recorder<TApplication##Name##Event>(#Name, Log, CancelKinds(#__VA_ARGS__)));
+  App->Set##Name(Recorder<std::remove_cvref_t<decltype(App->Get##Name())>>(#Name, Log, CancelKinds(#__VA_ARGS__)));
 #include "officecomp/excel/ExcelApplicationEvents.def"
   }
   bool Logged(const std::string& Entry) const {

@@ -185,8 +185,10 @@ TEST_F(ApplicationInactiveTest, MethodsAndCollectionsRefuseAnInactiveComponent) 
     }
   };
 #define XL_TEST_ARG_(T, A) , TArgOf<T>()
-#define XL_TEST_ARG(pair) XL_TEST_ARG_ pair
-#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
+#define XL_TEST_ARG(x) OC_PP_JOIN(XL_TEST_ARG_IF_, OC_PP_IS_PAIR(x))(x)
+#define XL_TEST_ARG_IF_0(x)
+#define XL_TEST_ARG_IF_1(pair) XL_TEST_ARG_ pair
+#define OC_METHOD(Result, Name, ...)                                                         \
   Expect(#Name, [&] { (void)App.Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__))); });
 #define OC_COLLECTION(Accessor, Interface, Member) Expect(#Accessor, [&] { (void)App.Accessor(); });
 #include "officecomp/excel/ExcelApplicationMethods.def"

@@ -491,18 +491,27 @@ TEST_F(ApplicationTest, RunPassesAllItsArgumentsAndOnlyRun2TheLocale) {
   EXPECT_EQ(E[1].Locale, 0);
 }
 
+// The Excel member a method row calls.
+std::string MemberOf(std::string_view Method) {
+  for (const components::TMethodRow& Row : TExcelApplication::MethodRows())
+    if (Row.Name == Method) return std::string(Row.Member);
+  return {};
+}
+
 TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnce) {
   Activate();
   Lines Called;
 #define XL_TEST_ARG_(T, A) , TArgOf<T>()
-#define XL_TEST_ARG(pair) XL_TEST_ARG_ pair
-#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
+#define XL_TEST_ARG(x) OC_PP_JOIN(XL_TEST_ARG_IF_, OC_PP_IS_PAIR(x))(x)
+#define XL_TEST_ARG_IF_0(x)
+#define XL_TEST_ARG_IF_1(pair) XL_TEST_ARG_ pair
+#define OC_METHOD(Result, Name, ...)                                                         \
   if (std::string(#Name) != "Quit") {                                                                        \
     try {                                                                                                    \
       (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__)));                               \
     } catch (const EOleSysError&) {                                                                          \
     }                                                                                                        \
-    Called.push_back(#Member);                                                                               \
+    Called.push_back(MemberOf(#Name));                                                                       \
   }
 #define OC_COLLECTION(Accessor, Interface, Member)                                                           \
   EXPECT_TRUE(App->Accessor()) << #Accessor;                                                                 \

@@ -1,6 +1,7 @@
 // Handlers that record the events they receive, for the event tests of every Excel component: each
 // appends "Event(args)" to a log, objects shown by the name Excel gives them (workbooks, sheets), their
-// address (ranges, hyperlinks) or caption (windows), booleans as true/false, and sets every Cancel.
+// address (ranges, hyperlinks) or caption (windows), integers as numbers, booleans as true/false, and
+// sets every Cancel.
 #pragma once
 
 #include "officecomp/automation/Dispatch.h"
@@ -28,6 +29,8 @@ template <class T> std::string DescribeArg(const T& V) {
     } catch (const std::exception&) {
       return "object";
     }
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return std::to_string(V);
   } else {
     return V ? "true" : "false";
   }
@@ -51,9 +54,10 @@ template <class H> H Recorder(const char* Event, std::vector<std::string>& Log, 
   return H([=, &Log](auto&&... P) {
     std::string Text = std::string(Event) + "(";
     std::size_t Index = 0;
+    const std::size_t Arguments = sizeof...(P) - 1; // the last parameter is ReturnValue
     auto Add = [&](auto& V) {
       using T = std::remove_reference_t<decltype(V)>;
-      if constexpr (!std::is_same_v<T, HRESULT>) {
+      if (Index < Arguments) {
         if (Index) Text += ",";
         if constexpr (std::is_same_v<T, WordBool>) {
           if (Kinds[Index] == 'C') {
@@ -65,8 +69,8 @@ template <class H> H Recorder(const char* Event, std::vector<std::string>& Log, 
         } else {
           Text += DescribeArg(V);
         }
-        ++Index;
       }
+      ++Index;
     };
     (Add(P), ...);
     Log.push_back(Text + ")");

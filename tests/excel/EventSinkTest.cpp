@@ -205,7 +205,7 @@ std::map<std::string, TRowRun> RunAllRows(TExcelApplication& App, HRESULT Return
   std::map<std::string, TRowRun> Runs;
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   Runs[#Name] =                                                                                              \
-      RunRow<TApplication##Name##Event>(App, &TExcelApplication::Set##Name, Ids.at(#Name), ReturnCode);
+      RunRow<std::remove_cvref_t<decltype(App.Get##Name())>>(App, &TExcelApplication::Set##Name, Ids.at(#Name), ReturnCode);
 #include "officecomp/excel/ExcelApplicationEvents.def"
   return Runs;
 }
@@ -415,7 +415,7 @@ TEST_F(EventSinkTest, TheConnectionAloneKeepsTheSinkAlive) {
   EXPECT_EQ(TCountedSink::Live, 1);
   EXPECT_EQ(Source->Point().Fire(0x61B, {OleVariant(static_cast<IDispatch*>(nullptr))}), S_OK);
   EXPECT_EQ(Seen, (std::vector<std::string>{"null"}));
-  DisconnectEventSink(Source->UnknownSelf(), Excel::DIID_AppEvents, Cookie);
+  components::DisconnectEventSink(Source->UnknownSelf(), Excel::DIID_AppEvents, Cookie);
   EXPECT_EQ(Cookie, 0u);
   EXPECT_EQ(TCountedSink::Live, 0) << "disconnection releases the last reference";
   // A source without the point: the cookie stays 0 and nothing raises.

@@ -71,7 +71,8 @@ inline TPropValue Changed(const TRowInfo& Row, const TPropValue& v) {
     std::int32_t A, B;
   };
   static const Alternative Alternatives[] = {
-      {"WindowState", -4137, -4143}, {"Calculation", -4135, -4105}, {"Cursor", 2, -4143}};
+      {"WindowState", -4137, -4143}, {"Calculation", -4135, -4105}, {"Cursor", 2, -4143},
+      {"ReadingOrder", -5004, -5003}};
   for (const Alternative& Alt : Alternatives)
     if (Row.Name == Alt.Name)
       return TPropValue(

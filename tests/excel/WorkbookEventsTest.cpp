@@ -17,7 +17,7 @@ protected:
   Lines Log;
   void AssignAll() {
 #define OC_EVENT(Name, DispId, ...)                                                                          \
-  Book->Set##Name(Recorder<TWorkbook##Name##Event>(#Name, Log, CancelKinds(#__VA_ARGS__)));
+  Book->Set##Name(Recorder<std::remove_cvref_t<decltype(Book->Get##Name())>>(#Name, Log, CancelKinds(#__VA_ARGS__)));
 #include "officecomp/excel/ExcelWorkbookEvents.def"
   }
 };

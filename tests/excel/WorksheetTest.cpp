@@ -23,7 +23,7 @@ protected:
   }
   void AssignAll() {
 #define OC_EVENT(Name, DispId, ...)                                                                          \
-  Sheet->Set##Name(Recorder<TWorksheet##Name##Event>(#Name, Log, CancelKinds(#__VA_ARGS__)));
+  Sheet->Set##Name(Recorder<std::remove_cvref_t<decltype(Sheet->Get##Name())>>(#Name, Log, CancelKinds(#__VA_ARGS__)));
 #include "officecomp/excel/ExcelWorksheetEvents.def"
   }
 };

@@ -142,6 +142,16 @@ TEST_F(ApplicationTest, WordQuittingByItselfDeactivatesTheComponent) {
   }
 }
 
+TEST_F(ApplicationTest, AQuitHandlerThatRaisesStillDeactivatesAndItsExceptionReachesTheHook) {
+  App->SetApplicationQuit([](HRESULT&) { throw EWordError("the handler fails"); });
+  Activate();
+  EXPECT_FALSE(Server().Quit());
+  EXPECT_FALSE(App->GetActive());
+  EXPECT_EQ(App->GetConnection(), 0u);
+  ExpectHookedExceptions(1);
+  EXPECT_EQ(HookedExceptions(), Lines{"the handler fails"});
+}
+
 TEST_F(ApplicationTest, AHandlerThatDestroysTheComponentOnQuitEndsCleanly) {
   App->SetApplicationQuit([&](HRESULT&) {
     delete App;
@@ -219,16 +229,25 @@ template <class T> T ArgOf() {
   return T{};
 }
 
+// The Word member a method row calls.
+std::string MemberOf(std::string_view Method) {
+  for (const components::TMethodRow& Row : TWordApplication::MethodRows())
+    if (Row.Name == Method) return std::string(Row.Member);
+  return {};
+}
+
 TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
   Activate();
   std::vector<std::pair<std::string, std::size_t>> Called;
 #define WD_TEST_ARG_(T, A) , ArgOf<T>()
-#define WD_TEST_ARG(pair) WD_TEST_ARG_ pair
-#define WD_TEST_ONE(pair) +1
-#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
+#define WD_TEST_ARG(x) OC_PP_JOIN(WD_TEST_ARG_IF_, OC_PP_IS_PAIR(x))(x)
+#define WD_TEST_ARG_IF_0(x)
+#define WD_TEST_ARG_IF_1(pair) WD_TEST_ARG_ pair
+#define WD_TEST_ONE(x) +OC_PP_IS_PAIR(x)
+#define OC_METHOD(Result, Name, ...)                                                                         \
   if (std::string(#Name) != "Quit") {                                                                        \
     (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(WD_TEST_ARG, __VA_ARGS__)));                                 \
-    Called.emplace_back(#Member, std::size_t(0 OC_XL_FOR_EACH(WD_TEST_ONE, __VA_ARGS__)));                   \
+    Called.emplace_back(MemberOf(#Name), std::size_t(0 OC_XL_FOR_EACH(WD_TEST_ONE, __VA_ARGS__)));           \
   }
 #define OC_COLLECTION(Accessor, Interface, Member)                                                           \
   EXPECT_TRUE(App->Accessor()) << #Accessor;                                                                 \

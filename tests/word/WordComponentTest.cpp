@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace officecomp::word::test {
 namespace {
@@ -57,6 +59,28 @@ TEST(WordComponentTest, InactiveTheComponentShowsItsHeldAndFixedValuesInPublishe
   EXPECT_LT(At("Visible"), At("DocumentBeforeClose"));
   EXPECT_LT(At("WindowDeactivate"), At("WindowSelectionChange"));
   EXPECT_EQ(At("Parent"), static_cast<std::ptrdiff_t>(Names.size())) << "no Parent on the root";
+}
+
+} // namespace
+} // namespace officecomp::word::test
+
+namespace officecomp::word::test {
+namespace {
+
+// Host code is written against the handler types the component publishes, in table order.
+TEST(WordComponentTest, EveryEventCarriesItsPublishedHandlerType) {
+  std::vector<std::string> Types;
+  for (const components::TEventRow& Row : TWordApplication::EventRows())
+    Types.emplace_back(Row.HandlerType);
+  EXPECT_EQ(Types, (std::vector<std::string>{
+                       "TApplicationDocumentBeforeCloseEvent", "TApplicationDocumentBeforePrintEvent",
+                       "TApplicationDocumentBeforeSaveEvent", "TApplicationDocumentChangeEvent",
+                       "TApplicationDocumentOpenEvent", "TApplicationNewDocumentEvent", "TApplicationQuitEvent",
+                       "TApplicationWindowActivateEvent", "TApplicationWindowBeforeDoubleClickEvent",
+                       "TApplicationWindowBeforeRightClickEvent", "TApplicationWindowDeactivateEvent",
+                       "TApplicationWindowSelectionChangeEvent"}));
+  static_assert(std::is_same_v<std::remove_cvref_t<decltype(std::declval<TWordApplication>().GetApplicationQuit())>,
+                               TApplicationQuitEvent>);
 }
 
 } // namespace

@@ -46,6 +46,7 @@ std::string ParentMessage(const std::string& Name);
 template <class Derived, class Side> class TComponentBase : public TComponent {
 public:
   using TSide = Side;
+  using TTreeComponent = Derived;
 
   explicit TComponentBase(TComponent* AOwner);
   // A concrete descendant closes itself in its own destructor (CloseOnDestroy), while its hooks still
@@ -70,7 +71,10 @@ public:
   // may end silently with EAbort when a design-time question is answered No.
   void SetParent(Derived* Value);
 
-  // Opens the parents first, then this component; failures propagate and leave it inactive.
+  // Opens the parents first, then this component; failures propagate and leave it inactive. While
+  // this component's own activation is under way (a handler of an event it raised), does nothing.
+  // Should a handler destroy, deactivate or re-parent it meanwhile, or deactivate its parent, the
+  // activation ends with the component inactive and in no list, keeping nothing it obtained.
   void Open();
   // Closes the active children depth first, then this component. A failing release propagates; the
   // component is inactive afterwards all the same.
@@ -86,6 +90,8 @@ public:
   // refused by DoCheckParent, or this component itself or one of its descendants in the parent tree
   // (the tree would become a cycle).
   void CheckParent(Derived* Component);
+  // True when Component may be the parent: DoCheckParent accepts it and it is neither this component
+  // nor below it in the parent tree (what CheckParent accepts). Null: as DoCheckParent answers.
   bool TestParent(Derived* Component);
 
   void AppendTo(Derived* Component);
@@ -141,6 +147,7 @@ protected:
 
 private:
   static TComponentBase* Base(Derived* Component) noexcept { return Component; }
+  bool WouldCycle(Derived* Component) const noexcept;
   void AssignParent(Derived* Value);
   void RemoveFromParentList() noexcept;
   // Closes the active children, each once; false when this component was destroyed meanwhile. With
@@ -154,6 +161,8 @@ private:
   bool FStreamedActive = false;
   bool FReleasing = false;
   TAliveCheck* FAlive = nullptr; // the innermost live check on the stack
+  bool FActivating = false;      // CreateHandle's DoCreateHandle is under way
+  bool FActivationCancelled = false; // a handler closed or re-parented it meanwhile
 };
 
 } // namespace officecomp::components

@@ -78,16 +78,46 @@ template <class D, class S> void TComponentBase<D, S>::SetActive(bool Value) {
 // ---- Activation and deactivation ----------------------------------------------------------------
 
 template <class D, class S> void TComponentBase<D, S>::Open() {
-  if (!GetActive()) CreateHandle();
+  if (!GetActive() && !FActivating) CreateHandle();
 }
 
 template <class D, class S> void TComponentBase<D, S>::Close() {
-  if (GetActive()) FreeHandle();
+  if (GetActive())
+    FreeHandle();
+  else if (FActivating)
+    FActivationCancelled = true; // the activation under way ends inactive
 }
 
 template <class D, class S> void TComponentBase<D, S>::CreateHandle() {
+  if (FActivating) return;
   if (FParent) FParent->Open();
-  DoCreateHandle();
+  // Office raises events while the object is obtained and configured, and their handlers may do
+  // anything to this component: destroy it, close it, give it another parent, close its parent.
+  D* const Parent = FParent;
+  TAliveCheck Alive(*this);
+  FActivating = true;
+  FActivationCancelled = false;
+  try {
+    DoCreateHandle();
+  } catch (...) {
+    if (Alive) FActivating = false;
+    throw;
+  }
+  if (!Alive) return; // the activation kept nothing (DoCreateHandle's contract)
+  FActivating = false;
+  if (!GetActive()) return;
+  if (FActivationCancelled || FParent != Parent || (Parent && !Parent->GetActive())) {
+    // The handler's word stands: the component ends inactive, in no list.
+    FReleasing = true;
+    try {
+      DoFreeHandle();
+    } catch (...) {
+      if (Alive) FReleasing = false;
+      throw;
+    }
+    if (Alive) FReleasing = false;
+    return;
+  }
   if (FParent) Base(FParent)->FChildren.push_back(static_cast<D*>(this));
 }
 
@@ -167,22 +197,24 @@ template <class D, class S> void TComponentBase<D, S>::CheckInactive() const req
   if (GetActive()) throw typename S::Error(detail::ActiveMessage(GetName()));
 }
 
+// A parent that is this component or hangs below it would make the tree a cycle, which Open would
+// follow without end.
+template <class D, class S> bool TComponentBase<D, S>::WouldCycle(D* Component) const noexcept {
+  for (D* P = Component; P; P = Base(P)->FParent)
+    if (Base(P) == this) return true;
+  return false;
+}
+
 template <class D, class S> void TComponentBase<D, S>::CheckParent(D* Component) {
   if (!Component) return;
-  // A parent that is this component or hangs below it would make the tree a cycle, which Open would
-  // follow without end.
-  bool Cycle = false;
-  for (D* P = Component; P; P = Base(P)->FParent)
-    if (Base(P) == this) {
-      Cycle = true;
-      break;
-    }
-  if (Cycle || !DoCheckParent(Component))
+  if (WouldCycle(Component) || !DoCheckParent(Component))
     throw typename S::Error(detail::ParentMessage(Component->GetName()));
 }
 
+// What CheckParent accepts, so that the designer's parent list never offers a component SetParent
+// then refuses as a cycle.
 template <class D, class S> bool TComponentBase<D, S>::TestParent(D* Component) {
-  return DoCheckParent(Component);
+  return !WouldCycle(Component) && DoCheckParent(Component);
 }
 
 // ---- The parent tree ----------------------------------------------------------------------------
@@ -193,6 +225,7 @@ template <class D, class S> bool TComponentBase<D, S>::TestParent(D* Component) 
 // after its parent and must not touch it then). A destroyed parent so never stays referenced.
 template <class D, class S> void TComponentBase<D, S>::AssignParent(D* Value) {
   if (Value == FParent) return;
+  if (FActivating) FActivationCancelled = true; // obtained from the old parent: not kept
   if (FParent) FParent->RemoveFreeNotification(this);
   FParent = Value;
   if (FParent) FParent->FreeNotification(this);

@@ -29,18 +29,25 @@ using NotWhileWriting = NotWriting;
 // Held as THeld<G>, but never written to form files (an entry found when one is read is still taken).
 template <class G> struct THeldUnstored : THeld<G> {
   static constexpr std::string_view Kind = "unstored";
-  static constexpr TStored Stored = TStored::Never;
+  using Store = store::Never;
+};
+
+// Held as THeld<G>, stored not as a published property but as an extra form-file entry of its own
+// (store::Entry: always written as text, read back as a string variant).
+template <class G> struct THeldEntry : THeld<G> {
+  static constexpr std::string_view Kind = "entry";
+  using Store = store::Entry;
 };
 
 // An argument of the call that opens the Office object: held, never written to Office by its setter and
 // never applied by activation. LiveRead: the getter returns the member's live value while active and
 // not writing (a row without one names _). InactiveOnly: the setter first checks the component is
 // inactive. Stored as S says.
-template <bool LiveRead, bool InactiveOnly, TStored S> struct TOpenArgument {
+template <bool LiveRead, bool InactiveOnly, class S> struct TOpenArgument {
   static constexpr std::string_view Kind = "argument";
   template <class T> using Storage = THeldValue<T>;
   using Gate = gate::None;
-  static constexpr TStored Stored = S;
+  using Store = S;
   static constexpr bool Member = LiveRead;
   static constexpr bool Writes = false;
   static constexpr bool Applied = false;
@@ -62,7 +69,7 @@ template <bool LiveRead, bool InactiveOnly, TStored S> struct TOpenArgument {
 // that value as its Default nothing is ever written for it; an entry read from a form file is ignored.
 struct TLiveStored : TLive<gate::None, false> {
   static constexpr std::string_view Kind = "live, stored";
-  static constexpr TStored Stored = TStored::UnlessDefault;
+  using Store = store::Published;
 };
 
 // The published Parent of a component that has one: the base's parent link, stored as a component
@@ -71,7 +78,7 @@ struct TParentLink {
   static constexpr std::string_view Kind = "parent";
   template <class T> using Storage = TNoValue<T>;
   using Gate = gate::None;
-  static constexpr TStored Stored = TStored::UnlessDefault;
+  using Store = store::Published;
   static constexpr bool Member = false;
   static constexpr bool Writes = false;
   static constexpr bool Applied = false;
@@ -93,9 +100,10 @@ using HU = THeldUnstored<gate::None>;                          // held, never st
 using H9U = THeldUnstored<gate::Above<8>>;                     // held from version 9, never stored
 using HW = THeld<gate::NotWriting>;                            // held, the live write not while writing
 using RS = TLiveStored;                                        // live read-only, stored (reads fixed)
-using A = TOpenArgument<false, false, TStored::Never>;         // open argument: held only, never stored
-using AR = TOpenArgument<true, false, TStored::UnlessDefault>; // open argument, read live while active
-using AN = TOpenArgument<true, true, TStored::UnlessDefault>;  // as AR, set only while inactive
+using HX = THeldEntry<gate::None>;                             // held, stored as an extra form-file entry
+using A = TOpenArgument<false, false, store::Never>;           // open argument: held only, never stored
+using AR = TOpenArgument<true, false, store::Published>;       // open argument, read live while active
+using AN = TOpenArgument<true, true, store::Published>;        // as AR, set only while inactive
 using P = TParentLink;                                         // the published Parent
 } // namespace family
 

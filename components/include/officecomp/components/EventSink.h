@@ -1,8 +1,7 @@
 // The event-sink mechanism every component with events shares: handler types, the standard dispatcher
 // body, the sink object that Office calls through IDispatch::Invoke, and connecting and disconnecting
-// it. A component's sink class only names its component (TComponentSink<TComp>); the component's
-// table of events, one entry per DISPID built from its dispatchers (EventEntry<&TComp::DoX>(DISPID)),
-// comes from its event rows. The arguments are fetched and converted by the dispatcher's parameter
+// it. A component's sink class only names its component (TComponentSink<TComp>); the switch over the
+// DISPIDs it calls (TComp::DeliverEvent) comes from the component's event rows. The arguments are fetched and converted by the dispatcher's parameter
 // types:
 //
 //   IDispatch*       fetched as VT_DISPATCH, handed on as it is
@@ -262,23 +261,9 @@ OC_EVENT_INLINE HRESULT InvokeDispatcher(C& Component, DISPPARAMS* Params, std::
 
 // ---- The sink -----------------------------------------------------------------------------------
 
-// One event of a sink's table: its DISPID and how to deliver it to the component.
-template <class C> struct TEventEntry {
-  DISPID DispId;
-  HRESULT (*Deliver)(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr);
-};
-
-// Fetches the arguments of dispatcher Dispatcher (a member HRESULT C::DoX(P...)) and calls it.
-template <auto Dispatcher, class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
-OC_EVENT_OUTLINE HRESULT DeliverTo(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) {
-  using Traits = detail::TDispatcherTraits<decltype(Dispatcher)>;
-  return detail::InvokeDispatcher<Dispatcher, nullptr>(Component, Params, ArgErr, typename Traits::Tag{},
-                                                       std::make_index_sequence<Traits::Count>{});
-}
-
-// The same, folded into the caller (a component's switch over its DISPIDs), with Direct the
-// non-virtual body of the class's own dispatcher (see InvokeDispatcher); the general path stays out of
-// line.
+// Fetches the arguments of dispatcher Dispatcher (a member HRESULT C::DoX(P...)) and calls it, folded
+// into the caller (a component's switch over its DISPIDs), with Direct the non-virtual body of the
+// class's own dispatcher (see InvokeDispatcher); the general path stays out of line.
 template <auto Dispatcher, auto Direct,
           class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
 OC_EVENT_INLINE HRESULT DeliverDirect(C& Component, DISPPARAMS* Params, std::uint32_t* ArgErr) {
@@ -286,12 +271,6 @@ OC_EVENT_INLINE HRESULT DeliverDirect(C& Component, DISPPARAMS* Params, std::uin
   static_assert(std::is_same_v<decltype(Dispatcher), decltype(Direct)>, "a dispatcher and its body");
   return detail::InvokeDispatcher<Dispatcher, Direct>(Component, Params, ArgErr, typename Traits::Tag{},
                                                       std::make_index_sequence<Traits::Count>{});
-}
-
-// The entry for dispatcher Dispatcher under DispId.
-template <auto Dispatcher, class C = typename detail::TDispatcherTraits<decltype(Dispatcher)>::Class>
-constexpr TEventEntry<C> EventEntry(DISPID DispId) {
-  return {DispId, &DeliverTo<Dispatcher, C>};
 }
 
 // The component's end of the link its sinks reach it through: a member of the component, made with
@@ -309,23 +288,15 @@ private:
   std::shared_ptr<C*> FTarget;
 };
 
-// The sink: an IDispatch object whose life its connection decides (the component keeps only the
-// cookie) and which reaches its component through the component's link, without owning it. It serves
-// no type information and no names; Invoke dispatches by DISPID through the table and ignores the
-// interface identifier, the locale and the call flags, and it never writes the result variant or the
-// exception record.
-template <class C> class TEventSink : public TComObject<IDispatch> {
+// The sink of a component built from rows: an IDispatch object whose life its connection decides (the
+// component keeps only the cookie) and which reaches its component through the component's link,
+// without owning it. It serves no type information and no names; Invoke calls the component's switch
+// over its DISPIDs (C::DeliverEvent) and ignores the interface identifier, the locale and the call
+// flags, and it never writes the result variant or the exception record. Besides IUnknown and
+// IDispatch it answers the identifiers C::SinkAnswers(riid) accepts, where C has it.
+template <class C> class TComponentSink : public TComObject<IDispatch> {
 public:
-  // Delivers the event of a DISPID, S_OK for one it does not handle: what a component's event rows
-  // generate (one switch over the DISPIDs).
-  using TDeliverEvent = HRESULT (*)(C& Component, DISPID Id, DISPPARAMS* Params, std::uint32_t* ArgErr);
-
-  // Entries looked up in the table, one by one.
-  TEventSink(const TEventSinkLink<C>& Link, std::span<const TEventEntry<C>> Table) noexcept
-      : FComponent(Link.Share()), FTable(Table) {}
-  // Events delivered by Deliver.
-  TEventSink(const TEventSinkLink<C>& Link, TDeliverEvent Deliver) noexcept
-      : FComponent(Link.Share()), FDeliver(Deliver) {}
+  explicit TComponentSink(C& Component) noexcept : FComponent(Component.EventSinkLink().Share()) {}
 
   HRESULT OFFICECOMP_STDCALL GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;
@@ -342,9 +313,7 @@ public:
     C* Target = *FComponent;
     if (!Target) return S_OK;
     try {
-      if (FDeliver) return FDeliver(*Target, dispIdMember, pDispParams, puArgErr);
-      const TEventEntry<C>* Entry = Find(dispIdMember);
-      return Entry ? Entry->Deliver(*Target, pDispParams, puArgErr) : S_OK;
+      return C::DeliverEvent(*Target, dispIdMember, pDispParams, puArgErr);
     } catch (...) {
       return InvokeFailed();
     }
@@ -371,36 +340,14 @@ public:
 protected:
   // The component served, or null once it is destroyed.
   C* Component() const noexcept { return *FComponent; }
-
-private:
-  const TEventEntry<C>* Find(DISPID Id) const noexcept {
-    for (const auto& E : FTable)
-      if (E.DispId == Id) return &E;
+  void* DoQueryInterface(const IID& riid) noexcept override {
+    if constexpr (requires { C::SinkAnswers(riid); })
+      if (C::SinkAnswers(riid)) return static_cast<IDispatch*>(this);
     return nullptr;
   }
 
+private:
   std::shared_ptr<C* const> FComponent;
-  std::span<const TEventEntry<C>> FTable;
-  TDeliverEvent FDeliver = nullptr;
-};
-
-// The sink of a component built from rows: its link and its events come from the component, whose
-// switch over the DISPIDs it calls directly.
-template <class C> class TComponentSink : public TEventSink<C> {
-public:
-  explicit TComponentSink(C& Component) : TEventSink<C>(Component.EventSinkLink(), &C::DeliverEvent) {}
-
-  HRESULT OFFICECOMP_STDCALL Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t,
-                                    DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
-                                    std::uint32_t* puArgErr) override {
-    C* Target = this->Component();
-    if (!Target) return S_OK;
-    try {
-      return C::DeliverEvent(*Target, dispIdMember, pDispParams, puArgErr);
-    } catch (...) {
-      return TEventSink<C>::InvokeFailed();
-    }
-  }
 };
 
 // ---- Connecting and disconnecting ---------------------------------------------------------------

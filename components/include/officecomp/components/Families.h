@@ -28,7 +28,14 @@
 #include "officecomp/automation/WideString.h"
 #include "officecomp/framework/TypeInfo.h"
 
+#include "officecomp/automation/Dispatch.h"
+#include "officecomp/automation/OleVariant.h"
+#include "officecomp/framework/Filer.h"
+
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -41,13 +48,18 @@ template <class T> using TParam = std::conditional_t<std::is_scalar_v<T>, T, con
 // What the families need of a component.
 struct TRowAccess {
   template <class C> static auto* Live(const C& A) noexcept { return A.RowInterface(); }
+  // The component's LocaleID on a side with a locale (its RowLocale() where it has one).
   template <class C> static LCID Lcid(const C& A) noexcept {
-    if constexpr (C::TSide::HasLocale)
+    if constexpr (!C::TSide::HasLocale)
+      return 0;
+    else if constexpr (requires { A.RowLocale(); })
       return A.RowLocale();
     else
-      return 0;
+      return static_cast<LCID>(A.GetLocaleID());
   }
   template <class C> static bool GateAllows(C& A) { return A.RowGateAllows(); }
+  // Has the component hold the object Value selects (SelectorFamily.h: its RowSelect).
+  template <class C, class V> static void Select(C& A, const V& Value) { A.RowSelect(Value); }
 };
 
 // ---- Gates ----------------------------------------------------------------------------------------
@@ -101,7 +113,145 @@ template <class T> struct TNoValue {
 
 template <class F, class T> using TStorageOf = typename F::template Storage<T>;
 
-enum class TStored : std::uint8_t { UnlessDefault, Never };
+// ---- How a property is stored in form files --------------------------------------------------------
+
+// What a row says of its default: nothing (its Initial value is the default), Default(v), NoDefault.
+enum class TDefaultKind : std::uint8_t { Initial, Given, None };
+
+// A family's Store: how its rows reach form files. Info makes the row's published metadata; Define
+// declares its extra form-file entry, if any (called from the component's DefineProperties).
+namespace store {
+
+// Published and written unless equal to the row's default (variants and references: unless Empty or
+// nil); NoDefault: always written.
+struct Published {
+  static constexpr std::string_view Kind = "published";
+  static constexpr bool TakesDefault = true;
+  template <auto Get, auto Set, class Row> static TPropInfo Info(std::string_view Name) {
+    using T = typename Row::Type;
+    if constexpr (Row::DefaultKind == TDefaultKind::None || std::is_same_v<T, OleVariant> || std::is_pointer_v<T>)
+      return Prop<Get, Set>(Name);
+    else if constexpr (Row::DefaultKind == TDefaultKind::Given)
+      return Prop<Get, Set>(Name, Default(static_cast<T>(Row::DefaultValue())));
+    else
+      return Prop<Get, Set>(Name, Default(static_cast<T>(Row::InitialValue())));
+  }
+  template <class Row, auto Get, auto Set, class C> static void Define(TFiler&, C&) {}
+};
+
+// Published, never written (an entry found in a form file is still read).
+struct Never {
+  static constexpr std::string_view Kind = "never";
+  static constexpr bool TakesDefault = false;
+  template <auto Get, auto Set, class Row> static TPropInfo Info(std::string_view Name) {
+    return Prop<Get, Set>(Name, NotStored);
+  }
+  template <class Row, auto Get, auto Set, class C> static void Define(TFiler&, C&) {}
+};
+
+// Not stored as a published property, but as an extra entry of its own (Row::EntryName, by default
+// the property's name and an underscore): always written, as the text of the getter's value (the
+// variant's own conversion to text, Empty giving the empty string), read back as a string variant
+// passed to the setter.
+struct Entry {
+  static constexpr std::string_view Kind = "entry";
+  static constexpr bool TakesDefault = false;
+  template <auto Get, auto Set, class Row> static TPropInfo Info(std::string_view Name) {
+    return Prop<Get, Set>(Name, NotStored);
+  }
+  template <class Row, auto Get, auto Set, class C> static void Define(TFiler& Filer, C& A) {
+    static_assert(std::is_same_v<typename Row::Type, OleVariant>, "an extra form-file entry holds a variant");
+    Filer.DefineProperty(
+        Row::EntryName, [&A](TReader& Reader) { (A.*Set)(OleVariant(Reader.ReadWideString())); },
+        [&A](TWriter& Writer) { Writer.WriteWideString((A.*Get)().ToWideString()); }, true);
+  }
+};
+
+} // namespace store
+
+// ---- Accessors: how a row reaches its Office member ------------------------------------------------
+
+// A row's Access is one of these policies (or the typed call by name its row generates, see
+// rows/Define.h): Read(Intf, Locale, &Value) and Write(Intf, Locale, Value) return the call's result
+// code. Late-bound ones take no locale; their values pass through OleVariant.
+namespace access {
+
+// The conversions of a late-bound call's value: integers and enumerations as 32-bit integers, booleans,
+// reals, strings, variants as they are.
+// An object result: ComPtr<I>, for any interface I.
+template <class T> struct TComPtrOf {
+  static constexpr bool Is = false;
+};
+template <class I> struct TComPtrOf<ComPtr<I>> {
+  static constexpr bool Is = true;
+  using Interface = I;
+};
+template <class T> T FromVariant(const OleVariant& V) {
+  if constexpr (std::is_same_v<T, OleVariant>)
+    return V;
+  else if constexpr (std::is_same_v<T, WordBool>)
+    return V.ToWordBool();
+  else if constexpr (std::is_same_v<T, TOleEnum>)
+    return static_cast<TOleEnum>(V.ToInt32());
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return V.ToInt32();
+  else if constexpr (std::is_same_v<T, double>)
+    return V.ToDouble();
+  else if constexpr (std::is_same_v<T, WideString>)
+    return V.ToWideString();
+  else if constexpr (TComPtrOf<T>::Is) // an object (Empty and null give null), queried for its interface
+    return V.IsEmpty() ? T() : IntfCast<typename TComPtrOf<T>::Interface>(V.ToDispatch());
+  else
+    static_assert(sizeof(T) == 0, "a late-bound row's type: OleVariant, WordBool, TOleEnum, std::int32_t, "
+                                  "double, WideString or ComPtr<I>");
+}
+template <class T> OleVariant ToVariant(const T& Value) {
+  if constexpr (std::is_same_v<T, TOleEnum>)
+    return OleVariant(static_cast<std::int32_t>(Value));
+  else
+    return OleVariant(Value);
+}
+
+// Leading arguments of a late-bound member: none, or EmptyParam (an optional argument left out, as
+// Excel's Value takes its value type).
+inline constexpr bool EmptyParamFirst = true;
+
+// Late-bound by a given DISPID: a property read or write of the member, no locale.
+template <DISPID Id, bool EmptyFirst = false> struct ByDispId {
+  static constexpr bool Typed = false;
+  static constexpr DISPID DispId = Id;
+  template <class Row, class I> static HRESULT Read(I* Intf, LCID, typename Row::Type* Value) {
+    IDispatch* Disp = Intf;
+    *Value = FromVariant<typename Row::Type>(EmptyFirst ? DispGet(Disp, Id, {EmptyParam}) : DispGet(Disp, Id));
+    return S_OK;
+  }
+  template <class Row, class I> static HRESULT Write(I* Intf, LCID, TParam<typename Row::Type> Value) {
+    IDispatch* Disp = Intf;
+    if constexpr (EmptyFirst)
+      DispPut(Disp, Id, ToVariant(Value), {EmptyParam});
+    else
+      DispPut(Disp, Id, ToVariant(Value));
+    return S_OK;
+  }
+};
+
+// Late-bound by the member's name (the row's Member), resolved to its DISPID at every call: a
+// method-or-property read, a property write.
+struct ByNameEachCall {
+  static constexpr bool Typed = false;
+  template <class Row, class I> static HRESULT Read(I* Intf, LCID, typename Row::Type* Value) {
+    IDispatch* Disp = Intf;
+    *Value = FromVariant<typename Row::Type>(DispGetByName(Disp, StringToWide(Row::MemberText)));
+    return S_OK;
+  }
+  template <class Row, class I> static HRESULT Write(I* Intf, LCID, TParam<typename Row::Type> Value) {
+    IDispatch* Disp = Intf;
+    DispPutByName(Disp, StringToWide(Row::MemberText), ToVariant(Value));
+    return S_OK;
+  }
+};
+
+} // namespace access
 
 // ---- Live calls -----------------------------------------------------------------------------------
 
@@ -110,14 +260,22 @@ template <class C> bool ReadsLive(const C& A) {
   return A.GetActive() && !A.ComponentState().Contains(csWriting);
 }
 
+// The locale a row's call passes: the component's LocaleID where the row says Locale, else 0.
+template <class Row, class C> LCID RowLcid(const C& A) noexcept {
+  if constexpr (Row::UsesLocale)
+    return TRowAccess::Lcid(A);
+  else
+    return 0;
+}
+
 template <class Row, class C> typename Row::Type LiveGet(const C& A) {
   typename Row::Type Value{};
-  CheckAutoResult(Row::Read(TRowAccess::Live(A), TRowAccess::Lcid(A), &Value));
+  CheckAutoResult(Row::Access::template Read<Row>(TRowAccess::Live(A), RowLcid<Row>(A), &Value));
   return Value;
 }
 
 template <class Row, class C> void LivePut(const C& A, TParam<typename Row::Type> Value) {
-  CheckAutoResult(Row::Write(TRowAccess::Live(A), TRowAccess::Lcid(A), Value));
+  CheckAutoResult(Row::Access::template Write<Row>(TRowAccess::Live(A), RowLcid<Row>(A), Value));
 }
 
 // ---- The families ---------------------------------------------------------------------------------
@@ -129,7 +287,7 @@ template <class G> struct THeld {
   static constexpr std::string_view Kind = "held";
   template <class T> using Storage = THeldValue<T>;
   using Gate = G;
-  static constexpr TStored Stored = TStored::UnlessDefault;
+  using Store = store::Published;
   static constexpr bool Member = true;
   static constexpr bool Writes = true;
   static constexpr bool Applied = true;
@@ -153,7 +311,7 @@ template <class G, bool Writable> struct TLive {
   static constexpr std::string_view Kind = "live";
   template <class T> using Storage = TNoValue<T>;
   using Gate = G;
-  static constexpr TStored Stored = TStored::Never;
+  using Store = store::Never;
   static constexpr bool Member = true;
   static constexpr bool Writes = Writable;
   static constexpr bool Applied = false;
@@ -176,7 +334,7 @@ struct TWriteOnly {
   static constexpr std::string_view Kind = "write-only";
   template <class T> using Storage = TNoValue<T>;
   using Gate = gate::None;
-  static constexpr TStored Stored = TStored::Never;
+  using Store = store::Never;
   static constexpr bool Member = true;
   static constexpr bool Writes = true;
   static constexpr bool ReadsMember = false;
@@ -196,7 +354,7 @@ struct TField {
   static constexpr std::string_view Kind = "field";
   template <class T> using Storage = THeldValue<T>;
   using Gate = gate::None;
-  static constexpr TStored Stored = TStored::UnlessDefault;
+  using Store = store::Published;
   static constexpr bool Member = false;
   static constexpr bool Writes = false;
   static constexpr bool Applied = false;
@@ -220,6 +378,7 @@ using HG = THeld<gate::Own>;             // held, written live only when the com
 using R = TLive<gate::None, false>;      // live read-only
 using R9 = TLive<gate::Above<8>, false>; // live read-only from version 9 on
 using W = TLive<gate::None, true>;       // live writable
+using W9 = TLive<gate::Above<8>, true>;  // live writable from version 9 on
 using WO = TWriteOnly;                   // live write-only: reads give the fixed value
 using F = TField;                        // plain field
 } // namespace family
@@ -234,51 +393,96 @@ using ReadBelow12 = ReadBelow<12>;
 
 // ---- Compile-time checks of a row --------------------------------------------------------------------
 
-// Does the Default column fit the family's stored rule: NotStored exactly for the families never stored.
-template <class F> consteval bool DefaultFits(TStoredOption Option) {
-  return (F::Stored == TStored::Never) == !Option.Value;
-}
-template <class F, class V> consteval bool DefaultFits(const V&) {
-  return F::Stored != TStored::Never;
-}
+// The parameter types of an interface member HRESULT (I::*)(P...).
+template <class M> struct TMemberParams {
+  static constexpr bool Known = false;
+};
+template <class I, class... P> struct TMemberParams<HRESULT (I::*)(P...)> {
+  static constexpr bool Known = true;
+  static constexpr std::size_t Count = sizeof...(P);
+  using Types = std::tuple<P...>;
+};
 
-// Does the row's Locale column fit the interface member: the getter (and the setter, when the family
-// writes) is callable as the row says.
-template <class F, class Row, class I> consteval bool MemberFits() {
-  if constexpr (!F::Member)
-    return true;
-  else if constexpr (requires { requires !F::ReadsMember; })
-    return Row::template Writable<I>();
-  else if constexpr (F::Writes)
-    return Row::template Readable<I>() && Row::template Writable<I>();
-  else
-    return Row::template Readable<I>();
-}
+// What a typed getter or setter pointer says of a row: whether it takes the locale first, and its
+// value parameter. Value is void when the member's shape is not (locale?, value).
+template <class M> struct TAccessorShape {
+  static constexpr bool Known = false;
+  static constexpr bool TakesLocale = false;
+  using Value = void;
+};
+template <class I, class V> struct TAccessorShape<HRESULT (I::*)(V)> {
+  static constexpr bool Known = true;
+  static constexpr bool TakesLocale = false;
+  using Value = V;
+};
+template <class I, class V> struct TAccessorShape<HRESULT (I::*)(LCID, V)> {
+  static constexpr bool Known = true;
+  static constexpr bool TakesLocale = true;
+  using Value = V;
+};
 
 // Does the family's gate fit the version from which the interface member exists.
 template <class F, class Versions, class Row> consteval bool VersionFits() {
-  if constexpr (!F::Member || std::is_void_v<Versions>)
+  if constexpr (!F::Member || std::is_void_v<Versions> || !Row::Access::Typed)
     return true;
   else
-    return F::Gate::Admits(Row::template MinVersion<Versions>());
+    return F::Gate::Admits(Row::Access::template MinVersion<Versions>());
+}
+
+// What a property row is when it says nothing more: the Office member of its name by the typed call
+// (see rows/Define.h), no locale, the type's value-initialised value as its Initial, that value as
+// its default.
+template <class T, class F> struct TRowDefaults {
+  using Type = T;
+  using Family = F;
+  static constexpr bool UsesLocale = false;
+  static T InitialValue() { return T{}; }
+  static constexpr std::string_view InitialText = "{}";
+  static constexpr TDefaultKind DefaultKind = TDefaultKind::Initial;
+  static T DefaultValue() { return T{}; }
+  static constexpr std::string_view DefaultText = {};
+  static constexpr std::string_view AccessText = "typed";
+};
+
+// The first column of a property row that is wrong, in the order the checks name them.
+enum class TRowFault {
+  None,
+  DefaultColumn, // a default on a family not stored with one
+  LocaleOnSide,  // Locale on a side without a locale
+  NoGetter,      // the Member column: no getter of that name
+  GetterLocale,  // the Locale column against the getter
+  GetterType,    // the Type column against the getter
+  NoSetter,      // the Family column writes, the member has no setter
+  SetterLocale,
+  SetterType,
+  Version, // the family's gate against the member's first version
+};
+
+template <class Row, class C, class I, class Versions> consteval TRowFault PropertyFault() {
+  using F = typename Row::Family;
+  using T = typename Row::Type;
+  if (Row::DefaultKind != TDefaultKind::Initial && !F::Store::TakesDefault) return TRowFault::DefaultColumn;
+  if (Row::UsesLocale && !C::TSide::HasLocale) return TRowFault::LocaleOnSide;
+  if constexpr (F::Member && Row::Access::Typed) {
+    constexpr bool ReadsMember = !requires { requires !F::ReadsMember; };
+    if constexpr (ReadsMember) {
+      using G = decltype(Row::Access::template Getter<I>());
+      if (!G::Known) return TRowFault::NoGetter;
+      if (G::TakesLocale != Row::UsesLocale) return TRowFault::GetterLocale;
+      if (!std::is_same_v<typename G::Value, T*>) return TRowFault::GetterType;
+    }
+    if constexpr (F::Writes) {
+      using S = decltype(Row::Access::template Setter<I>());
+      if (!S::Known) return TRowFault::NoSetter;
+      if (S::TakesLocale != Row::UsesLocale) return TRowFault::SetterLocale;
+      if (!std::is_same_v<std::remove_cvref_t<typename S::Value>, T>) return TRowFault::SetterType;
+    }
+    if (!VersionFits<F, Versions, Row>()) return TRowFault::Version;
+  }
+  return TRowFault::None;
 }
 
 // ---- Metadata -----------------------------------------------------------------------------------------
-
-// The Default column: NoDefault (always stored), NotStored, or the value not written.
-struct TNoDefault {};
-inline constexpr TNoDefault NoDefault{};
-
-template <auto Getter, auto Setter, class T> TPropInfo RowProp(std::string_view Name, TNoDefault) {
-  return Prop<Getter, Setter>(Name);
-}
-template <auto Getter, auto Setter, class T> TPropInfo RowProp(std::string_view Name, TStoredOption Stored) {
-  return Prop<Getter, Setter>(Name, Stored);
-}
-template <auto Getter, auto Setter, class T, class V>
-TPropInfo RowProp(std::string_view Name, const V& Value) {
-  return Prop<Getter, Setter>(Name, Default(static_cast<T>(Value)));
-}
 
 // A property row as data, for tests and the generated reference: in published order.
 struct TPropertyRow {
@@ -289,18 +493,22 @@ struct TPropertyRow {
   std::string_view Member; // "_" for none
   bool UsesLocale;
   TPropValue Initial;       // the held initial value, or the fixed value of a live row
-  std::string_view Default; // the Default column as written
+  std::string_view Default; // "NoDefault" (always stored), "NotStored", or the default as written
   bool Held;                // keeps a value of its own (held families and fields)
   bool Applied;             // activation may write it
   bool Writes;              // the setter writes the Office member
+  std::string_view Store = "published"; // how form files keep it: "published", "never", "entry"
+  std::string_view Access = "typed";    // how it reaches the member: "typed", "DISPID n", "by name"
+  std::string_view Entry = {};          // the extra form-file entry of a row stored as one
 };
 
 // An event row as data.
 struct TEventRow {
   std::string_view Name;
   DISPID DispId;
-  std::string_view HandlerType; // T<Kind><Event>Event
+  std::string_view HandlerType; // T<Kind><Event>Event unless the row names its own
   std::string_view Parameters;  // the row's (Type, Name) pairs as written
+  std::string_view Dispatcher = {};
 };
 
 // A method or collection-accessor row as data.
@@ -313,39 +521,108 @@ struct TMethodRow {
   std::string_view Parameters; // the row's (Type, Name) pairs as written
 };
 
-// ---- Activation: writing a held value -----------------------------------------------------------------
-
-namespace rule {
-struct Compare {};           // read the live value; write the held one when they differ
-struct CompareBool {};       // as Compare, both reduced to true/false first
-struct CompareLiveString {}; // as Compare, for a string (an empty held string is written too)
-struct NonEmpty {};          // write the held string when it is not empty; nothing is read
-struct NonZero {};           // write the held number when it is not exactly 0; nothing is read
-} // namespace rule
-
-// One rule, applied through the property's own getter and setter (so live reads and writes pass the
-// family's gates); the setter stores the held value again.
-template <class Rule, class C, class T>
-void ApplyRow(C& A, T (C::*Get)() const, void (C::*Set)(TParam<T>), const T& Held) {
-  const T Value = Held;
-  if constexpr (std::is_same_v<Rule, rule::Compare>) {
-    static_assert(std::is_integral_v<T> && !std::is_same_v<T, WordBool>,
-                  "compare: enumerations and integers");
-    if ((A.*Get)() != Value) (A.*Set)(Value);
-  } else if constexpr (std::is_same_v<Rule, rule::CompareBool>) {
-    static_assert(std::is_same_v<T, WordBool>, "boolean compare: WordBool");
-    if (((A.*Get)() != 0) != (Value != 0)) (A.*Set)(Value);
-  } else if constexpr (std::is_same_v<Rule, rule::CompareLiveString>) {
-    static_assert(std::is_same_v<T, WideString>, "compare with the live string: WideString");
-    if ((A.*Get)() != Value) (A.*Set)(Value);
-  } else if constexpr (std::is_same_v<Rule, rule::NonEmpty>) {
-    static_assert(std::is_same_v<T, WideString>, "non-empty: WideString");
-    if (!Value.empty()) (A.*Set)(Value);
-  } else {
-    static_assert(std::is_same_v<Rule, rule::NonZero> && std::is_arithmetic_v<T>, "non-zero: a number");
-    if (Value != T{}) (A.*Set)(Value);
-  }
+// A property row as data.
+template <class Row> TPropertyRow RowData() {
+  using F = typename Row::Family;
+  std::string_view Default = Row::DefaultText;
+  if (!F::Store::TakesDefault)
+    Default = "NotStored";
+  else if (Row::DefaultKind == TDefaultKind::None)
+    Default = "NoDefault";
+  else if (Row::DefaultKind == TDefaultKind::Initial)
+    Default = Row::InitialText;
+  return {Row::Name,
+          Row::TypeText,
+          Row::FamilyText,
+          F::Kind,
+          Row::MemberText,
+          Row::UsesLocale,
+          officecomp::detail::ToPropValue(Row::InitialValue()),
+          Default,
+          !std::is_same_v<TStorageOf<F, typename Row::Type>, TNoValue<typename Row::Type>>,
+          F::Applied,
+          F::Writes,
+          F::Store::Kind,
+          Row::AccessText,
+          F::Store::Kind == std::string_view("entry") ? Row::EntryName : std::string_view()};
 }
+
+// The (Type, Name) pairs of a row as written (its attributes are skipped by whoever reads them).
+constexpr std::string_view PairsText(std::string_view Items) noexcept {
+  return Items;
+}
+
+// What a method row is when it says nothing more: a typed call of the member of its name, no locale.
+struct TMethodDefaults {
+  static constexpr bool UsesLocale = false;
+  static constexpr bool LateBound = false;
+  static constexpr DISPID DispId = 0;
+};
+
+// ---- Activation: the rules that write a held value ------------------------------------------------------
+
+// An activation rule is a type with Fits<T> (the property types it takes) and Apply(A, Get, Set,
+// Held), which writes the held value through the property's own setter when the rule says so (so live
+// reads and writes pass the family's gates, and the setter stores the held value again). A component
+// may add rules of its own in a namespace it names as OC_RULES.
+namespace rule {
+
+template <class T> inline constexpr bool IsInteger = std::is_integral_v<T> && !std::is_same_v<T, WordBool>;
+
+// Reads the live value; writes the held one when they differ (enumerations and integers).
+struct Compare {
+  template <class T> static constexpr bool Fits = IsInteger<T>;
+  template <class C, class T, class G, class S> static void Apply(C& A, G Get, S Set, const T& Held) {
+    if ((A.*Get)() != Held) (A.*Set)(Held);
+  }
+};
+// As Compare, both reduced to true/false first.
+struct CompareBool {
+  template <class T> static constexpr bool Fits = std::is_same_v<T, WordBool>;
+  template <class C, class T, class G, class S> static void Apply(C& A, G Get, S Set, const T& Held) {
+    if (((A.*Get)() != 0) != (Held != 0)) (A.*Set)(Held);
+  }
+};
+// As Compare, for a string (an empty held string is written too).
+struct CompareLiveString {
+  template <class T> static constexpr bool Fits = std::is_same_v<T, WideString>;
+  template <class C, class T, class G, class S> static void Apply(C& A, G Get, S Set, const T& Held) {
+    if ((A.*Get)() != Held) (A.*Set)(Held);
+  }
+};
+// Reads the live value; writes the held one when it differs, for any type that compares (variants
+// by type and value).
+struct Differs {
+  template <class T> static constexpr bool Fits = std::equality_comparable<T>;
+  template <class C, class T, class G, class S> static void Apply(C& A, G Get, S Set, const T& Held) {
+    if (!((A.*Get)() == Held)) (A.*Set)(Held);
+  }
+};
+// Writes the held string when it is not empty; nothing is read.
+struct NonEmpty {
+  template <class T> static constexpr bool Fits = std::is_same_v<T, WideString>;
+  template <class C, class T, class G, class S> static void Apply(C& A, G, S Set, const T& Held) {
+    if (!Held.empty()) (A.*Set)(Held);
+  }
+};
+// Writes the held number when it is not exactly 0; nothing is read.
+struct NonZero {
+  template <class T> static constexpr bool Fits = std::is_arithmetic_v<T> && !std::is_same_v<T, WordBool>;
+  template <class C, class T, class G, class S> static void Apply(C& A, G, S Set, const T& Held) {
+    if (Held != T{}) (A.*Set)(Held);
+  }
+};
+// Writes the held variant when it is neither Empty nor the empty string; nothing is read.
+struct NotEmptyVariant {
+  template <class T> static constexpr bool Fits = std::is_same_v<T, OleVariant>;
+  template <class C, class T, class G, class S> static void Apply(C& A, G, S Set, const T& Held) {
+    if (Held.IsEmpty()) return;
+    if (Held.VType() == VT_BSTR && Held.AsBstr().empty()) return;
+    (A.*Set)(Held);
+  }
+};
+
+} // namespace rule
 
 // ---- Methods ------------------------------------------------------------------------------------------
 
@@ -405,6 +682,14 @@ R CallMember(I* Object, M Member, LCID Locale, A&&... Args) {
     Call(Result.Out());
     return Result.Take();
   }
+}
+
+// A late-bound method call by DISPID (no locale): the arguments in order as variants (enumerations
+// and integers as 32-bit integers), the result converted to R.
+template <class R, class I, class... A> R CallLateBound(I* Object, DISPID Id, const A&... Args) {
+  IDispatch* Disp = Object;
+  OleVariant Result = DispCall(Disp, Id, {access::ToVariant(Args)...});
+  if constexpr (!std::is_void_v<R>) return access::FromVariant<R>(Result);
 }
 
 } // namespace officecomp::components

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,23 @@ public:
   std::vector<std::shared_ptr<WorkbookNode>> Workbooks;
   std::weak_ptr<WorkbookNode> ActiveWorkbook;
   int NextBook = 1;
+
+  // What Range.Copy / Range.Cut without a destination put on the clipboard, for Range.PasteSpecial.
+  struct Clipboard {
+    std::weak_ptr<SheetNode> Sheet;
+    model::Area Area;
+    bool Cut = false;
+  };
+  std::optional<Clipboard> Clip;
+  // The settings of the last Range.Find, which FindNext and FindPrevious search with.
+  struct FindSettings {
+    std::u16string What;
+    bool Values = false; // LookIn xlValues; else formulas
+    bool Whole = false;  // LookAt xlWhole; else a part
+    bool MatchCase = false;
+    bool ByColumns = false;
+  };
+  FindSettings LastFind;
 
 protected:
   ComPtr<IDispatch> MakeFace(ExcelServer& server) override;

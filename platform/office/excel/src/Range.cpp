@@ -4,6 +4,8 @@
 #include "Workbook.h"
 #include "officecomp/office/excel/model/SheetName.h"
 
+#include <optional>
+
 namespace officecomp::office::excel::server {
 
 namespace {
@@ -29,11 +31,8 @@ protected:
     return RangeFace(Server(), Range().Sheet, model::Address{{}, {area}});
   }
 
-  void Changed() {
-    Range().Sheet->Book()->Saved = false;
-    SheetChain(Server(), *Range().Sheet, u"Change", u"SheetChange", u"SheetChange",
-               {OleVariant(GetNode().Face(Server()))});
-  }
+  void Changed() { RangeChanged(Server(), Range()); }
+  model::SheetFormat& Format() const { return Range().Sheet->Format; }
 
   static HRESULT CellFailure(model::CellError e) {
     return e == model::CellError::None
@@ -59,7 +58,26 @@ protected:
     } else if (m.Is(Id::HasFormula)) {
       result = Cells().HasFormulas(a);
     } else if (m.Is(Id::Text)) {
-      result = OleVariant(Cells().Text(a.Top, a.Left));
+      result = AreaText(a);
+    } else if (m.Is(Id::PrefixCharacter)) {
+      const model::Cell* cell = Cells().Find(a.Top, a.Left);
+      result = OleVariant(cell && cell->TextPrefix ? u"'" : u"");
+    } else if (m.Is(Id::ColumnWidth)) {
+      result = OrNull(Format().ColumnWidths().Uniform(a.Left, a.Right));
+    } else if (m.Is(Id::RowHeight)) {
+      result = OrNull(Format().RowHeights().Uniform(a.Top, a.Bottom));
+    } else if (m.Is(Id::IndentLevel)) {
+      result = OrNull(Format().UniformIndentLevel(a));
+    } else if (m.Is(Id::ReadingOrder)) {
+      result = OrNull(Format().UniformReadingOrder(a));
+    } else if (m.Is(Id::Left)) {
+      result = OleVariant(Format().Left(a));
+    } else if (m.Is(Id::Top)) {
+      result = OleVariant(Format().Top(a));
+    } else if (m.Is(Id::Width)) {
+      result = OleVariant(Format().Width(a));
+    } else if (m.Is(Id::Height)) {
+      result = OleVariant(Format().Height(a));
     } else if (m.Is(Id::Row)) {
       result = OleVariant(a.Top);
     } else if (m.Is(Id::Column)) {
@@ -139,9 +157,46 @@ protected:
     const bool indexed = (m.Is(Id::_Default) || m.Is(Id::Item)) && !args.empty() && Given(args[0]);
     if (!indexed && (m.Is(Id::Value) || m.Is(Id::Value2) || m.Is(Id::_Default) || m.Is(Id::Item) ||
                      m.Is(Id::Formula) || m.Is(Id::FormulaLocal))) {
-      HRESULT hr = CellFailure(Cells().PutValues(a, value));
-      if (FAILED(hr)) return hr;
+      // A single value goes to every area of a union; an array fills the first area.
+      const auto& areas = Range().Address.Areas;
+      const std::size_t n = value.IsArray() ? 1 : areas.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        HRESULT hr = CellFailure(Cells().PutValues(areas[i], value));
+        if (FAILED(hr)) return hr;
+      }
       Changed();
+      return S_OK;
+    }
+    if (m.Is(Id::ColumnWidth) || m.Is(Id::RowHeight)) {
+      // Text is taken as Excel takes typed input: "20" is the number 20.
+      OleVariant number;
+      if (value.IsEmpty() || value.IsNull() || FAILED(VariantChangeType(number, value, VT_R8)))
+        return RefusePut(m);
+      const double v = number.AsR8();
+      const bool width = m.Is(Id::ColumnWidth);
+      if (!(v >= 0 && v <= (width ? model::MaxColumnWidth : model::MaxRowHeight))) return RefusePut(m);
+      for (const auto& area : Range().Address.Areas) {
+        if (width)
+          Format().ColumnWidths().Assign(area.Left, area.Right, v);
+        else
+          Format().RowHeights().Assign(area.Top, area.Bottom, v);
+      }
+      return S_OK;
+    }
+    if (m.Is(Id::IndentLevel) || m.Is(Id::ReadingOrder)) {
+      OleVariant number;
+      if (value.IsEmpty() || value.IsNull() || FAILED(VariantChangeType(number, value, VT_I4)))
+        return RefusePut(m);
+      const std::int32_t v = number.AsI4();
+      if (m.Is(Id::IndentLevel)) {
+        if (v < 0 || v > MaxIndent()) return RefusePut(m);
+        for (const auto& area : Range().Address.Areas)
+          Format().SetIndentLevel(area, v);
+      } else {
+        if (v != model::xlContext && v != model::xlLTR && v != model::xlRTL) return RefusePut(m);
+        for (const auto& area : Range().Address.Areas)
+          Format().SetReadingOrder(area, v);
+      }
       return S_OK;
     }
     if (indexed) {
@@ -157,25 +212,36 @@ protected:
   }
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
-    if (m.Is(Id::ClearContents) || m.Is(Id::Clear)) {
-      for (const auto& area : Range().Address.Areas)
-        Cells().ClearContents(area);
-      Changed();
-      result = OleVariant(true);
-      return S_OK;
+    return RangeMethod(Server(), Range(), m, args, result);
+  }
+
+  // The most indent Excel takes: 15 up to Excel 11, 250 later.
+  std::int32_t MaxIndent() const { return Server().MajorVersion() < 12 ? 15 : 250; }
+
+  static OleVariant OrNull(const std::optional<double>& v) { return v ? OleVariant(*v) : OleVariant::Null(); }
+  static OleVariant OrNull(const std::optional<std::int32_t>& v) {
+    return v ? OleVariant(*v) : OleVariant::Null();
+  }
+
+  // Range.Text: the text every cell of the area shows, Null when they differ.
+  OleVariant AreaText(const model::Area& a) const {
+    const model::CellStore& cells = Cells();
+    if (a.IsSingleCell()) return OleVariant(cells.Text(a.Top, a.Left));
+    std::optional<std::u16string> seen;
+    std::int64_t stored = 0;
+    const auto& map = cells.Cells();
+    for (auto it = map.lower_bound({a.Top, a.Left}); it != map.end() && it->first.first <= a.Bottom; ++it) {
+      if (it->first.second < a.Left || it->first.second > a.Right) continue;
+      ++stored;
+      std::u16string t = cells.Text(it->first.first, it->first.second);
+      if (seen && *seen != t) return OleVariant::Null();
+      seen = std::move(t);
     }
-    if (m.Is(Id::Select) || m.Is(Id::Activate)) {
-      ActivateSheetNode(Server(), *Range().Sheet);
-      SheetChain(Server(), *Range().Sheet, u"SelectionChange", u"SheetSelectionChange",
-                 u"SheetSelectionChange", {OleVariant(GetNode().Face(Server()))});
-      result = OleVariant(true);
-      return S_OK;
+    if (stored < a.CellCount()) { // the empty cells show nothing
+      if (seen && !seen->empty()) return OleVariant::Null();
+      seen = std::u16string();
     }
-    if (m.Is(Id::Calculate)) {
-      result = OleVariant(true);
-      return S_OK;
-    }
-    return ObjectCore::DoMethod(m, args, result);
+    return OleVariant(*seen);
   }
 };
 
@@ -204,6 +270,26 @@ ComPtr<IDispatch> RangeFace(ExcelServer& server, const std::shared_ptr<SheetNode
   address.Sheet.clear();
   auto node = std::make_shared<RangeNode>(sheet, std::move(address));
   return node->Face(server);
+}
+
+void RangeChanged(ExcelServer& server, RangeNode& range) {
+  range.Sheet->Book()->Saved = false;
+  SheetChain(server, *range.Sheet, u"Change", u"SheetChange", u"SheetChange", {OleVariant(range.Face(server))});
+}
+
+std::shared_ptr<RangeNode> RangeOfArg(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet,
+                                      const OleVariant& arg) {
+  const OleVariant v = arg.Deref();
+  if (v.VType() == VT_DISPATCH) {
+    ObjectCore* core = CoreOf(v.AsDispatch());
+    if (!core || &core->Server() != &server) return nullptr;
+    auto r = std::dynamic_pointer_cast<RangeNode>(core->NodePtr());
+    return r && r->IsConnected() ? r : nullptr;
+  }
+  if (v.VType() != VT_BSTR) return nullptr;
+  model::Address a;
+  if (FAILED(ResolveRange(*sheet, v, EmptyParam, a))) return nullptr;
+  return std::make_shared<RangeNode>(sheet, std::move(a));
 }
 
 HRESULT ResolveRange(SheetNode& sheet, const OleVariant& cell1, const OleVariant& cell2,

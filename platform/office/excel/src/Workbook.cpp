@@ -373,6 +373,24 @@ public:
   }
 
 protected:
+  // The 3-D view settings take what Excel takes.
+  HRESULT DoPut(const MemberInfo& m, std::span<const OleVariant> args, const OleVariant& value) override {
+    struct Limit {
+      Id Member;
+      std::int32_t Low, High;
+    };
+    static constexpr Limit Limits[] = {{Id::DepthPercent, 20, 2000}, {Id::Elevation, -90, 90},
+                                       {Id::GapDepth, 0, 500},       {Id::HeightPercent, 5, 500},
+                                       {Id::Perspective, 0, 100}};
+    for (const Limit& l : Limits) {
+      if (!m.Is(l.Member)) continue;
+      OleVariant n;
+      if (FAILED(VariantChangeType(n, value.Deref(), VT_I4)) || n.AsI4() < l.Low || n.AsI4() > l.High)
+        return RefusePut(m);
+    }
+    return SheetObject::DoPut(m, args, value);
+  }
+
   HRESULT DoGet(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     if (m.Is(Id::CodeName) && !Sheet().HasValue(m.DispId)) {
       result = OleVariant(Sheet().Name);
@@ -383,12 +401,11 @@ protected:
 
   HRESULT DoMethod(const MemberInfo& m, std::span<const OleVariant> args, OleVariant& result) override {
     if (m.Is(Id::Export)) {
-      // The picture of a chart with no data: a file a test can find.
-      std::filesystem::path path(args[0].ToWideString());
-      FILE* f = std::fopen(path.string().c_str(), "wb");
-      if (!f) return Fail(XL_E_OBJECTDEFINED, "Export method of Chart class failed");
-      std::fputs("officecomp Excel double chart picture\n", f);
-      std::fclose(f);
+      // Export(Filename, FilterName, Interactive): the picture of a chart with no data.
+      const std::filesystem::path path(args[0].ToWideString());
+      const bool filter = !IsEmptyParam(args[1]) && !args[1].IsEmpty();
+      if (path.empty() || !WriteChartPicture(path, filter ? args[1].ToString() : std::string()))
+        return Fail(XL_E_OBJECTDEFINED, "Export method of Chart class failed");
       result = OleVariant(true);
       return S_OK;
     }
@@ -634,6 +651,7 @@ std::shared_ptr<WorkbookNode> MakeBook(ExcelServer& server, std::u16string name)
 std::shared_ptr<SheetNode> MakeSheet(WorkbookNode& book, bool chart, std::u16string name, std::size_t at) {
   auto sheet = std::make_shared<SheetNode>(chart, std::move(name));
   sheet->Cells = model::CellStore(book.Grid);
+  sheet->Format = model::SheetFormat(book.Grid);
   sheet->Parent = std::static_pointer_cast<WorkbookNode>(book.shared_from_this());
   book.Sheets.insert(book.Sheets.begin() + static_cast<std::ptrdiff_t>(at), sheet);
   return sheet;

@@ -2,6 +2,7 @@
 // event chains that run through them (sheet, then workbook, then application).
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "Nodes.h"
+#include "officecomp/office/excel/model/SheetFormat.h"
 
 namespace officecomp::office::excel::server {
 
@@ -50,6 +52,7 @@ public:
 
   const bool IsChart;
   model::CellStore Cells;
+  model::SheetFormat Format; // widths, heights, cell formats, merged areas, notes
   std::vector<std::shared_ptr<HyperlinkNode>> Hyperlinks;
   std::shared_ptr<Node> HyperlinksCollection();
   std::shared_ptr<WorkbookNode> Book() const;
@@ -134,11 +137,25 @@ HRESULT RenameSheet(SheetNode& sheet, const std::u16string& name);
 void ActivateSheetNode(ExcelServer& server, SheetNode& sheet);
 void ActivateBookNode(ExcelServer& server, WorkbookNode& book);
 void ActivateWindowNode(ExcelServer& server, WindowNode& window);
+// A range method with an effect Excel shows (Clear, Copy, Sort, AutoFit, Fill..., Find, ...): S_OK and
+// an empty result for the others, which are journalled all the same (RangeMethods.cpp).
+HRESULT RangeMethod(ExcelServer& server, RangeNode& range, const MemberInfo& m, std::span<const OleVariant> args,
+                    OleVariant& result);
+// The range an argument names: a range object of the double (on any sheet of this server) or an address
+// text on sheet; null for anything else.
+std::shared_ptr<RangeNode> RangeOfArg(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet,
+                                      const OleVariant& arg);
+// Raises Change on the range's sheet chain and marks its workbook changed.
+void RangeChanged(ExcelServer& server, RangeNode& range);
 // A new range object on a sheet.
 ComPtr<IDispatch> RangeFace(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet,
                             model::Address address);
 // The address of a Range(Cell1, Cell2) argument pair on a sheet; Excel's failure code for what it rejects.
 HRESULT ResolveRange(SheetNode& sheet, const OleVariant& cell1, const OleVariant& cell2, model::Address& out);
+
+// Chart.Export's picture: a one-pixel image in the format filter names ("GIF", "PNG", "BMP", any case),
+// or without one the file's extension; false for another format or a file that cannot be written.
+bool WriteChartPicture(const std::filesystem::path& file, std::string filter);
 
 // The application's Windows collection (every workbook's windows).
 std::shared_ptr<Node> MakeWindowsCollection();

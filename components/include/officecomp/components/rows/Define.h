@@ -1,114 +1,137 @@
 // Row expansion, in the component's source file at namespace scope: the definitions its rows produce
-// (getters and setters through the families, metadata, the property and event rows as data, the
-// activation step, the event properties, dispatchers and sink table, the methods and collection
-// accessors) and the compile-time checks that tie each row to its family and its interface member.
-// Name the component and include it once:
+// (getters and setters through the families, metadata and the extra form-file entries, the property,
+// method and event rows as data, the activation step, the event properties, dispatchers and the
+// switch the sink calls, the methods and collection accessors, the destructor) and the compile-time
+// checks that tie each row to its family and its interface member.
+//
+// A component names itself once, in its rows file (no include guard), which its header includes before
+// rows/Handlers.h and its source before this file:
 //
 //   #define OC_COMPONENT TExcelFoo                     the class
-//   #define OC_BASE TExcelComponent                    its parent class (for the class metadata)
+//   #define OC_BASE TExcelComponent                    the side's base
 //   #define OC_INTERFACE Excel::_Foo                   the interface it holds
+//   #define OC_PARENT TExcelWorkbook                   the class of its parent (none: an application)
+//   #define OC_HANDLER_KIND Foo                        handler types are T<Kind><Event>Event
 //   #define OC_PROPERTIES "officecomp/excel/ExcelFooProperties.def"
 //   #define OC_METHODS "..."  OC_EVENTS "..."          where it has them
 //   #define OC_ACTIVATION "ExcelFooActivation.def"     where activation applies held values
-//   #define OC_MEMBER_VERSIONS versions::Excel::_Foo   a struct naming each member's first version
-//                                                      (optional: no version check without it)
-//   #define OC_FAMILIES, OC_GATES                      the namespaces of the Family and Gate columns
-//                                                      (optional: components::family, components::gate)
-//   #define OC_DISPATCHER(Name) ...                    the dispatcher of event Name (optional: Do<Name>;
-//                                                      the same as the class header's)
-//   #define OC_EVENT_WRAP(Name, Call)                  wraps each dispatcher's handler call
-//                                                      (optional: the call alone)
+//   #define OC_SINK TExcelFooEvents                    its sink class, where it has events,
+//   #define OC_SINK_POLICY WhileHandlerAssigned        connected while a handler is assigned, or
+//                                                      WhileActive
+//   #define OC_SINK_IID Excel::DIID_FooEvents          the event interface (an expression)
+//   #define OC_MEMBER_VERSIONS versions::Excel::_Foo   each member's first version (optional)
+//   #define OC_FAMILIES, OC_RULES                      the namespaces of the Family and Rule columns
+//                                                      (optional: components::family, ::rule)
+//   #define OC_EVENT_WRAP(Name, Call)                  wraps each dispatcher's handler call (optional)
 //
-//   #define OC_SINK TExcelFooEvents                    its sink class, declared by Handlers.h
+// The rows (one line each, in the .def files; attributes in any order, each optional):
 //
-// A row that disagrees with its family or its interface fails to build with a message naming it.
-// No include guard; it undefines the naming macros at its end.
+//   OC_PROPERTY(Type, Name, Family, Locale, Member(M), DispId(n), DispId(n, EmptyParamFirst), ByName,
+//               Named(M), Initial(v), Default(v), NoDefault, Entry(N))
+//   OC_METHOD(Result, Name, (Type, Argument)..., Locale, Member(M), DispId(n))
+//   OC_COLLECTION(Accessor, Interface, Member)
+//   OC_EVENT(Name, DISPID, (Type, Parameter)..., Handler(T), Dispatcher(D))
+//   OC_APPLY(Name, Rule)            OC_NOT_APPLIED(Name)
+//
+// A row that disagrees with its family or its interface fails to build with a message naming the row
+// and the column that is wrong. No include guard; it undefines the names at its end.
 
-#include "officecomp/components/EventSink.h"
-#include "officecomp/components/Families.h"
-#include "officecomp/components/Preprocessor.h"
-#include "officecomp/framework/TypeInfo.h"
-
-#include <array>
-#include <cstddef>
-#include <span>
-#include <string_view>
-#include <type_traits>
+// Everything it needs comes with officecomp/components/Rows.h, which the component's header includes
+// outside its namespace; this file is included inside it.
+#include "officecomp/components/Rows.h"
 
 #ifndef OC_FAMILIES
 #define OC_FAMILIES ::officecomp::components::family
 #endif
-#ifndef OC_GATES
-#define OC_GATES ::officecomp::components::gate
+#ifndef OC_RULES
+#define OC_RULES ::officecomp::components::rule
 #endif
 #ifndef OC_MEMBER_VERSIONS
 #define OC_MEMBER_VERSIONS void
 #endif
-#ifndef OC_DISPATCHER
-#define OC_DISPATCHER(Name) OC_PP_CAT(Do, Name)
-#endif
-
-// The Locale column: Locale (the member takes the locale) or NoLocale.
-#define OC_LOCALE_Locale true
-#define OC_LOCALE_NoLocale false
-#define OC_USES_LOCALE(Locale) OC_PP_CAT(OC_LOCALE_, Locale)
 
 #define OC_ROWS OC_PP_CAT(TRowsOf, OC_COMPONENT)
 #define OC_ROW(Name) OC_ROWS::TRow_##Name
 
-#ifndef OC_HANDLER_TYPE
-#define OC_HANDLER_TYPE(Name) OC_PP_CAT(OC_PP_CAT(T, OC_HANDLER_KIND), OC_PP_CAT(Name, Event))
-#endif
-
-using ::officecomp::components::NoDefault;
-
 // ---- The property rows as types -------------------------------------------------------------------------
+
+// The typed call by name: get_M / put_M on the interface, the locale first when the row says Locale.
+#define OC_ROW_TYPED_ACCESS(M)                                                                               \
+  struct Access {                                                                                            \
+    static constexpr bool Typed = true;                                                                      \
+    template <class Row, class I> static HRESULT Read(I* Intf, LCID Locale, typename Row::Type* Value) {     \
+      if constexpr (Row::UsesLocale) {                                                                       \
+        return Intf->get_##M(Locale, Value);                                                                 \
+      } else {                                                                                               \
+        (void)Locale;                                                                                        \
+        return Intf->get_##M(Value);                                                                         \
+      }                                                                                                      \
+    }                                                                                                        \
+    template <class Row, class I>                                                                            \
+    static HRESULT Write(I* Intf, LCID Locale, ::officecomp::components::TParam<typename Row::Type> Value) { \
+      if constexpr (Row::UsesLocale) {                                                                       \
+        return Intf->put_##M(Locale, Value);                                                                 \
+      } else {                                                                                               \
+        (void)Locale;                                                                                        \
+        return Intf->put_##M(Value);                                                                         \
+      }                                                                                                      \
+    }                                                                                                        \
+    template <class I> static consteval auto Getter() {                                                      \
+      if constexpr (requires { &I::get_##M; })                                                               \
+        return ::officecomp::components::TAccessorShape<decltype(&I::get_##M)>{};                            \
+      else                                                                                                   \
+        return ::officecomp::components::TAccessorShape<void>{};                                             \
+    }                                                                                                        \
+    template <class I> static consteval auto Setter() {                                                      \
+      if constexpr (requires { &I::put_##M; })                                                               \
+        return ::officecomp::components::TAccessorShape<decltype(&I::put_##M)>{};                            \
+      else                                                                                                   \
+        return ::officecomp::components::TAccessorShape<void>{};                                             \
+    }                                                                                                        \
+    template <class V> static consteval int MinVersion() { return V::M; }                                    \
+  };
+
+// The attributes of a property row.
+#define OC_PROPERTY_ATTR_Locale static constexpr bool UsesLocale = true;
+#define OC_PROPERTY_ATTR_Member(M)                                                                           \
+  OC_ROW_TYPED_ACCESS(M)                                                                                     \
+  static constexpr std::string_view MemberText = #M;
+#define OC_PROPERTY_ATTR_DispId(...)                                                                         \
+  using Access = ::officecomp::components::access::ByDispId<OC_ROW_DISPID_ARGS(__VA_ARGS__)>;               \
+  static constexpr std::string_view AccessText = "DISPID " OC_PP_STR(OC_PP_HEAD(__VA_ARGS__));
+#define OC_ROW_DISPID_ARGS(Id, ...) Id __VA_OPT__(, ::officecomp::components::access::__VA_ARGS__)
+// The Office member's name where a late-bound row's property is named otherwise (for the reference
+// and the tests; the call goes by the DISPID).
+#define OC_PROPERTY_ATTR_Named(M) static constexpr std::string_view MemberText = #M;
+#define OC_PROPERTY_ATTR_ByName                                                                              \
+  using Access = ::officecomp::components::access::ByNameEachCall;                                           \
+  static constexpr std::string_view AccessText = "by name";
+#define OC_PROPERTY_ATTR_Initial(...)                                                                        \
+  static Type InitialValue() { return static_cast<Type>(__VA_ARGS__); }                                      \
+  static constexpr std::string_view InitialText = #__VA_ARGS__;
+#define OC_PROPERTY_ATTR_Default(...)                                                                        \
+  static constexpr ::officecomp::components::TDefaultKind DefaultKind =                                      \
+      ::officecomp::components::TDefaultKind::Given;                                                         \
+  static Type DefaultValue() { return static_cast<Type>(__VA_ARGS__); }                                      \
+  static constexpr std::string_view DefaultText = #__VA_ARGS__;
+#define OC_PROPERTY_ATTR_NoDefault                                                                           \
+  static constexpr ::officecomp::components::TDefaultKind DefaultKind =                                      \
+      ::officecomp::components::TDefaultKind::None;
+#define OC_PROPERTY_ATTR_Entry(N) static constexpr std::string_view EntryName = #N;
 
 namespace OC_ROWS {
 
-#define OC_PROPERTY(Type_, Name_, Family_, Member_, Locale_, Initial_, Default_)                             \
-  struct TRow_##Name_ {                                                                                      \
-    using Type = Type_;                                                                                      \
-    using Family = OC_FAMILIES::Family_;                                                                     \
-    static constexpr bool UsesLocale = OC_USES_LOCALE(Locale_);                                              \
-    static Type InitialValue() { return static_cast<Type>(Initial_); }                                       \
-    using FamilyGate = Family::Gate;                                                                         \
-    template <class I> static HRESULT Read(I* Intf, LCID Locale, Type* Value) {                              \
-      if constexpr (UsesLocale) {                                                                            \
-        return Intf->get_##Member_(Locale, Value);                                                           \
-      } else {                                                                                               \
-        (void)Locale;                                                                                        \
-        return Intf->get_##Member_(Value);                                                                   \
-      }                                                                                                      \
-    }                                                                                                        \
-    template <class I>                                                                                       \
-    static HRESULT Write(I* Intf, LCID Locale, ::officecomp::components::TParam<Type> Value) {               \
-      if constexpr (UsesLocale) {                                                                            \
-        return Intf->put_##Member_(Locale, Value);                                                           \
-      } else {                                                                                               \
-        (void)Locale;                                                                                        \
-        return Intf->put_##Member_(Value);                                                                   \
-      }                                                                                                      \
-    }                                                                                                        \
-    template <class I> static consteval bool Readable() {                                                    \
-      if constexpr (UsesLocale) return requires(I * Intf, LCID Locale, Type * Value) {                       \
-          Intf->get_##Member_(Locale, Value);                                                                \
-        };                                                                                                   \
-      else                                                                                                   \
-        return requires(I * Intf, Type * Value) {                                                            \
-          Intf->get_##Member_(Value);                                                                        \
-        };                                                                                                   \
-    }                                                                                                        \
-    template <class I> static consteval bool Writable() {                                                    \
-      if constexpr (UsesLocale) return requires(I * Intf, LCID Locale, const Type& Value) {                  \
-          Intf->put_##Member_(Locale, Value);                                                                \
-        };                                                                                                   \
-      else                                                                                                   \
-        return requires(I * Intf, const Type& Value) {                                                       \
-          Intf->put_##Member_(Value);                                                                        \
-        };                                                                                                   \
-    }                                                                                                        \
-    template <class V> static consteval int MinVersion() { return V::Member_; }                              \
+#define OC_PROPERTY(Type_, Name_, Family_, ...)                                                              \
+  struct TRowBase_##Name_ : ::officecomp::components::TRowDefaults<Type_, OC_FAMILIES::Family_> {            \
+    static constexpr std::string_view Name = #Name_;                                                         \
+    static constexpr std::string_view TypeText = #Type_;                                                     \
+    static constexpr std::string_view FamilyText = #Family_;                                                 \
+    static constexpr std::string_view MemberText = OC_FAMILIES::Family_::Member ? #Name_ : "_";             \
+    static constexpr std::string_view EntryName = #Name_ "_";                                                \
+    OC_ROW_TYPED_ACCESS(Name_)                                                                               \
+  };                                                                                                         \
+  struct TRow_##Name_ : TRowBase_##Name_ {                                                                   \
+    OC_PP_ATTRIBUTES(OC_PROPERTY_ATTR_, __VA_ARGS__)                                                         \
   };
 #include OC_PROPERTIES
 
@@ -116,24 +139,40 @@ namespace OC_ROWS {
 
 // ---- Checks of the property rows ---------------------------------------------------------------------
 
-#define OC_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                    \
-  static_assert(::officecomp::components::DefaultFits<OC_FAMILIES::Family>(Default),                         \
-                "property row " #Name ": the Default column does not fit the family " #Family                \
-                " (NotStored exactly for the families never stored)");                                       \
-  static_assert(!OC_ROW(Name)::UsesLocale || OC_COMPONENT::TSide::HasLocale,                                 \
-                "property row " #Name ": Locale, but this side has no locale");                              \
-  static_assert(::officecomp::components::MemberFits<OC_FAMILIES::Family, OC_ROW(Name), OC_INTERFACE>(),     \
-                "property row " #Name ": the interface member " #Member                                      \
-                " is not there as the row's Locale column and family say");                                  \
-  static_assert(                                                                                             \
-      ::officecomp::components::VersionFits<OC_FAMILIES::Family, OC_MEMBER_VERSIONS, OC_ROW(Name)>(),        \
-      "property row " #Name ": the family " #Family " does not gate the version the member " #Member         \
-      " exists from");
+#define OC_ROW_FAULT(Name) ::officecomp::components::PropertyFault<OC_ROW(Name), OC_COMPONENT, OC_INTERFACE,     \
+                                                                   OC_MEMBER_VERSIONS>()
+#define OC_PROPERTY(Type, Name, Family, ...)                                                                 \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::DefaultColumn,                    \
+                "property row " #Name ": the Default column: the family " #Family                            \
+                " is not stored with a default");                                                            \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::LocaleOnSide,                     \
+                "property row " #Name ": the Locale column: this side has no locale");                       \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::NoGetter,                         \
+                "property row " #Name ": the Member column: the interface has no getter of that member");    \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::GetterLocale,                     \
+                "property row " #Name ": the Locale column: the interface member takes a locale exactly "    \
+                "when the row says Locale");                                                                 \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::GetterType,                       \
+                "property row " #Name ": the Type column (" #Type ") is not the type of the interface "      \
+                "member");                                                                                   \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::NoSetter,                         \
+                "property row " #Name ": the Family column: " #Family                                        \
+                " writes, but the interface has no setter of that member");                                  \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::SetterLocale,                     \
+                "property row " #Name ": the Locale column: the interface member's setter takes a locale "   \
+                "exactly when the row says Locale");                                                         \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::SetterType,                       \
+                "property row " #Name ": the Type column (" #Type ") is not the type of the interface "      \
+                "member's setter");                                                                          \
+  static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::Version,                          \
+                "property row " #Name ": the Family column: " #Family                                        \
+                " does not gate the version the member exists from");
 #include OC_PROPERTIES
+#undef OC_ROW_FAULT
 
 // ---- Getters and setters ---------------------------------------------------------------------------------
 
-#define OC_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                    \
+#define OC_PROPERTY(Type, Name, Family, ...)                                                                 \
   Type OC_COMPONENT::Get##Name() const {                                                                     \
     return OC_FAMILIES::Family::Get<OC_ROW(Name)>(*this, FHeld.Name);                                        \
   }                                                                                                          \
@@ -142,12 +181,23 @@ namespace OC_ROWS {
   }
 #include OC_PROPERTIES
 
-// ---- Metadata ---------------------------------------------------------------------------------------------
+OC_COMPONENT::THeldValues::THeldValues()
+    :
+#define OC_PROPERTY(Type, Name, Family, ...) Name(OC_ROW(Name)::InitialValue()),
+#include OC_PROPERTIES
+      FEnd(0) {
+}
+
+OC_COMPONENT::~OC_COMPONENT() {
+  Destroying();
+}
+
+// ---- Metadata and the extra form-file entries ----------------------------------------------------------
 
 const ::officecomp::TClassInfo& OC_COMPONENT::ClassInfo() {
   static const ::officecomp::TPropInfo Props[] = {
-#define OC_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                    \
-  ::officecomp::components::RowProp<&OC_COMPONENT::Get##Name, &OC_COMPONENT::Set##Name, Type>(#Name, Default),
+#define OC_PROPERTY(Type, Name, Family, ...)                                                                 \
+  OC_FAMILIES::Family::Store::Info<&OC_COMPONENT::Get##Name, &OC_COMPONENT::Set##Name, OC_ROW(Name)>(#Name),
 #include OC_PROPERTIES
 #ifdef OC_EVENTS
 #define OC_EVENT(Name, DispId, ...)                                                                          \
@@ -164,21 +214,18 @@ const ::officecomp::TClassInfo& OC_COMPONENT::GetClassInfo() const {
   return ClassInfo();
 }
 
+void OC_COMPONENT::DefineProperties(::officecomp::TFiler& Filer) {
+  OC_BASE::DefineProperties(Filer);
+#define OC_PROPERTY(Type, Name, Family, ...)                                                                 \
+  OC_FAMILIES::Family::Store::Define<OC_ROW(Name), &OC_COMPONENT::Get##Name, &OC_COMPONENT::Set##Name>(      \
+      Filer, *this);
+#include OC_PROPERTIES
+}
+
 std::span<const ::officecomp::components::TPropertyRow> OC_COMPONENT::PropertyRows() {
   static const ::officecomp::components::TPropertyRow Rows[] = {
-#define OC_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                    \
-  {#Name,                                                                                                    \
-   #Type,                                                                                                    \
-   #Family,                                                                                                  \
-   OC_FAMILIES::Family::Kind,                                                                                \
-   #Member,                                                                                                  \
-   OC_ROW(Name)::UsesLocale,                                                                                 \
-   ::officecomp::detail::ToPropValue(OC_ROW(Name)::InitialValue()),                                          \
-   #Default,                                                                                                 \
-   !std::is_same_v<::officecomp::components::TStorageOf<OC_FAMILIES::Family, Type>,                          \
-                   ::officecomp::components::TNoValue<Type>>,                                                \
-   OC_FAMILIES::Family::Applied,                                                                             \
-   OC_FAMILIES::Family::Writes},
+#define OC_PROPERTY(Type, Name, Family, ...)                                                                 \
+  ::officecomp::components::RowData<OC_ROW(Name)>(),
 #include OC_PROPERTIES
   };
   return Rows;
@@ -190,46 +237,40 @@ std::span<const ::officecomp::components::TPropertyRow> OC_COMPONENT::PropertyRo
 namespace OC_ROWS {
 
 constexpr int AppliedRowCount = 0
-#define OC_PROPERTY(Type, Name, Family, Member, Locale, Initial, Default)                                    \
-  +(OC_FAMILIES::Family::Applied ? 1 : 0)
+#define OC_PROPERTY(Type, Name, Family, ...) +(OC_FAMILIES::Family::Applied ? 1 : 0)
 #include OC_PROPERTIES
     ;
-constexpr int ActivationOrder[] = {
-#define OC_APPLY(Order, Name, Rule, Gate) Order,
-#include OC_ACTIVATION
-};
-constexpr int NotAppliedCount = 0
+constexpr int ListedCount = 0
+#define OC_APPLY(Name, Rule) +1
 #define OC_NOT_APPLIED(Name) +1
 #include OC_ACTIVATION
     ;
+static_assert(ListedCount == AppliedRowCount, "every held value is either applied or listed as not applied");
 
-constexpr bool OrderRunsFromOne() {
-  for (std::size_t i = 0; i < std::size(ActivationOrder); ++i)
-    if (ActivationOrder[i] != static_cast<int>(i) + 1) return false;
-  return true;
-}
-static_assert(OrderRunsFromOne(), "activation order numbers run from 1 without gaps");
-static_assert(static_cast<int>(std::size(ActivationOrder)) + NotAppliedCount == AppliedRowCount,
-              "every held value is either applied or listed as not applied");
-
-#define OC_APPLY(Order, Name, Rule, Gate)                                                                    \
+#define OC_APPLY(Name, Rule)                                                                                 \
   static_assert(TRow_##Name::Family::Applied, "activation row " #Name ": not a held value");                 \
-  static_assert(std::is_same_v<TRow_##Name::FamilyGate, OC_GATES::Gate>,                                     \
-                "activation row " #Name ": the gate " #Gate                                                  \
-                " is not the one its property's family enforces");
+  static_assert(OC_RULES::Rule::Fits<TRow_##Name::Type>,                                                     \
+                "activation row " #Name ": the Rule column: " #Rule " does not take the property's type");
 #define OC_NOT_APPLIED(Name) static_assert(TRow_##Name::Family::Applied, #Name " is not a held value");
 #include OC_ACTIVATION
 
 } // namespace OC_ROWS
 
-void OC_COMPONENT::ApplyHeldValues() {
-#define OC_APPLY(Order, Name, Rule, Gate)                                                                    \
-  ::officecomp::components::ApplyRow<::officecomp::components::rule::Rule>(                                  \
-      *this, &OC_COMPONENT::Get##Name, &OC_COMPONENT::Set##Name, FHeld.Name.Value);
+bool OC_COMPONENT::ApplyHeldValues() {
+  TAliveCheck Alive(*this);
+#define OC_APPLY(Name, Rule)                                                                                 \
+  {                                                                                                          \
+    const auto Held = FHeld.Name.Value;                                                                      \
+    OC_RULES::Rule::Apply(*this, &OC_COMPONENT::Get##Name, &OC_COMPONENT::Set##Name, Held);                  \
+    if (!Alive) return false;                                                                                \
+  }
 #include OC_ACTIVATION
+  return true;
 }
 #else
-void OC_COMPONENT::ApplyHeldValues() {}
+bool OC_COMPONENT::ApplyHeldValues() {
+  return true;
+}
 #endif
 
 // ---- Events -----------------------------------------------------------------------------------------------
@@ -249,35 +290,26 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
 }
 
 #define OC_EVENT(Name, DispId, ...)                                                                          \
-  void OC_COMPONENT::Set##Name(const OC_HANDLER_TYPE(Name) & Value) {                                        \
+  void OC_COMPONENT::Set##Name(const OC_EVENT_HANDLER_TYPE(Name, __VA_ARGS__) & Value) {                     \
     F##Name = Value;                                                                                         \
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
   OC_EVENT_INLINE HRESULT OC_COMPONENT::Call##Name##Handler(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {         \
     return OC_EVENT_WRAP(Name, ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__)));   \
   }                                                                                                          \
-  HRESULT OC_COMPONENT::OC_DISPATCHER(Name)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {                         \
+  HRESULT OC_COMPONENT::OC_EVENT_DISPATCHER(Name, __VA_ARGS__)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {      \
     return Call##Name##Handler(OC_PP_LIST(OC_PP_NAMES(__VA_ARGS__)));                                        \
   }
 #include OC_EVENTS
 #undef OC_EVENT_WRAP
 
-std::span<const ::officecomp::components::TEventEntry<OC_COMPONENT>> OC_COMPONENT::EventTable() noexcept {
-  static constexpr ::officecomp::components::TEventEntry<OC_COMPONENT> Entries[] = {
-#define OC_EVENT(Name, DispId, ...)                                                                          \
-  ::officecomp::components::EventEntry<&OC_COMPONENT::OC_DISPATCHER(Name)>(DispId),
-#include OC_EVENTS
-  };
-  return Entries;
-}
-
-// One switch: two rows with one DISPID fail to build ("duplicate case value"). Used only in this file.
-OC_EVENT_INLINE HRESULT OC_COMPONENT::DeliverRows(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params,
-                                                  std::uint32_t* ArgErr) {
+// One switch: two rows with one DISPID fail to build ("duplicate case value").
+HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params,
+                                   std::uint32_t* ArgErr) {
   switch (Id) {
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   case DispId:                                                                                               \
-    return ::officecomp::components::DeliverDirect<&OC_COMPONENT::OC_DISPATCHER(Name),                       \
+    return ::officecomp::components::DeliverDirect<&OC_COMPONENT::OC_EVENT_DISPATCHER(Name, __VA_ARGS__),    \
                                                    &OC_COMPONENT::Call##Name##Handler>(Component, Params,    \
                                                                                        ArgErr);
 #include OC_EVENTS
@@ -285,65 +317,86 @@ OC_EVENT_INLINE HRESULT OC_COMPONENT::DeliverRows(OC_COMPONENT& Component, DISPI
   }
 }
 
-HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAMS* Params,
-                                   std::uint32_t* ArgErr) {
-  return DeliverRows(Component, Id, Params, ArgErr);
-}
-
-#ifdef OC_SINK
-// The sink's Invoke lives here, beside the switch it folds in.
-HRESULT OFFICECOMP_STDCALL OC_SINK::Invoke(DISPID dispIdMember, const IID&, LCID, std::uint16_t,
-                                           DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
-                                           std::uint32_t* puArgErr) {
-  OC_COMPONENT* Target = Component();
-  if (!Target) return S_OK;
-  try {
-    return OC_COMPONENT::DeliverRows(*Target, dispIdMember, pDispParams, puArgErr);
-  } catch (...) {
-    return InvokeFailed();
-  }
-}
-#endif
-
 std::span<const ::officecomp::components::TEventRow> OC_COMPONENT::EventRows() {
   static constexpr ::officecomp::components::TEventRow Rows[] = {
-#define OC_EVENT(Name, DispId, ...) {#Name, DispId, OC_PP_STR(OC_HANDLER_TYPE(Name)), #__VA_ARGS__},
+#define OC_EVENT(Name, DispId, ...)                                                                          \
+  {#Name, DispId, OC_PP_STR(OC_EVENT_HANDLER_TYPE(Name, __VA_ARGS__)),                                       \
+   ::officecomp::components::PairsText(#__VA_ARGS__), OC_PP_STR(OC_EVENT_DISPATCHER(Name, __VA_ARGS__))},
 #include OC_EVENTS
   };
   return Rows;
 }
+
 #endif
 
-// ---- Methods and collection accessors
-// ----------------------------------------------------------------------
+// ---- Methods and collection accessors ------------------------------------------------------------------
 
 #ifdef OC_METHODS
+#define OC_METHOD_ATTR_Locale static constexpr bool UsesLocale = true;
+#define OC_METHOD_ATTR_Member(M)                                                                             \
+  template <class I> static consteval bool HasMember() { return requires { &I::M; }; }                       \
+  template <class I> static constexpr auto MemberOf() { return &I::M; }                                      \
+  static constexpr std::string_view MemberText = #M;
+#define OC_METHOD_ATTR_DispId(Id)                                                                            \
+  static constexpr bool LateBound = true;                                                                    \
+  static constexpr DISPID DispId = Id;
+
+namespace OC_ROWS {
+#define OC_METHOD(Result, Name_, ...)                                                                        \
+  struct TMethodBase_##Name_ : ::officecomp::components::TMethodDefaults {                                   \
+    template <class I> static consteval bool HasMember() { return requires { &I::Name_; }; }                 \
+    template <class I> static constexpr auto MemberOf() { return &I::Name_; }                                \
+    static constexpr std::string_view MemberText = #Name_;                                                   \
+  };                                                                                                         \
+  struct TMethod_##Name_ : TMethodBase_##Name_ {                                                             \
+    OC_PP_ATTRIBUTES(OC_METHOD_ATTR_, __VA_ARGS__)                                                           \
+  };
+#include OC_METHODS
+} // namespace OC_ROWS
+
 #define OC_COLLECTION(Accessor, Interface, Member)                                                           \
   ComPtr<Interface> OC_COMPONENT::Accessor() const {                                                         \
     CheckActive();                                                                                           \
     return ::officecomp::components::CallMember<ComPtr<Interface>, false>(                                   \
         ::officecomp::components::TRowAccess::Live(*this), &OC_INTERFACE::get_##Member, 0);                  \
   }
-#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
+// The body is a template over the interface, so that a late-bound row names no typed member: the
+// branch it does not take is never instantiated.
+#define OC_METHOD(Result, Name, ...)                                                                         \
   Result OC_COMPONENT::Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__))) {                                      \
-    static_assert(!OC_USES_LOCALE(Locale) || TSide::HasLocale,                                               \
-                  "method row " #Name ": Locale, but this side has no locale");                              \
-    static_assert(                                                                                           \
-        ::officecomp::components::MethodFits<Result, OC_USES_LOCALE(Locale), OC_INTERFACE,                   \
-                                             decltype(&OC_INTERFACE::Member) OC_PP_IN_TYPES(__VA_ARGS__)>(), \
-        "method row " #Name                                                                                  \
-        ": its arguments, Locale column or result disagree with the interface member " #Member);             \
-    CheckActive();                                                                                           \
-    return ::officecomp::components::CallMember<Result, OC_USES_LOCALE(Locale)>(                             \
-        ::officecomp::components::TRowAccess::Live(*this), &OC_INTERFACE::Member,                            \
-        ::officecomp::components::TRowAccess::Lcid(*this) OC_PP_NAMES(__VA_ARGS__));                         \
+    using Row = OC_ROWS::TMethod_##Name;                                                                     \
+    static_assert(!Row::UsesLocale || TSide::HasLocale,                                                      \
+                  "method row " #Name ": the Locale column: this side has no locale");                       \
+    return [&]<class I_>(I_* Live_) -> Result {                                                              \
+      if constexpr (Row::LateBound) {                                                                        \
+        CheckActive();                                                                                       \
+        return ::officecomp::components::CallLateBound<Result>(Live_, Row::DispId OC_PP_NAMES(__VA_ARGS__)); \
+      } else {                                                                                               \
+        static_assert(Row::template HasMember<I_>(),                                                         \
+                      "method row " #Name ": the Member column: the interface has no such member");          \
+        static_assert(::officecomp::components::MethodFits<                                                  \
+                          Result, Row::UsesLocale, I_,                                                       \
+                          decltype(Row::template MemberOf<I_>()) OC_PP_IN_TYPES(__VA_ARGS__)>(),             \
+                      "method row " #Name ": its arguments, Locale column or result disagree with the "      \
+                      "interface member");                                                                   \
+        CheckActive();                                                                                       \
+        return ::officecomp::components::CallMember<Result, Row::UsesLocale>(                                \
+            Live_, Row::template MemberOf<I_>(),                                                             \
+            ::officecomp::components::RowLcid<Row>(*this) OC_PP_NAMES(__VA_ARGS__));                         \
+      }                                                                                                      \
+    }(::officecomp::components::TRowAccess::Live(*this));                                                    \
   }
 #include OC_METHODS
 
 std::span<const ::officecomp::components::TMethodRow> OC_COMPONENT::MethodRows() {
   static constexpr ::officecomp::components::TMethodRow Rows[] = {
-#define OC_METHOD(Result, Name, Member, Locale, ...)                                                         \
-  {#Name, #Result, #Member, OC_USES_LOCALE(Locale), false, #__VA_ARGS__},
+#define OC_METHOD(Result, Name, ...)                                                                         \
+  {#Name,                                                                                                    \
+   #Result,                                                                                                  \
+   OC_ROWS::TMethod_##Name::MemberText,                                                                      \
+   OC_ROWS::TMethod_##Name::UsesLocale,                                                                      \
+   false,                                                                                                    \
+   ::officecomp::components::PairsText(#__VA_ARGS__)},
 #define OC_COLLECTION(Accessor, Interface, Member) {#Accessor, #Interface, #Member, false, true, ""},
 #include OC_METHODS
   };
@@ -354,16 +407,17 @@ std::span<const ::officecomp::components::TMethodRow> OC_COMPONENT::MethodRows()
 #undef OC_COMPONENT
 #undef OC_BASE
 #undef OC_INTERFACE
+#undef OC_PARENT
 #undef OC_PROPERTIES
 #undef OC_METHODS
 #undef OC_EVENTS
 #undef OC_ACTIVATION
 #undef OC_HANDLER_KIND
-#undef OC_HANDLER_TYPE
 #undef OC_MEMBER_VERSIONS
 #undef OC_FAMILIES
-#undef OC_GATES
+#undef OC_RULES
 #undef OC_SINK
-#undef OC_DISPATCHER
+#undef OC_SINK_POLICY
+#undef OC_SINK_IID
 #undef OC_ROWS
 #undef OC_ROW

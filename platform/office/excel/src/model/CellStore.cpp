@@ -556,6 +556,134 @@ void CellStore::ClearContents(const Area& area) {
   }
 }
 
+// ---- Moving cells ------------------------------------------------------------------------------
+
+namespace {
+
+// Where a value goes in a sort: numbers, text, booleans, errors; blanks always after them.
+int SortRank(const OleVariant& v) {
+  switch (v.VType()) {
+  case VT_EMPTY: return 4;
+  case VT_BSTR: return 1;
+  case VT_BOOL: return 2;
+  case VT_ERROR: return 3;
+  default: return 0;
+  }
+}
+
+// Ascending order of two values of one rank.
+bool SortLess(const OleVariant& a, const OleVariant& b, int rank) {
+  switch (rank) {
+  case 0: return a.ToDouble() < b.ToDouble();
+  case 1: {
+    const std::u16string_view x = a.AsBstr(), y = b.AsBstr();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](char16_t p, char16_t q) { return Upper(p) < Upper(q); });
+  }
+  case 2: return !a.AsBool() && b.AsBool();
+  case 3: return a.AsError() < b.AsError();
+  default: return false;
+  }
+}
+
+} // namespace
+
+CellError CellStore::CopyFrom(const CellStore& source, const Area& from, std::int32_t row, std::int32_t col) {
+  const Area to{row, col, static_cast<std::int32_t>(row + from.RowCount() - 1),
+                static_cast<std::int32_t>(col + from.ColumnCount() - 1)};
+  if (row < 1 || col < 1 || to.Bottom > FLimits.Rows || to.Right > FLimits.Columns) return CellError::OutOfRange;
+  // Taken first: the source may be this store, overlapping the target.
+  std::vector<std::pair<Key, Cell>> taken;
+  for (auto it = source.FCells.lower_bound(Key{from.Top, from.Left});
+       it != source.FCells.end() && it->first.first <= from.Bottom; ++it)
+    if (it->first.second >= from.Left && it->first.second <= from.Right) taken.push_back(*it);
+  ClearContents(to);
+  const std::int32_t dr = row - from.Top, dc = col - from.Left;
+  for (auto& [key, cell] : taken) {
+    if (cell.HasFormula()) cell.Formula = ShiftFormula(cell.Formula, dr, dc, FLimits);
+    FCells[Key{key.first + dr, key.second + dc}] = std::move(cell);
+  }
+  return CellError::None;
+}
+
+void CellStore::Sort(const Area& area, std::int32_t key, bool descending, bool byColumns) {
+  const std::int32_t first = byColumns ? area.Left : area.Top;
+  const std::int32_t last = byColumns ? area.Right : area.Bottom;
+  const std::size_t count = static_cast<std::size_t>(std::int64_t{last} - first + 1);
+  std::vector<OleVariant> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t line = first + static_cast<std::int32_t>(i);
+    keys[i] = byColumns ? Value(key, line) : Value(line, key);
+  }
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const int rx = SortRank(keys[x]), ry = SortRank(keys[y]);
+    if (rx == 4 || ry == 4) return rx < ry; // blanks last, ascending or not
+    if (descending) return rx != ry ? rx > ry : SortLess(keys[y], keys[x], rx);
+    return rx != ry ? rx < ry : SortLess(keys[x], keys[y], rx);
+  });
+  // Every line's cells, then written back at its new place.
+  std::vector<std::vector<std::pair<Key, Cell>>> lines(count);
+  for (auto it = FCells.lower_bound(Key{area.Top, area.Left});
+       it != FCells.end() && it->first.first <= area.Bottom;) {
+    if (it->first.second < area.Left || it->first.second > area.Right) {
+      ++it;
+      continue;
+    }
+    const std::int32_t line = byColumns ? it->first.second : it->first.first;
+    lines[static_cast<std::size_t>(line - first)].push_back(*it);
+    it = FCells.erase(it);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t delta = static_cast<std::int32_t>(i) - static_cast<std::int32_t>(order[i]);
+    for (auto& [k, cell] : lines[order[i]]) {
+      const std::int32_t dr = byColumns ? 0 : delta, dc = byColumns ? delta : 0;
+      if (cell.HasFormula()) cell.Formula = ShiftFormula(cell.Formula, dr, dc, FLimits);
+      FCells[Key{k.first + dr, k.second + dc}] = std::move(cell);
+    }
+  }
+}
+
+void CellStore::DeleteShift(const Area& area, bool up) {
+  ClearContents(area);
+  const std::int32_t by = static_cast<std::int32_t>(up ? area.RowCount() : area.ColumnCount());
+  std::vector<std::pair<Key, Cell>> moved;
+  for (auto it = FCells.begin(); it != FCells.end();) {
+    const auto [r, c] = it->first;
+    const bool moves = up ? (r > area.Bottom && c >= area.Left && c <= area.Right)
+                          : (c > area.Right && r >= area.Top && r <= area.Bottom);
+    if (!moves) {
+      ++it;
+      continue;
+    }
+    moved.push_back({up ? Key{r - by, c} : Key{r, c - by}, std::move(it->second)});
+    it = FCells.erase(it);
+  }
+  for (auto& [k, cell] : moved)
+    FCells[k] = std::move(cell);
+}
+
+void CellStore::InsertShift(const Area& area, bool down) {
+  const std::int32_t by = static_cast<std::int32_t>(down ? area.RowCount() : area.ColumnCount());
+  std::vector<std::pair<Key, Cell>> moved;
+  for (auto it = FCells.begin(); it != FCells.end();) {
+    const auto [r, c] = it->first;
+    const bool moves = down ? (r >= area.Top && c >= area.Left && c <= area.Right)
+                            : (c >= area.Left && r >= area.Top && r <= area.Bottom);
+    if (!moves) {
+      ++it;
+      continue;
+    }
+    Key k = down ? Key{r + by, c} : Key{r, c + by};
+    if (k.first <= FLimits.Rows && k.second <= FLimits.Columns) moved.push_back({k, std::move(it->second)});
+    it = FCells.erase(it);
+  }
+  for (auto& [k, cell] : moved)
+    FCells[k] = std::move(cell);
+}
+
 Area CellStore::UsedRange() const {
   if (FCells.empty()) return Area{};
   Area a{FCells.begin()->first.first, FCells.begin()->first.second, FCells.rbegin()->first.first,

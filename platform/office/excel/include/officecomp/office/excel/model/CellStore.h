@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/office/excel/model/A1.h"
@@ -105,6 +106,22 @@ public:
   CellError PutValues(const Area& area, const OleVariant& v);
   // Range.ClearContents: empties every cell of the area.
   void ClearContents(const Area& area);
+
+  // ---- Moving cells ----
+
+  // Range.Copy with a destination: the cells of from (in source, which may be this store) written with
+  // their top-left cell at (row, col), replacing what the target area held; formulas move as a copy
+  // moves them (ShiftFormula). OutOfRange when the target leaves the grid (nothing written then).
+  CellError CopyFrom(const CellStore& source, const Area& from, std::int32_t row, std::int32_t col);
+  // Range.Sort of an area: its rows ordered by their cell in column key (byColumns: its columns by their
+  // cell in row key), as Excel orders: numbers, then text ignoring case, then FALSE and TRUE, then error
+  // values; blanks last either way. Stable; formulas move with their line.
+  void Sort(const Area& area, std::int32_t key, bool descending, bool byColumns = false);
+  // Range.Delete: empties the area and moves the cells below it (up) or right of it (left) into its
+  // place, within the area's columns or rows. Range.Insert: the reverse, moving them down or right;
+  // what is pushed off the grid is lost. References in formulas are not adjusted.
+  void DeleteShift(const Area& area, bool up);
+  void InsertShift(const Area& area, bool down);
 
   // ---- The sheet ----
 
