@@ -29,7 +29,8 @@ volatile int Sink = 0;
 
 // The median time of one call, in ns, over `repetitions` runs of `calls` calls each; `between` runs
 // after each run, untimed (the double's journal is cleared there).
-double Median(int repetitions, int calls, const std::function<void()>& call, const std::function<void()>& between) {
+double Median(int repetitions, int calls, const std::function<void()>& call,
+              const std::function<void()>& between) {
   std::vector<double> runs;
   for (int r = 0; r < repetitions; ++r) {
     const auto start = std::chrono::steady_clock::now();
@@ -57,14 +58,16 @@ Measures InProcess(int repetitions) {
   auto clear = [&] { server->Journal().Clear(); };
   const int calls = 4000;
   Measures m{};
-  m.Component = Median(repetitions, calls, [&] { Sink = Sink + app.GetDisplayAlerts(); }, clear);
-  m.Direct = Median(repetitions, calls,
-                    [&] {
-                      WordBool v = 0;
-                      if (FAILED(excel->get_DisplayAlerts(0, &v))) std::abort();
-                      Sink = Sink + v;
-                    },
-                    clear);
+  m.Component = Median(
+      repetitions, calls, [&] { Sink = Sink + app.GetDisplayAlerts(); }, clear);
+  m.Direct = Median(
+      repetitions, calls,
+      [&] {
+        WordBool v = 0;
+        if (FAILED(excel->get_DisplayAlerts(0, &v))) std::abort();
+        Sink = Sink + v;
+      },
+      clear);
   excel = nullptr;
   app.SetActive(false);
   return m;
@@ -77,17 +80,20 @@ Measures OutOfProcess(int repetitions) {
   app.SetActive(true);
   // The same typed call on a second server process's application, through the same kind of proxy.
   auto direct = lc::LaunchLocalServer(lc::DoubleKind::Excel);
-  ComPtr<Excel::_Application> excel = IntfCast<Excel::_Application>(lc::StartApplication(*direct, u"16.0").Get());
+  ComPtr<Excel::_Application> excel =
+      IntfCast<Excel::_Application>(lc::StartApplication(*direct, u"16.0").Get());
   const int calls = 300;
   Measures m{};
-  m.Component = Median(repetitions, calls, [&] { Sink = Sink + app.GetDisplayAlerts(); }, [&] { server->ClearJournal(); });
-  m.Direct = Median(repetitions, calls,
-                    [&] {
-                      WordBool v = 0;
-                      if (FAILED(excel->get_DisplayAlerts(0, &v))) std::abort();
-                      Sink = Sink + v;
-                    },
-                    [&] { direct->ClearJournal(); });
+  m.Component = Median(
+      repetitions, calls, [&] { Sink = Sink + app.GetDisplayAlerts(); }, [&] { server->ClearJournal(); });
+  m.Direct = Median(
+      repetitions, calls,
+      [&] {
+        WordBool v = 0;
+        if (FAILED(excel->get_DisplayAlerts(0, &v))) std::abort();
+        Sink = Sink + v;
+      },
+      [&] { direct->ClearJournal(); });
   excel = nullptr;
   app.SetActive(false);
   return m;
@@ -101,14 +107,15 @@ int main(int argc, char** argv) try {
   const Measures here = InProcess(repetitions);
   const Measures there = OutOfProcess(repetitions);
   std::printf("live read of DisplayAlerts, median of %d runs, ns a read:\n", repetitions);
-  std::printf("  in process:     component %10.0f   typed call on the double %10.0f   ratio %.2f\n", here.Component,
-              here.Direct, here.Component / here.Direct);
-  std::printf("  out of process: component %10.0f   typed call on the double %10.0f   ratio %.2f\n", there.Component,
-              there.Direct, there.Component / there.Direct);
+  std::printf("  in process:     component %10.0f   typed call on the double %10.0f   ratio %.2f\n",
+              here.Component, here.Direct, here.Component / here.Direct);
+  std::printf("  out of process: component %10.0f   typed call on the double %10.0f   ratio %.2f\n",
+              there.Component, there.Direct, there.Component / there.Direct);
   std::printf("  the process boundary: a read through the component out of process / in process: %.0f\n",
               there.Component / here.Component);
-  std::printf("  the component's own cost out of process: %.0f ns of %.0f (%.1f%%)\n", there.Component - there.Direct,
-              there.Component, 100.0 * (there.Component - there.Direct) / there.Component);
+  std::printf("  the component's own cost out of process: %.0f ns of %.0f (%.1f%%)\n",
+              there.Component - there.Direct, there.Component,
+              100.0 * (there.Component - there.Direct) / there.Component);
   return 0;
 } catch (const std::exception& e) {
   std::fprintf(stderr, "local_bench: %s\n", e.what());

@@ -34,9 +34,9 @@ void ExpectServersFailure(const EOleSysError& e, HRESULT code) {
   }
 }
 
-#define OC_SERVER_OR_SKIP(var, progId)                                                                      \
-  std::string var##Reason;                                                                                  \
-  ComPtr<IDispatch> var = Create(progId, var##Reason);                                                      \
+#define OC_SERVER_OR_SKIP(var, progId)                                                                       \
+  std::string var##Reason;                                                                                   \
+  ComPtr<IDispatch> var = Create(progId, var##Reason);                                                       \
   if (!var) GTEST_SKIP() << var##Reason
 
 TEST(SystemServers, AnUnknownProgIDGivesTheSystemsInvalidClassString) {
@@ -53,8 +53,10 @@ TEST(SystemServers, ADictionaryTakesArgumentsByReferenceAndArraysAndFailsWithIts
   OC_SERVER_OR_SKIP(dict, u"Scripting.Dictionary");
   TByRefString key(u"colour");
   OleVariant item(u"blue");
-  DispCallByName(dict.Get(), u"Add", {OleVariant::ByRef(VT_BSTR, &key), OleVariant::ByRef(VT_VARIANT, &item)});
-  DispCallByName(dict.Get(), u"Add", {OleVariant(u"list"), OleVariant(VarArrayOf({OleVariant(1), OleVariant(u"two")}))});
+  DispCallByName(dict.Get(), u"Add",
+                 {OleVariant::ByRef(VT_BSTR, &key), OleVariant::ByRef(VT_VARIANT, &item)});
+  DispCallByName(dict.Get(), u"Add",
+                 {OleVariant(u"list"), OleVariant(VarArrayOf({OleVariant(1), OleVariant(u"two")}))});
   EXPECT_EQ(DispGetByName(dict.Get(), u"Count").ToInt32(), 2);
   EXPECT_EQ(DispGetByName(dict.Get(), u"Item", {OleVariant(u"colour")}).ToString(), "blue");
   EXPECT_TRUE(DispCallByName(dict.Get(), u"Exists", {OleVariant(u"list")}).ToBool());
@@ -86,12 +88,14 @@ TEST(SystemServers, ARegularExpressionLeavesOutOptionalArgumentsAndReturnsCollec
   DispPutByName(re.Get(), u"Pattern", OleVariant(u"[0-9]+"));
   DispPutByName(re.Get(), u"Global", OleVariant(true));
   EXPECT_TRUE(DispCallByName(re.Get(), u"Test", {OleVariant(u"room 101")}).ToBool());
-  const ComPtr<IDispatch> matches = DispCallByName(re.Get(), u"Execute", {OleVariant(u"7 and 42")}).ToDispatch();
+  const ComPtr<IDispatch> matches =
+      DispCallByName(re.Get(), u"Execute", {OleVariant(u"7 and 42")}).ToDispatch();
   ASSERT_TRUE(matches);
   EXPECT_EQ(DispGetByName(matches.Get(), u"Count").ToInt32(), 2);
   const ComPtr<IDispatch> second = DispGetByName(matches.Get(), u"Item", {OleVariant(1)}).ToDispatch();
   EXPECT_EQ(DispGetByName(second.Get(), u"Value").ToString(), "42");
-  EXPECT_EQ(DispCallByName(re.Get(), u"Replace", {OleVariant(u"a1b22"), OleVariant(u"#")}).ToString(), "a#b#");
+  EXPECT_EQ(DispCallByName(re.Get(), u"Replace", {OleVariant(u"a1b22"), OleVariant(u"#")}).ToString(),
+            "a#b#");
 }
 
 TEST(SystemServers, TheFileSystemObjectsOptionalArgumentsAndItsFailureForAMissingFile) {
@@ -107,7 +111,8 @@ TEST(SystemServers, TheFileSystemObjectsOptionalArgumentsAndItsFailureForAMissin
   EXPECT_TRUE(DispCallByName(fso.Get(), u"FileExists", {OleVariant(path)}).ToBool());
   // OpenTextFile(FileName, [IOMode], [Create], [Format]): EmptyParam for the ones in between.
   ComPtr<IDispatch> in =
-      DispCallByName(fso.Get(), u"OpenTextFile", {OleVariant(path), EmptyParam, EmptyParam, EmptyParam}).ToDispatch();
+      DispCallByName(fso.Get(), u"OpenTextFile", {OleVariant(path), EmptyParam, EmptyParam, EmptyParam})
+          .ToDispatch();
   ASSERT_TRUE(in);
   EXPECT_EQ(DispCallByName(in.Get(), u"ReadLine").ToString(), "first line");
   DispCallByName(in.Get(), u"Close");
@@ -123,11 +128,14 @@ TEST(SystemServers, TheFileSystemObjectsOptionalArgumentsAndItsFailureForAMissin
 
 TEST(SystemServers, AnXmlDocumentParsesAndAnswersByName) {
   OC_SERVER_OR_SKIP(doc, u"Msxml2.DOMDocument");
-  EXPECT_TRUE(DispCallByName(doc.Get(), u"loadXML", {OleVariant(u"<sheet name='Totals'><cell>42</cell></sheet>")}).ToBool());
+  EXPECT_TRUE(
+      DispCallByName(doc.Get(), u"loadXML", {OleVariant(u"<sheet name='Totals'><cell>42</cell></sheet>")})
+          .ToBool());
   const ComPtr<IDispatch> root = DispGetByName(doc.Get(), u"documentElement").ToDispatch();
   ASSERT_TRUE(root);
   EXPECT_EQ(DispCallByName(root.Get(), u"getAttribute", {OleVariant(u"name")}).ToString(), "Totals");
-  const ComPtr<IDispatch> cell = DispCallByName(root.Get(), u"selectSingleNode", {OleVariant(u"cell")}).ToDispatch();
+  const ComPtr<IDispatch> cell =
+      DispCallByName(root.Get(), u"selectSingleNode", {OleVariant(u"cell")}).ToDispatch();
   ASSERT_TRUE(cell);
   EXPECT_EQ(DispGetByName(cell.Get(), u"text").ToString(), "42");
   EXPECT_FALSE(DispCallByName(doc.Get(), u"loadXML", {OleVariant(u"<unclosed>")}).ToBool());
@@ -136,7 +144,8 @@ TEST(SystemServers, AnXmlDocumentParsesAndAnswersByName) {
 TEST(SystemServers, TheInstallersFailureCarriesItsDescription) {
   OC_SERVER_OR_SKIP(installer, u"WindowsInstaller.Installer");
   try {
-    DispCallByName(installer.Get(), u"OpenDatabase", {OleVariant(u"Z:\\nowhere\\missing.msi"), OleVariant(0)});
+    DispCallByName(installer.Get(), u"OpenDatabase",
+                   {OleVariant(u"Z:\\nowhere\\missing.msi"), OleVariant(0)});
     ADD_FAILURE() << "a missing database opened";
   } catch (const EOleException& e) {
     EXPECT_TRUE(FAILED(e.ErrorCode()));

@@ -116,7 +116,8 @@ TEST_P(EitherWay, AUserActionsEventReachesItsHandlerAndItsCancelGoesBack) {
     cancel = WordTrue;
   });
   app->SetSheetChange([&](IDispatch* sh, Excel::ExcelRange* target, HRESULT&) {
-    seen.push_back(DispGetByName(sh, u"Name").ToString() + "!" + DispGetByName(target, u"Address").ToString());
+    seen.push_back(DispGetByName(sh, u"Name").ToString() + "!" +
+                   DispGetByName(target, u"Address").ToString());
   });
   app->SetActive(true);
   const std::string book = excel.Act("NewWorkbook").ToString();
@@ -140,7 +141,9 @@ TEST_P(EitherWay, AUserActionsEventReachesItsHandlerAndItsCancelGoesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Doubles, EitherWay, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "OutOfProcess" : "InProcess"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "OutOfProcess" : "InProcess";
+                         });
 
 class OutOfProcessServer : public ::testing::Test {
 protected:
@@ -239,7 +242,8 @@ TEST_F(OutOfProcessServer, AKilledServerFailsTheNextCallWithTheSystemsCodeAndNot
 TEST_F(OutOfProcessServer, AnEventRaisedLaterReachesAHostThatPumpsMessages) {
   auto* app = new TExcelApplication(Owner.get());
   std::vector<std::string> books;
-  app->SetNewWorkbook([&](Excel::_Workbook* wb, HRESULT&) { books.push_back(DispGetByName(wb, u"Name").ToString()); });
+  app->SetNewWorkbook(
+      [&](Excel::_Workbook* wb, HRESULT&) { books.push_back(DispGetByName(wb, u"Name").ToString()); });
   app->SetActive(true);
   Double.Local().ActLater("NewWorkbook");
   EXPECT_TRUE(books.empty()); // not yet: the server acts once this call has returned

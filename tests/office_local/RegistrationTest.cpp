@@ -25,7 +25,8 @@ const std::wstring ScratchW = L"Software\\officecomp-tests\\Classes";
 
 bool Exists(const std::wstring& sub) {
   HKEY key = nullptr;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, (ScratchW + L"\\" + sub).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, (ScratchW + L"\\" + sub).c_str(), 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
     return false;
   ::RegCloseKey(key);
   return true;
@@ -96,7 +97,8 @@ TEST_F(LocalServerRegistration, ARealApplicationsRegistrationIsRefusedByNameAndN
   const Case cases[] = {
       {lc::DoubleKind::Excel, L"CLSID\\{00024500-0000-0000-C000-000000000046}", L"LocalServer32",
        L"C:\\Office\\EXCEL.EXE /automation",
-       "CLSID\\{00024500-0000-0000-C000-000000000046} (LocalServer32 = \"C:\\Office\\EXCEL.EXE /automation\")"},
+       "CLSID\\{00024500-0000-0000-C000-000000000046} (LocalServer32 = \"C:\\Office\\EXCEL.EXE "
+       "/automation\")"},
       {lc::DoubleKind::Word, L"Word.Application", L"CLSID", L"{000209FF-0000-0000-C000-000000000046}",
        "Word.Application (CLSID = \"{000209FF-0000-0000-C000-000000000046}\")"},
       {lc::DoubleKind::Excel, L"Interface\\{000208D5-0000-0000-C000-000000000046}", L"TypeLib",

@@ -39,10 +39,9 @@ std::u16string GuidText(const GUID& g) {
 
 std::string SystemReason(LSTATUS code) {
   wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&text), 0,
-                                   nullptr);
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   std::u16string reason = n ? U(std::wstring_view(text, n)) : u"error " + StringToWide(std::to_string(code));
   if (text) ::LocalFree(text);
   while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' '))
@@ -58,7 +57,8 @@ struct Root {
 
 Root RootOf(const ClassesRoot& root) {
   if (!root.UserSubkey.empty())
-    return {HKEY_CURRENT_USER, W(root.UserSubkey) + L"\\", "HKEY_CURRENT_USER\\" + WideToString(root.UserSubkey)};
+    return {HKEY_CURRENT_USER, W(root.UserSubkey) + L"\\",
+            "HKEY_CURRENT_USER\\" + WideToString(root.UserSubkey)};
   if (RunningUnderWine())
     return {HKEY_LOCAL_MACHINE, L"Software\\Classes\\", "HKEY_LOCAL_MACHINE\\Software\\Classes"};
   return {HKEY_CURRENT_USER, L"Software\\Classes\\", "HKEY_CURRENT_USER\\Software\\Classes"};
@@ -169,7 +169,8 @@ std::vector<Entry> EntriesOf(DoubleKind kind, const std::u16string& serverPath) 
 // What an existing key holds, for the refusal's message: its LocalServer32 / InprocServer32 / CLSID /
 // ProxyStubClsid32 value, whichever it has.
 std::string Describe(const View& view, const std::wstring& path) {
-  for (const wchar_t* sub : {L"LocalServer32", L"InprocServer32", L"CLSID", L"ProxyStubClsid32", L"TypeLib"}) {
+  for (const wchar_t* sub :
+       {L"LocalServer32", L"InprocServer32", L"CLSID", L"ProxyStubClsid32", L"TypeLib"}) {
     std::wstring value;
     if (ReadString(view.Hive, (view.Path + path + L"\\" + sub).c_str(), nullptr, value))
       return " (" + WideToString(U(sub)) + " = \"" + WideToString(U(value)) + "\")";
@@ -191,7 +192,8 @@ std::wstring MarkOf(HKEY hive, const std::wstring& path) {
 
 void Check(LSTATUS status, const Root& root, const std::u16string& path) {
   if (status != ERROR_SUCCESS)
-    throw ELocalServerError("cannot write " + root.Shown + "\\" + WideToString(path) + ": " + SystemReason(status));
+    throw ELocalServerError("cannot write " + root.Shown + "\\" + WideToString(path) + ": " +
+                            SystemReason(status));
 }
 
 void SetDefault(HKEY key, const wchar_t* name, const std::u16string& value, const Root& root,
@@ -263,10 +265,9 @@ std::vector<std::u16string> RegisterLocalServer(DoubleKind kind, const std::u16s
     const std::wstring mark = MarkOf(view.Hive, view.Path + path);
     if (mark == mine) continue; // the double's own earlier registration: replaced
     const std::string app = ApplicationName(kind);
-    throw ELocalServerError(
-        WideToString(e.Path) + Describe(view, path) + " is registered on this machine" +
-        (mark.empty() ? "" : " by the officecomp " + WideToString(U(mark)) + " double") +
-        ": the " + app + " double does not take its place; nothing was written");
+    throw ELocalServerError(WideToString(e.Path) + Describe(view, path) + " is registered on this machine" +
+                            (mark.empty() ? "" : " by the officecomp " + WideToString(U(mark)) + " double") +
+                            ": the " + app + " double does not take its place; nothing was written");
   }
   WriteTypeLibrary(kind, Directory(serverPath) + TypeLibraryFileName(kind));
   std::vector<std::u16string> written;
@@ -283,7 +284,8 @@ std::vector<std::u16string> RegisterLocalServer(DoubleKind kind, const std::u16s
                               nullptr),
             root, e.Path + u"\\" + v.Subkey);
       const std::wstring name = W(v.Name);
-      SetDefault(subkey.Get(), name.empty() ? nullptr : name.c_str(), v.Value, root, e.Path + u"\\" + v.Subkey);
+      SetDefault(subkey.Get(), name.empty() ? nullptr : name.c_str(), v.Value, root,
+                 e.Path + u"\\" + v.Subkey);
     }
     written.push_back(e.Path);
   }

@@ -46,12 +46,20 @@ enum ControlId : DISPID {
 };
 
 const TDispatchTable& ControlTable() {
-  static const TDispatchTable table{
-      {u"Start", idStart},           {u"Journal", idJournal},         {u"ClearJournal", idClearJournal},
-      {u"FailOnce", idFailOnce},     {u"FailFrom", idFailFrom},       {u"ClearFaults", idClearFaults},
-      {u"LeftOvers", idLeftOvers},   {u"ObjectCount", idObjectCount}, {u"SinkCount", idSinkCount},
-      {u"ProcessId", idProcessId},   {u"HasQuit", idHasQuit},         {u"WatchProcess", idWatchProcess},
-      {u"Act", idAct},               {u"ActLater", idActLater}};
+  static const TDispatchTable table{{u"Start", idStart},
+                                    {u"Journal", idJournal},
+                                    {u"ClearJournal", idClearJournal},
+                                    {u"FailOnce", idFailOnce},
+                                    {u"FailFrom", idFailFrom},
+                                    {u"ClearFaults", idClearFaults},
+                                    {u"LeftOvers", idLeftOvers},
+                                    {u"ObjectCount", idObjectCount},
+                                    {u"SinkCount", idSinkCount},
+                                    {u"ProcessId", idProcessId},
+                                    {u"HasQuit", idHasQuit},
+                                    {u"WatchProcess", idWatchProcess},
+                                    {u"Act", idAct},
+                                    {u"ActLater", idActLater}};
   return table;
 }
 
@@ -61,8 +69,8 @@ struct ProcessState {
   std::shared_ptr<xl::ExcelServer> Excel;
   std::shared_ptr<wd::WordServer> Word;
   bool Started = false;
-  int Controls = 0;           // control objects alive
-  HANDLE Watched = nullptr;   // the process that started this one through the control class
+  int Controls = 0;         // control objects alive
+  HANDLE Watched = nullptr; // the process that started this one through the control class
   DWORD ThreadId = 0;
   std::vector<std::pair<std::string, std::vector<OleVariant>>> Later; // actions to run from the loop
 };
@@ -163,9 +171,12 @@ private:
       const std::string description = a.size() > 3 ? Text(a[3]) : std::string();
       const int nth = a.size() > 4 ? a[4].ToInt32() : 1;
       PlannedFault fault{object, member, std::nullopt, code, description, nth, id == idFailOnce};
-      if (s.Excel) s.Excel->PlanFault(std::move(fault));
-      else if (s.Word) s.Word->PlanFault(std::move(fault));
-      else throw ELocalServerError("the double has not been started (Start) in this server");
+      if (s.Excel)
+        s.Excel->PlanFault(std::move(fault));
+      else if (s.Word)
+        s.Word->PlanFault(std::move(fault));
+      else
+        throw ELocalServerError("the double has not been started (Start) in this server");
       return {};
     }
     case idClearFaults:
@@ -175,7 +186,9 @@ private:
     case idLeftOvers: return OleVariant(s.Excel ? s.Excel->LeftOvers() : s.Word ? s.Word->LeftOvers() : "");
     case idObjectCount: return OleVariant(static_cast<std::int32_t>(LiveCount()));
     case idSinkCount:
-      return OleVariant(static_cast<std::int32_t>(s.Excel ? s.Excel->SinkCount() : s.Word ? s.Word->SinkCount() : 0));
+      return OleVariant(static_cast<std::int32_t>(s.Excel  ? s.Excel->SinkCount()
+                                                  : s.Word ? s.Word->SinkCount()
+                                                           : 0));
     case idProcessId: return OleVariant(static_cast<std::int32_t>(::GetCurrentProcessId()));
     case idHasQuit: return OleVariant(Quit());
     case idWatchProcess: {
@@ -270,13 +283,14 @@ int Serve(DoubleKind kind, bool control, bool embedded) {
     ProcessState& s = State();
     s.Kind = kind;
     s.ThreadId = ::GetCurrentThreadId();
-    const GUID& clsid = control ? (kind == DoubleKind::Excel ? CLSID_ExcelDoubleControl : CLSID_WordDoubleControl)
-                                : (kind == DoubleKind::Excel ? Excel::CLASS_ExcelApplication
-                                                             : Word::CLASS_WordApplication);
+    const GUID& clsid =
+        control ? (kind == DoubleKind::Excel ? CLSID_ExcelDoubleControl : CLSID_WordDoubleControl)
+                : (kind == DoubleKind::Excel ? Excel::CLASS_ExcelApplication : Word::CLASS_WordApplication);
     ComPtr<IClassFactory> factory = control ? ControlFactory() : ApplicationFactory(kind);
     DWORD cookie = 0;
     // One creation per process, as an application server that starts a new instance for each client.
-    HRESULT hr = ::CoRegisterClassObject(clsid, factory.Get(), CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie);
+    HRESULT hr =
+        ::CoRegisterClassObject(clsid, factory.Get(), CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie);
     if (FAILED(hr)) {
       std::fprintf(stderr, "officecomp_office_server: cannot register the class object: %s\n",
                    OleErrorMessage(hr).c_str());
@@ -321,8 +335,9 @@ std::u16string ModulePath() {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: officecomp_office_server register|unregister excel|word|all [scratch-subkey]\n"
-                       "       officecomp_office_server excel|word|excel-control|word-control [-Embedding]\n");
+  std::fprintf(stderr,
+               "usage: officecomp_office_server register|unregister excel|word|all [scratch-subkey]\n"
+               "       officecomp_office_server excel|word|excel-control|word-control [-Embedding]\n");
   return 2;
 }
 
@@ -370,7 +385,8 @@ std::string ArgText(const std::vector<OleVariant>& a, std::size_t i) {
 }
 } // namespace
 
-OleVariant ExcelAction(office::excel::ExcelServer& x, const std::string& name, const std::vector<OleVariant>& a) {
+OleVariant ExcelAction(office::excel::ExcelServer& x, const std::string& name,
+                       const std::vector<OleVariant>& a) {
   auto arg = [&](std::size_t i) { return ArgText(a, i); };
   if (name == "EditCell") {
     if (a.size() < 4) throw EOleSysError(DISP_E_BADPARAMCOUNT);
@@ -390,7 +406,8 @@ OleVariant ExcelAction(office::excel::ExcelServer& x, const std::string& name, c
   throw ELocalServerError("the Excel double has no user action " + name);
 }
 
-OleVariant WordAction(office::word::WordServer& w, const std::string& name, const std::vector<OleVariant>& a) {
+OleVariant WordAction(office::word::WordServer& w, const std::string& name,
+                      const std::vector<OleVariant>& a) {
   auto arg = [&](std::size_t i) { return ArgText(a, i); };
   if (name == "NewDocument") return OleVariant(w.NewDocument());
   if (name == "CloseDocument") return OleVariant(w.CloseDocument(arg(0)));

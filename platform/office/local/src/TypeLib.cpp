@@ -24,8 +24,8 @@ template <class I> struct Ref {
 
 void Check(HRESULT hr, const std::u16string& path, const char* what) {
   if (FAILED(hr))
-    throw ELocalServerError("cannot write the type library " + WideToString(path) + " (" + what + "): " +
-                            OleErrorMessage(hr));
+    throw ELocalServerError("cannot write the type library " + WideToString(path) + " (" + what +
+                            "): " + OleErrorMessage(hr));
 }
 
 } // namespace
@@ -47,7 +47,8 @@ void WriteTypeLibrary(DoubleKind kind, const std::u16string& path) {
   for (const auto& [iid, interfaceName] : MarshalledInterfaces(kind)) {
     const std::wstring n(interfaceName.begin(), interfaceName.end());
     Ref<ICreateTypeInfo> info;
-    Check(lib->CreateTypeInfo(const_cast<LPOLESTR>(n.c_str()), TKIND_DISPATCH, info.Out()), path, "CreateTypeInfo");
+    Check(lib->CreateTypeInfo(const_cast<LPOLESTR>(n.c_str()), TKIND_DISPATCH, info.Out()), path,
+          "CreateTypeInfo");
     Check(info->SetGuid(iid), path, "SetGuid");
     HREFTYPE base = 0;
     Check(info->AddRefTypeInfo(dispatch.P, &base), path, "AddRefTypeInfo");

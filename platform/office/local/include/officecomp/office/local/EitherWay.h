@@ -23,11 +23,10 @@ class DoubleUnderTest {
 public:
   DoubleUnderTest(DoubleKind kind, bool outOfProcess) : FKind(kind), FLocal(outOfProcess) {
     if (FLocal) {
-      LocalDoubleOptions options{u"16.0", [this](const std::shared_ptr<LocalDoubleServer>& s) {
-                                       FLocalServers.push_back(s);
-                                     }};
+      LocalDoubleOptions options{
+          u"16.0", [this](const std::shared_ptr<LocalDoubleServer>& s) { FLocalServers.push_back(s); }};
       FLocalRegistration = kind == DoubleKind::Excel ? RegisterLocalExcelDouble(std::move(options))
-                                                         : RegisterLocalWordDouble(std::move(options));
+                                                     : RegisterLocalWordDouble(std::move(options));
     } else if (kind == DoubleKind::Excel) {
       FExcelRegistration = excel::RegisterExcelDouble(
           {u"16.0", [this](excel::ExcelServer& s) { FExcelServers.push_back(s.shared_from_this()); }});
@@ -46,15 +45,16 @@ public:
   std::vector<std::string> Journal() {
     if (FLocal) return Local().Journal();
     return FKind == DoubleKind::Excel ? FExcelServers.back()->Journal().Lines()
-                                          : FWordServers.back()->Journal().Lines();
+                                      : FWordServers.back()->Journal().Lines();
   }
   OleVariant Act(const std::string& action, std::vector<OleVariant> args = {}) {
     if (FLocal) return Local().Act(action, std::move(args));
     return FKind == DoubleKind::Excel ? ExcelAction(*FExcelServers.back(), action, args)
-                                          : WordAction(*FWordServers.back(), action, args);
+                                      : WordAction(*FWordServers.back(), action, args);
   }
   std::string LeftOvers() {
-    if (!FLocal) return FKind == DoubleKind::Excel ? excel::ExcelDouble::LeftOvers() : word::WordDouble::LeftOvers();
+    if (!FLocal)
+      return FKind == DoubleKind::Excel ? excel::ExcelDouble::LeftOvers() : word::WordDouble::LeftOvers();
     std::string out;
     for (const auto& s : FLocalServers)
       if (s->HasControl() && s->Running()) out += s->LeftOvers();
