@@ -140,6 +140,23 @@ TEST_P(EitherWay, AUserActionsEventReachesItsHandlerAndItsCancelGoesBack) {
   wordApp->SetActive(false);
 }
 
+TEST_P(EitherWay, APlannedFaultArrivesWithItsCodeAndDescription) {
+  auto& excel = Double(lc::DoubleKind::Excel);
+  auto* app = new TExcelApplication(Owner.get());
+  app->SetActive(true);
+  excel.FailOnce("Application", "DisplayAlerts", E_ACCESSDENIED, "Excel is busy");
+  const auto e = Raised<EOleException>([&] { app->GetDisplayAlerts(); });
+  ASSERT_TRUE(e) << "no automation error with a description";
+  EXPECT_EQ(e->ErrorCode(), E_ACCESSDENIED);
+  EXPECT_STREQ(e->what(), "Excel is busy");
+  excel.FailOnce("Application", "Caption", E_FAIL); // no description: the code's own text
+  const auto bare = Raised<EOleSysError>([&] { app->GetCaption(); });
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->ErrorCode(), E_FAIL);
+  EXPECT_EQ(bare->what(), OleErrorMessage(E_FAIL));
+  app->SetActive(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Doubles, EitherWay, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "OutOfProcess" : "InProcess";

@@ -47,6 +47,13 @@ public:
     return FKind == DoubleKind::Excel ? FExcelServers.back()->Journal().Lines()
                                       : FWordServers.back()->Journal().Lines();
   }
+  // A planned fault, as FailOnce plans it in process.
+  void FailOnce(const std::string& object, const std::string& member, HRESULT code,
+                const std::string& description = {}) {
+    if (FLocal) return Local().FailOnce(object, member, code, description);
+    if (FKind == DoubleKind::Excel) return FExcelServers.back()->FailOnce(object, member, code, description);
+    FWordServers.back()->FailOnce(object, member, code, description);
+  }
   OleVariant Act(const std::string& action, std::vector<OleVariant> args = {}) {
     if (FLocal) return Local().Act(action, std::move(args));
     return FKind == DoubleKind::Excel ? ExcelAction(*FExcelServers.back(), action, args)
