@@ -2,9 +2,9 @@
 // the Excel double (the in-process stand-in for Excel that tests use), what activation wrote into
 // Excel, handlers reacting to the user (one of them cancels closing a workbook), a workbook and a
 // worksheet below it (configured while inactive, activated, a sheet event handled), and the form file
-// written and read back; then a short Word scenario against the Word double: a Word application
-// component configured, activated, writing into a new document, and deactivated by the user quitting
-// Word.
+// written and read back; then a short Word scenario against the Word double: a Word application, a
+// document and a range component configured, activated together (the range writing its text and
+// formatting into the new document), and deactivated by the user quitting Word.
 #include "officecomp/automation/ComInit.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/excel/ExcelClasses.h"
@@ -15,6 +15,8 @@
 #include "officecomp/office/excel/ExcelDouble.h"
 #include "officecomp/office/word/WordDouble.h"
 #include "officecomp/word/WordApplication.h"
+#include "officecomp/word/WordDocument.h"
+#include "officecomp/word/WordRange.h"
 
 #include <cstdio>
 #include <exception>
@@ -66,10 +68,12 @@ void Heading(const char* Text) {
   std::printf("\n== %s\n", Text);
 }
 
-// The Word side: TWordApplication connects its sink whenever it is active, and Word quitting by itself
-// deactivates it.
+// The Word side: TWordApplication connects its sink whenever it is active; a TWordDocument under it
+// adds a new document, and a TWordRange under that writes text and its formatting into it; Word
+// quitting by itself deactivates all three, the range first.
 bool RunWord() {
-  Heading("Word: configure a Word application component, then activate it against the Word double");
+  Heading("Word: an application, a new document and a range of text, configured, then activated against the "
+          "Word double");
   std::shared_ptr<wd::WordServer> Word;
   auto Double = wd::RegisterWordDouble({u"16.0", [&](wd::WordServer& S) { Word = S.shared_from_this(); }});
   {
@@ -77,33 +81,36 @@ bool RunWord() {
     App.SetName("WordApp");
     App.SetUserName(u"Ann");
     App.SetQuitOnClose(true);
-    App.SetNewDocument([](officecomp::Word::_Document* Doc, HRESULT&) {
-      std::printf("  handler: NewDocument %s\n", DispGetByName(Doc, u"Name").ToString().c_str());
-    });
     App.SetApplicationQuit([](HRESULT&) { std::printf("  handler: ApplicationQuit\n"); });
-    App.SetActive(true);
-    std::printf("  Word %s (WordMajorVersion %d); what activation wrote:\n",
+    word::TWordDocument Letter(nullptr);
+    Letter.SetName("Letter");
+    Letter.SetParent(&App);
+    Letter.SetTrackRevisions(WordTrue);
+    Letter.SetDocumentClose([](HRESULT&) { std::printf("  handler: DocumentClose\n"); });
+    word::TWordRange Greeting(nullptr);
+    Greeting.SetName("Greeting");
+    Greeting.SetParent(&Letter);
+    Greeting.SetText(u"dear ann,");
+    Greeting.SetRangeCase(4); // wdTitleSentence: "Dear ann,"
+    Greeting.SetBold(-1);
+    Greeting.SetUnderline(1); // wdUnderlineSingle
+    Greeting.SetActive(true); // starts Word, adds the document, writes the text, then its formatting
+    std::printf("  Word %s (WordMajorVersion %d); what the range's activation wrote:\n",
                 WideToString(App.GetVersion()).c_str(), static_cast<int>(word::WordMajorVersion()));
-    for (const std::string& Line : Word->Journal().LinesOf(wd::CallKind::Put))
+    const std::string Doc = WideToString(Letter.GetDocumentName());
+    for (const std::string& Line : Word->Journal().LinesFor(Doc + "!Content", wd::CallKind::Put))
       std::printf("    %s\n", Line.c_str());
-
-    std::printf("  user: File > New\n");
-    const std::string Doc = Word->NewDocument();
-    {
-      ComPtr<officecomp::Word::Documents> Docs = App.GetWordDocuments();
-      ComPtr<officecomp::Word::_Document> D;
-      CheckAutoResult(Docs->Item(OleVariant(Doc), D.ReleaseAndGetAddressOf()));
-      ComPtr<officecomp::Word::WordRange> Content;
-      CheckAutoResult(D->get_Content(Content.ReleaseAndGetAddressOf()));
-      CheckAutoResult(Content->put_Text(u"Dear Ann,"));
-    }
+    Greeting.InsertAfter(u" thank you for your letter.");
     std::u16string Body = Word->DocumentText(Doc);
     if (!Body.empty() && Body.back() == u'\r') Body.pop_back(); // the final paragraph mark
-    std::printf("  %s now reads \"%s\"\n", Doc.c_str(), WideToString(Body).c_str());
-    std::printf("  user: closes Word\n");
-    Word->Documents().CloseAll();
+    std::printf("  %s now reads \"%s\" (bold: %d)\n", Doc.c_str(), WideToString(Body).c_str(),
+                static_cast<int>(Greeting.GetBold()));
+    std::printf("  user: closes %s, then Word\n", Doc.c_str());
+    Word->CloseDocument(Doc);
     Word->Quit();
-    std::printf("  the component is %s\n", App.GetActive() ? "still active" : "inactive");
+    std::printf("  the range is %s, the document %s, the application %s\n",
+                Greeting.GetActive() ? "active" : "inactive", Letter.GetActive() ? "active" : "inactive",
+                App.GetActive() ? "active" : "inactive");
   }
   Word.reset();
   const std::string Left = wd::WordDouble::LeftOvers();

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "officecomp/components/Families.h"
+#include "officecomp/components/OpenFamilies.h"
 #include "officecomp/framework/Filer.h"
 #include "officecomp/framework/TypeInfo.h"
 
@@ -451,6 +452,82 @@ TYPED_TEST_P(SelectorFamilyTest, TheyAreNeverReadFromTheObjectAndSelectAgainWhen
 REGISTER_TYPED_TEST_SUITE_P(SelectorFamilyTest, TheyAreNeverReadFromTheObjectAndSelectAgainWhenSetWhileActive);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SelectorFamilyTest);
 
+// ---- Reopening arguments: held for the opening call, read live, setting one deactivates ------------------
+
+template <class S> class ReopeningArgumentFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(ReopeningArgumentFamilyTest);
+
+TYPED_TEST_P(ReopeningArgumentFamilyTest, TheyReadTheObjectWhileActiveAndSettingOneDeactivatesFirst) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("reopening argument");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_TRUE(P.Stored);
+    EXPECT_TRUE(Row.Held);
+    EXPECT_FALSE(Row.Applied || Row.Writes);
+  }
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    this->Activate();
+    this->SetWriting(true);
+    const TPropValue Held = P.GetValue(this->Subject());
+    this->SetWriting(false);
+    (void)P.GetValue(this->Subject());
+    EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("get", Row)});
+    this->ClearLiveCalls();
+    const TPropValue V = DifferentValue(Held);
+    P.SetValue(this->Subject(), V);
+    EXPECT_FALSE(this->Subject().GetActive()) << "setting it deactivates the component";
+    EXPECT_TRUE(this->LiveCalls().empty()) << "the object is never written";
+    EXPECT_EQ(P.GetValue(this->Subject()), V);
+    P.SetValue(this->Subject(), Held);
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ReopeningArgumentFamilyTest, TheyReadTheObjectWhileActiveAndSettingOneDeactivatesFirst);
+// Only components with rows of this kind instantiate it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReopeningArgumentFamilyTest);
+
+// ---- Held, write-only: the held value in every state, written while active, never stored -----------------
+
+template <class S> class HeldWriteOnlyFamilyTest : public S::Fixture {};
+TYPED_TEST_SUITE_P(HeldWriteOnlyFamilyTest);
+
+TYPED_TEST_P(HeldWriteOnlyFamilyTest, TheyNeverReadTheObjectWriteItWhileActiveAndAreNeverStored) {
+  using C = std::remove_reference_t<decltype(this->Subject())>;
+  const std::vector<TPropertyRow> Rows = RowsOfKind<C>("held, write-only");
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    P.SetValue(this->Subject(), DifferentValue(Row.Initial));
+    EXPECT_EQ(P.GetValue(this->Subject()), DifferentValue(Row.Initial));
+    EXPECT_FALSE(P.Stored);
+    EXPECT_TRUE(Row.Held && Row.Applied && Row.Writes);
+    P.SetValue(this->Subject(), Row.Initial);
+  }
+  this->Activate();
+  for (const TPropertyRow& Row : Rows) {
+    SCOPED_TRACE(std::string(Row.Name));
+    const TPropInfo& P = PropertyOf<C>(Row);
+    EXPECT_EQ(P.GetValue(this->Subject()), Row.Initial);
+    EXPECT_TRUE(this->LiveCalls().empty()) << "never read";
+    const TPropValue V = this->Changed(Row, Row.Initial);
+    P.SetValue(this->Subject(), V);
+    EXPECT_EQ(this->LiveCalls(), std::vector<std::string>{CallOf("put", Row)});
+    this->ClearLiveCalls();
+    EXPECT_EQ(P.GetValue(this->Subject()), V);
+    EXPECT_TRUE(this->LiveCalls().empty());
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(HeldWriteOnlyFamilyTest, TheyNeverReadTheObjectWriteItWhileActiveAndAreNeverStored);
+// Only components with rows of this kind instantiate it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HeldWriteOnlyFamilyTest);
+
 // ---- The rows as a whole
 // -----------------------------------------------------------------------------------
 
@@ -469,7 +546,8 @@ TYPED_TEST_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAndEveryRowHasASui
     EXPECT_TRUE(Rows[i].Kind == "held" || Rows[i].Kind == "live" || Rows[i].Kind == "write-only" ||
                 Rows[i].Kind == "field" || Rows[i].Kind == "unstored" || Rows[i].Kind == "argument" ||
                 Rows[i].Kind == "live, stored" || Rows[i].Kind == "parent" || Rows[i].Kind == "entry" ||
-                Rows[i].Kind == "selector")
+                Rows[i].Kind == "selector" || Rows[i].Kind == "reopening argument" ||
+                Rows[i].Kind == "held, write-only")
         << "a family of kind " << Rows[i].Kind << " needs a suite of its own";
   }
 }
@@ -490,6 +568,8 @@ REGISTER_TYPED_TEST_SUITE_P(PropertyRowsTest, TheClassPublishesItsRowsInOrderAnd
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ParentFamilyTest, Types);           \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, EntryFamilyTest, Types);            \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, SelectorFamilyTest, Types);         \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, ReopeningArgumentFamilyTest, Types); \
+  INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, HeldWriteOnlyFamilyTest, Types);    \
   INSTANTIATE_TYPED_TEST_SUITE_P(Prefix, PropertyRowsTest, Types)
 
 } // namespace officecomp::components::test

@@ -1,6 +1,7 @@
 // The family suites over the rows of every Word component (the side's generated component list),
-// against the Word double (Word 16: every version gate open). Each component is made below the
-// parents its rows name, up to the fixture's application, and activated as it comes.
+// against the Word double (Word 11: every version gate open, the Word 9 ones and those read live only
+// below 12). Each component is made below the parents its rows name, up to the fixture's application,
+// and activated as it comes.
 #include "../components/FamilySuites.h"
 #include "WordTestSupport.h"
 #include "officecomp/word/Components.h"
@@ -18,6 +19,7 @@ public:
 
 template <class C> class ComponentFamilies : public WordAppTest {
 protected:
+  std::u16string Version() override { return u"11.0"; }
   TWritable<C>* FSubject = MakeSubject();
 
   template <class P> TWordComponent* MakeParent() {
@@ -70,9 +72,7 @@ protected:
   }
 };
 
-template <class C> struct TSubject {
-  using Fixture = ComponentFamilies<C>;
-};
+template <class C> struct TSubject { using Fixture = ComponentFamilies<C>; };
 #define OC_SUBJECT(C) , TSubject<C>
 using TEveryComponent = ::testing::Types<OC_PP_LIST(OC_WORD_COMPONENTS(OC_SUBJECT))>;
 #undef OC_SUBJECT

@@ -43,6 +43,19 @@ using xlrows::Single;
 using Smallint = std::int16_t;
 } // namespace officecomp::Word
 
+// ---- Default interfaces without rows (no component calls their members) ------------------------------
+
+namespace officecomp::Word {
+
+using _Global = TDispInterface<IID__Global>;
+using _Font = TDispInterface<IID__Font>;
+using _ParagraphFormat = TDispInterface<IID__ParagraphFormat>;
+using _OLEControl = TDispInterface<IID__OLEControl>;
+using _LetterContent = TDispInterface<IID__LetterContent>;
+using Table = TDispInterface<IID_Table>;
+
+} // namespace officecomp::Word
+
 // ---- Forward declarations ---------------------------------------------------------------------------
 
 #define OC_WD_INTERFACE(Name, Iid)                                                                           \
@@ -82,15 +95,3 @@ protected:                                                                      
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
   HRESULT Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_RESULT_PARAM(Result)));
 #include "officecomp/bindings/WordAll.def"
-
-// ---- Default interfaces without rows (no component calls them) ---------------------------------------
-
-namespace officecomp::Word {
-
-using _Global = TDispInterface<IID__Global>;
-using _Font = TDispInterface<IID__Font>;
-using _ParagraphFormat = TDispInterface<IID__ParagraphFormat>;
-using _OLEControl = TDispInterface<IID__OLEControl>;
-using _LetterContent = TDispInterface<IID__LetterContent>;
-
-} // namespace officecomp::Word

@@ -110,6 +110,11 @@ protected:
   virtual void DoAppendTo(Derived* Component);
   virtual void DoDelete();
   virtual void DoRefresh();
+  // True for a component that refuses to move while active (its DoAppendTo and DoDelete end in the
+  // silent abort): an AppendTo that its DoAppendTo refuses then leaves it where it was, in its old
+  // parent's child list with Parent unchanged. The base answers false: what ran before a refused
+  // design-time question stays done.
+  virtual bool DoRefusesMoves() const { return false; }
 
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

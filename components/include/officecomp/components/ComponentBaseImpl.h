@@ -6,6 +6,7 @@
 #include "officecomp/framework/Application.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace officecomp::components {
 
@@ -242,11 +243,25 @@ template <class D, class S> void TComponentBase<D, S>::SetParent(D* Value) {
 template <class D, class S> void TComponentBase<D, S>::AppendTo(D* Component) {
   if (!Component) return;
   CheckParent(Component);
-  if (GetActive() && FParent) RemoveFromParentList();
+  D* const Old = FParent;
+  const bool Listed = GetActive() && Old;
+  if (Listed) RemoveFromParentList();
   AssignParent(nullptr);
+  // Opening the new parent may raise events whose handlers destroy the old one.
+  std::optional<TAliveCheck> OldAlive;
+  if (Listed) OldAlive.emplace(*Base(Old));
   Open();
   Component->Open();
-  DoAppendTo(Component);
+  try {
+    DoAppendTo(Component);
+  } catch (const EAbort&) {
+    // A component that refuses to move goes back where it was, so that its old parent still closes it.
+    if (Listed && DoRefusesMoves() && *OldAlive && GetActive() && Old->GetActive() && !FParent) {
+      AssignParent(Old);
+      Base(Old)->FChildren.push_back(static_cast<D*>(this));
+    }
+    throw;
+  }
   AssignParent(Component);
   if (GetActive()) Base(Component)->FChildren.push_back(static_cast<D*>(this));
 }

@@ -12,6 +12,7 @@
 
 #include "Nodes.h"
 #include "officecomp/automation/WideString.h"
+#include "officecomp/office/common/Passwords.h"
 
 namespace officecomp::office::excel::server {
 
@@ -69,7 +70,8 @@ constexpr RowDefault MakeDefault(std::nullptr_t) {
 
 constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DISPID id, MemberKind kind,
                              bool writable, bool locale, int minVer, VARTYPE type, RowDefault dflt,
-                             Iface iface, std::uint16_t index, std::initializer_list<VARTYPE> args) {
+                             Iface iface, std::uint16_t index, std::initializer_list<VARTYPE> args,
+                             std::u16string_view argNames) {
   MemberInfo m;
   m.Name = name;
   m.NameUtf8 = utf8;
@@ -88,22 +90,27 @@ constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DI
   }
   for (VARTYPE a : args)
     m.Args[m.ArgCount++] = a;
+  m.ArgNames = argNames;
+  m.PasswordArgs = PasswordArgumentMask(argNames);
   return m;
 }
 
 #define OC_SRV_VARTYPES(...) OC_XL_FOR_EACH(OC_SRV_VARTYPE, __VA_ARGS__)
 #define OC_SRV_VARTYPE(pair) OC_SRV_VARTYPE_ pair
 #define OC_SRV_VARTYPE_(T, Arg) , VarTypeOf<T>::value
+#define OC_SRV_ARGNAMES(...) u"" OC_XL_FOR_EACH(OC_SRV_ARGNAME, __VA_ARGS__)
+#define OC_SRV_ARGNAME(pair) OC_SRV_ARGNAME_ pair
+#define OC_SRV_ARGNAME_(T, Arg) u"" #Arg u","
 #define OC_SRV_WRITABLE_RO false
 #define OC_SRV_WRITABLE_RW true
 #define OC_SRV_ROW_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                         \
   MakeRow(u"" #Name, #Name, DispId, MemberKind::Property, OC_XL_CAT(OC_SRV_WRITABLE_, Access),               \
           OC_XL_IS_LOC(Locale), MinVer, VarTypeOf<Type>::value, MakeDefault(Default), Iface::I, id::I::Name, \
-          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}),
+          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
 #define OC_SRV_ROW_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                      \
   MakeRow(u"" #Name, #Name, DispId, MemberKind::Method, false, OC_XL_IS_LOC(Locale), MinVer,                 \
           VarTypeOf<Result>::value, RowDefault{}, Iface::I, id::I::Name,                                     \
-          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}),
+          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
 #define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
   namespace of_##Name {                                                                                      \
     constexpr MemberInfo Rows[] = {
@@ -123,6 +130,9 @@ constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DI
 #undef OC_SRV_VARTYPES
 #undef OC_SRV_VARTYPE
 #undef OC_SRV_VARTYPE_
+#undef OC_SRV_ARGNAMES
+#undef OC_SRV_ARGNAME
+#undef OC_SRV_ARGNAME_
 #undef OC_SRV_WRITABLE_RO
 #undef OC_SRV_WRITABLE_RW
 
@@ -215,6 +225,21 @@ OleVariant MemberInfo::DefaultValue() const {
   case K::Empty: break;
   }
   return OleVariant();
+}
+
+int MemberInfo::ArgPosition(std::u16string_view name) const noexcept {
+  // A row spells an argument that would clash with a C++ name with a trailing '_' (Windows_).
+  int index = 0;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < ArgNames.size(); ++i) {
+    if (ArgNames[i] != u',') continue;
+    std::u16string_view arg = ArgNames.substr(begin, i - begin);
+    if (arg.size() > 1 && arg.back() == u'_') arg.remove_suffix(1);
+    if (WideSameText(arg, name)) return index;
+    ++index;
+    begin = i + 1;
+  }
+  return -1;
 }
 
 const MemberInfo* InterfaceInfo::Find(std::u16string_view name) const noexcept {
@@ -382,37 +407,6 @@ void JournalArg(const OleVariant& a, std::string* interfaceText, CallRecord& rec
   rec.AddArg(std::move(v));
 }
 
-// Whether argument i of m is a password: the journal keeps only whether it was empty and its length.
-bool IsPasswordArgument(const MemberInfo& m, std::size_t i) noexcept {
-  if (m.Is(id::Workbooks::Open)) return i == 4 || i == 5; // Password, WriteResPassword
-  if (m.Is(id::_Workbook::Protect) || m.Is(id::_Workbook::Unprotect) ||
-      m.Is(id::_Workbook::UnprotectSharing) || m.Is(id::_Worksheet::Protect) ||
-      m.Is(id::_Worksheet::Unprotect) || m.Is(id::_Chart::Protect) || m.Is(id::_Chart::Unprotect))
-    return i == 0;
-  if (m.Is(id::_Workbook::SaveAs) || m.Is(id::_Worksheet::SaveAs)) return i == 2 || i == 3;
-  if (m.Is(id::_Workbook::ProtectSharing)) return i == 1 || i == 2 || i == 5;
-  if (m.Is(id::_Workbook::ChangeFileAccess) || m.Is(id::_Workbook::PurgeChangeHistoryNow)) return i == 1;
-  return false;
-}
-
-void JournalPassword(const OleVariant& a, CallRecord& rec) {
-  if (IsEmptyParam(a)) {
-    JournalArg(a, nullptr, rec);
-    return;
-  }
-  const OleVariant v = a.Deref();
-  std::string text = "Password(";
-  if (v.VType() != VT_BSTR) {
-    text += "not a string";
-  } else {
-    const std::size_t length = v.ToWideString().size();
-    text += length == 0 ? std::string("empty") : "length " + std::to_string(length);
-  }
-  text += ")";
-  OleVariant shown(StringToWide(text));
-  rec.AddArg(std::move(shown), std::move(text));
-}
-
 } // namespace
 
 namespace {
@@ -460,8 +454,10 @@ HRESULT ObjectCore::Call(const MemberInfo& m, CallKind kind, std::span<const Ole
       auto named = interfaceTexts.begin();
       for (std::size_t i = 0; i < args.size(); ++i) {
         std::string* text = named != interfaceTexts.end() && named->first == i ? &(named++)->second : nullptr;
-        if (IsPasswordArgument(m, i))
-          JournalPassword(args[i], rec);
+        // A password: an argument named so, or the value put into a property named so.
+        const bool value = kind == CallKind::Put && i + 1 == args.size();
+        if (value ? IsPasswordArgumentName(m.Name) : m.IsPasswordArgument(i))
+          AddPasswordArgument(rec, args[i]);
         else
           JournalArg(args[i], text, rec);
       }

@@ -101,8 +101,15 @@ struct MemberInfo {
   std::uint8_t ArgCount = 0;
   CommonMember Common = CommonMember::None;
   VARTYPE Args[MaxRowArgs] = {}; // index arguments / method arguments
+  // The arguments' names as the rows spell them, each followed by a comma ("Filename,UpdateLinks,").
+  std::u16string_view ArgNames;
+  // The arguments that carry a password (bit i: argument i), by their names (office/common/Passwords.h).
+  std::uint32_t PasswordArgs = 0;
 
   std::span<const VARTYPE> ArgTypes() const noexcept { return {Args, ArgCount}; }
+  bool IsPasswordArgument(std::size_t i) const noexcept { return i < 32 && (PasswordArgs >> i & 1u) != 0; }
+  // The position of the argument of this name (ASCII case-insensitive), or -1 when it has none.
+  int ArgPosition(std::u16string_view name) const noexcept;
   template <MemberId E> constexpr bool Is(E e) const noexcept {
     return Interface == RowsOfId<E>::Interface && Index == static_cast<std::uint16_t>(e);
   }

@@ -37,6 +37,11 @@ struct MemberRow {
   OleVariant (*Default)() = nullptr;
   std::uint8_t ArgCount = 0;
   DISPID DispId = 0; // the double's own: row number + 1 (events: theirs)
+  // The arguments' names as the rows spell them, each followed by a comma ("FileName,ReadOnly,").
+  std::u16string_view ArgNames;
+  // The arguments that carry a password (bit i: argument i), by their names (office/common/Passwords.h).
+  std::uint32_t PasswordArgs = 0;
+  bool IsPasswordArgument(std::size_t i) const noexcept { return i < 32 && (PasswordArgs >> i & 1u) != 0; }
 };
 
 struct InterfaceRows {
@@ -48,6 +53,22 @@ struct InterfaceRows {
 };
 
 const InterfaceRows& Rows(Iface i);
+
+class WordObject;
+
+// A private interface every object of the double answers, so that the double recognises its own
+// objects among interface arguments (Range.InRange, IsEqual, InStory).
+inline constexpr GUID IID_IWordDoubleObject = MakeGUID("{3B8E4D21-6C5F-4A7E-9B12-7D4F0E6A95C3}");
+struct IWordDoubleObject : IUnknown {
+  static constexpr const GUID& uuid = IID_IWordDoubleObject;
+  virtual WordObject* Core() noexcept = 0;
+
+protected:
+  ~IWordDoubleObject() = default;
+};
+
+// The double's object behind an interface pointer, or null for a foreign one.
+WordObject* CoreOf(IUnknown* p) noexcept;
 
 // What every object of the double is.
 class WordObject {
@@ -76,6 +97,10 @@ private:
   HRESULT Get(const MemberRow& m, std::span<const OleVariant> args, OleVariant& result);
   HRESULT Put(const MemberRow& m, const OleVariant& value);
   HRESULT Method(const MemberRow& m, std::span<const OleVariant> args, OleVariant& result);
+  HRESULT DocumentMethod(const MemberRow& m, std::span<const OleVariant> args, OleVariant& result);
+  HRESULT RangeMethod(const MemberRow& m, std::span<const OleVariant> args, OleVariant& result);
+  // A new range object of this object's document over span.
+  OleVariant RangeObject(std::shared_ptr<model::TextSpan> span);
 
   std::shared_ptr<WordServer> FServer;
   Iface FKind;
@@ -83,7 +108,8 @@ private:
 };
 
 template <class I>
-class ObjectOf final : public TDispatchObject<I, IConnectionPointContainer>, public WordObject {
+class ObjectOf final : public TDispatchObject<I, IConnectionPointContainer, IWordDoubleObject>,
+                       public WordObject {
 public:
   ObjectOf(std::shared_ptr<WordServer> server, Iface kind, std::string path)
       : WordObject(std::move(server), kind, std::move(path)), FPoints(*this) {}
@@ -104,6 +130,7 @@ public:
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     return FPoints.FindConnectionPoint(riid, ppCP);
   }
+  WordObject* Core() noexcept override { return this; }
   IDispatch* Dispatch() noexcept override { return static_cast<I*>(this); }
   ULONG References() const noexcept override { return this->RefCount(); }
   TConnectionPointContainer& Points() noexcept override { return FPoints; }

@@ -115,6 +115,42 @@ void WordServer::SetProperty(std::string_view member, const OleVariant& value) {
   FValues[std::string(member)] = value;
 }
 
+std::shared_ptr<model::Document> WordServer::ActiveDocument() const {
+  if (auto d = FActive.lock(); d && d->IsOpen()) return d;
+  return FDocuments.All().empty() ? nullptr : FDocuments.All().front();
+}
+
+void WordServer::Activate(const std::shared_ptr<model::Document>& document) {
+  FActive = document;
+}
+
+std::shared_ptr<model::TextSpan> WordServer::Selection() {
+  auto d = ActiveDocument();
+  if (!d) return nullptr;
+  if (!FSelection || FSelectionDocument.lock() != d) {
+    FSelection = d->Text().Track({0, 0});
+    FSelectionDocument = d;
+  }
+  return FSelection;
+}
+
+void WordServer::Select(const std::shared_ptr<model::Document>& document, const model::TextSpan& span) {
+  Activate(document);
+  FSelection = document->Text().Track(span);
+  FSelectionDocument = document;
+}
+
+std::string WordServer::ActiveDocumentName() const {
+  auto d = ActiveDocument();
+  return d ? WideToString(d->Name()) : std::string();
+}
+
+model::TextSpan WordServer::SelectionSpan() const {
+  auto d = ActiveDocument();
+  if (!d || !FSelection || FSelectionDocument.lock() != d) return {};
+  return *FSelection;
+}
+
 std::size_t WordServer::ApplicationSinks(const IID& eventInterface) const {
   for (auto* o : FLive)
     if (o->Kind() == Iface::_Application)
@@ -141,11 +177,15 @@ void WordServer::FireApplication(std::u16string_view event, std::span<const OleV
 }
 
 void WordServer::FireDocument(model::Document& document, std::u16string_view event) {
-  for (auto* o : FLive) {
-    if (o->Kind() != Iface::_Document || o->Doc.get() != &document) continue;
-    ComPtr<IDispatch> keep(o->Dispatch());
-    if (auto* p = o->Points().Find(Word::DIID_DocumentEvents))
-      p->Fire(server::Rows(Iface::DocumentEvents).Find(event)->DispId, {});
+  // The handlers may release objects (and so change FLive) or quit Word: the objects are held first.
+  std::vector<std::pair<ComPtr<IDispatch>, WordObject*>> targets;
+  for (auto* o : FLive)
+    if (o->Kind() == Iface::_Document && o->Doc.get() == &document)
+      targets.emplace_back(ComPtr<IDispatch>(o->Dispatch()), o);
+  const DISPID id = server::Rows(Iface::DocumentEvents).Find(event)->DispId;
+  for (auto& target : targets) {
+    if (FQuit) return;
+    if (auto* p = target.second->Points().Find(Word::DIID_DocumentEvents)) p->Fire(id, {});
   }
 }
 
@@ -160,26 +200,31 @@ bool WordServer::FireCancellable(std::u16string_view event, OleVariant first, Wo
 
 // ---- The user -----------------------------------------------------------------------------------------
 
-std::string WordServer::NewDocument() {
+std::string WordServer::NewDocument(std::string_view basedOn) {
   CheckRunning();
+  auto base = basedOn.empty() ? nullptr : Doc(basedOn);
   auto d = FDocuments.Add();
+  Activate(d);
   const std::string name = WideToString(d->Name());
   auto doc = MakeObject(shared_from_this(), Iface::_Document, name, d);
-  FireDocument(*d, u"New");
+  if (base) FireDocument(*base, u"New");
   const OleVariant arg[] = {OleVariant(doc)};
   FireApplication(u"NewDocument", arg);
   FireApplication(u"DocumentChange", {});
   return name;
 }
 
-std::string WordServer::OpenDocument(std::string_view fileName) {
+std::string WordServer::OpenDocument(std::string_view fileName, std::string_view basedOn) {
   CheckRunning();
+  auto base = basedOn.empty() ? nullptr : Doc(basedOn);
   model::WordStatus status;
   auto d = FDocuments.Open(StringToWide(fileName), {}, status);
   if (!status) throw EWordDoubleError(status.Description());
+  Activate(d);
   const std::string name = WideToString(d->Name());
   auto doc = MakeObject(shared_from_this(), Iface::_Document, name, d);
   FireDocument(*d, u"Open");
+  if (base && base != d && !FQuit && base->IsOpen()) FireDocument(*base, u"Open");
   const OleVariant arg[] = {OleVariant(doc)};
   FireApplication(u"DocumentOpen", arg);
   FireApplication(u"DocumentChange", {});
@@ -237,6 +282,7 @@ void WordServer::SelectText(std::string_view name, std::int32_t start, std::int3
   model::WordStatus status;
   auto span = d->Text().Range(start, end, status);
   if (!status) throw EWordDoubleError(status.Description());
+  Select(d, *span);
   const OleVariant args[] = {
       OleVariant(MakeObject(shared_from_this(), Iface::WordSelection, "Selection", d, span))};
   FireApplication(u"WindowSelectionChange", args);

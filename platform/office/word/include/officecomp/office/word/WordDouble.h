@@ -10,6 +10,16 @@
 // every call fails with RPC_S_SERVER_UNAVAILABLE and the connections have let go of their sinks. The
 // application object offers ApplicationEvents and, from version 9 on, ApplicationEvents2; each
 // document offers DocumentEvents. Only sinks that answer a point's event interface are accepted.
+// A document's DocumentEvents deliver Close when it is closed (by Document.Close or by the user), and
+// New and Open when a document based on it is added or opened (as Word runs a template's own
+// handlers); the user's actions below take the document to base on.
+//
+// The application's ActiveDocument, ActiveWindow and Selection follow the documents: a document added
+// or opened becomes the active one, Document.Activate and Range.Select make theirs active, and the
+// selection is where Range.Select, Document.Select or the user's SelectText put it (else the start of
+// the active document). Documents.Add and Documents.Open raise the application's NewDocument or
+// DocumentOpen, then DocumentChange, as the user's File > New and File > Open do. Passwords reach the
+// journal only as "Password(empty)" or "Password(length n)".
 //
 // Failures: the test API raises EWordDoubleError for what a test got wrong (an unknown document, an
 // action on a server that has quit); the server's objects never raise across an interface.
@@ -87,13 +97,22 @@ public:
   // An application property as Word holds it, read and written without journal, fault or event.
   OleVariant Property(std::string_view member) const;
   void SetProperty(std::string_view member, const OleVariant& value);
+  // The document the application calls active ("" when none is open), and the selection in it.
+  std::string ActiveDocumentName() const;
+  model::TextSpan SelectionSpan() const;
+  // What Range.Copy and Range.Cut put on the clipboard and Range.Paste writes.
+  const std::u16string& Clipboard() const noexcept { return FClipboard; }
   // How many sinks are connected to the application's point for an event interface.
   std::size_t ApplicationSinks(const IID& eventInterface) const;
 
   // ---- The user (events raised synchronously: document, then application) ----
   // Each returns true when a sink cancelled (Cancel set).
-  std::string NewDocument();                           // File > New: the new document's name
-  std::string OpenDocument(std::string_view fileName); // File > Open
+  // File > New: the new document's name. basedOn names an open document the new one is based on,
+  // whose DocumentEvents then deliver New.
+  std::string NewDocument(std::string_view basedOn = {});
+  // File > Open: the document's name. Its own DocumentEvents deliver Open when it was open already,
+  // and those of basedOn, an open document it is based on, too.
+  std::string OpenDocument(std::string_view fileName, std::string_view basedOn = {});
   bool CloseDocument(std::string_view name);
   // saveAsUI: what Word offers; the sinks may change it (read back through *saveAsUIOut).
   bool SaveDocument(std::string_view name, bool saveAsUI = false, bool* saveAsUIOut = nullptr);
@@ -122,6 +141,19 @@ public:
   // Application.Quit and the user's quit end here: the Quit event, then every sink is let go.
   void EndServer();
   bool Quitting() const noexcept { return FQuitting; }
+  // The active document (the newest one unless another was activated since), null when none is open.
+  std::shared_ptr<model::Document> ActiveDocument() const;
+  void Activate(const std::shared_ptr<model::Document>& document);
+  // The selection: a tracked span of the active document (the start of it unless a span was selected).
+  std::shared_ptr<model::TextSpan> Selection();
+  void Select(const std::shared_ptr<model::Document>& document, const model::TextSpan& span);
+  std::u16string& ClipboardText() noexcept { return FClipboard; }
+  // Fires a DocumentEvents event ("New", "Open", "Close") on every object of the document.
+  void FireDocumentEvent(model::Document& document, std::u16string_view event) { FireDocument(document, event); }
+  // Fires an application event by Word's name on every point whose interface has it.
+  void FireApplicationEvent(std::u16string_view event, std::span<const OleVariant> args) {
+    FireApplication(event, args);
+  }
   std::map<std::string, OleVariant, std::less<>>& Values() noexcept { return FValues; }
   static std::shared_ptr<WordServer> Start(std::u16string_view version);
 
@@ -149,6 +181,10 @@ private:
   model::DocumentStore FDocuments;
   std::map<std::string, OleVariant, std::less<>> FValues; // application properties set so far
   ComPtr<IDispatch> FApplication;                         // the one application object, while running
+  std::weak_ptr<model::Document> FActive;                 // set by an activation; else the newest
+  std::weak_ptr<model::Document> FSelectionDocument;
+  std::shared_ptr<model::TextSpan> FSelection;
+  std::u16string FClipboard;
 };
 
 struct WordDoubleOptions {
