@@ -137,8 +137,14 @@ void LocalDoubleServer::ReleaseControl() noexcept {
 std::shared_ptr<LocalDoubleServer> LaunchLocalServer(DoubleKind kind) {
   const GUID& clsid = kind == DoubleKind::Excel ? CLSID_ExcelDoubleControl : CLSID_WordDoubleControl;
   ComPtr<IDispatch> control;
-  const HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                        control.ReleaseAndGetVoidAddressOf());
+  HRESULT hr = E_FAIL;
+  // A server that has just made its one object may still be reached once (it refuses, stopping): the
+  // next attempt starts a new one.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                            control.ReleaseAndGetVoidAddressOf());
+    if (hr != CO_E_SERVER_STOPPING) break;
+  }
   if (FAILED(hr)) OleError(hr);
   auto server = std::make_shared<LocalDoubleServer>(kind, std::move(control));
   // The server ends with this process, should this one end without letting go.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "officecomp/automation/ComObject.h"
@@ -70,6 +71,8 @@ struct ProcessState {
   std::shared_ptr<wd::WordServer> Word;
   bool Started = false;
   int Controls = 0;         // control objects alive
+  bool Created = false;     // the class object made its one object
+  DWORD ClassCookie = 0;    // the class object's registration, while it lasts
   HANDLE Watched = nullptr; // the process that started this one through the control class
   DWORD ThreadId = 0;
   std::vector<std::pair<std::string, std::vector<OleVariant>>> Later; // actions to run from the loop
@@ -222,11 +225,21 @@ private:
   }
 };
 
-// The application's class as the system starts it for a client: a new double per creation.
+// One object per process, as an application that starts a new instance for every client: the class
+// object is withdrawn as it makes it (Wine keeps handing out a single-use class object until it is
+// revoked), and one asked again meanwhile refuses, so a client never shares a server.
+void OneCreation() {
+  ProcessState& s = State();
+  if (s.Created) throw EOleSysError(CO_E_SERVER_STOPPING);
+  s.Created = true;
+  if (s.ClassCookie) ::CoRevokeClassObject(std::exchange(s.ClassCookie, 0));
+}
+
+// The application's class as the system starts it for a client: the double it serves.
 ComPtr<IClassFactory> ApplicationFactory(DoubleKind kind) {
   return MakeClassFactory([kind]() -> ComPtr<IUnknown> {
     ProcessState& s = State();
-    if (s.Started) throw EOleSysError(CO_E_SERVER_EXEC_FAILURE);
+    OneCreation();
     s.Started = true;
     if (kind == DoubleKind::Excel) {
       s.Excel = xl::ExcelServer::Start(u"16.0");
@@ -239,6 +252,7 @@ ComPtr<IClassFactory> ApplicationFactory(DoubleKind kind) {
 
 ComPtr<IClassFactory> ControlFactory() {
   return MakeClassFactory([]() -> ComPtr<IUnknown> {
+    OneCreation();
     ComPtr<IDispatch> control(new TControl());
     return control.As<IUnknown>();
   });
@@ -251,6 +265,7 @@ bool Done(ULONGLONG started) {
   if (s.Watched && ::WaitForSingleObject(s.Watched, 0) == WAIT_OBJECT_0) return true;
   if (s.Controls > 0) return false;
   if (s.Started) return Quit() || LiveCount() == 0;
+  if (s.Created) return true; // a control let go before it started anything
   return ::GetTickCount64() - started > 60'000;
 }
 
@@ -288,9 +303,10 @@ int Serve(DoubleKind kind, bool control, bool embedded) {
                 : (kind == DoubleKind::Excel ? Excel::CLASS_ExcelApplication : Word::CLASS_WordApplication);
     ComPtr<IClassFactory> factory = control ? ControlFactory() : ApplicationFactory(kind);
     DWORD cookie = 0;
-    // One creation per process, as an application server that starts a new instance for each client.
+    // One creation per process (see OneCreation).
     HRESULT hr =
         ::CoRegisterClassObject(clsid, factory.Get(), CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie);
+    s.ClassCookie = cookie;
     if (FAILED(hr)) {
       std::fprintf(stderr, "officecomp_office_server: cannot register the class object: %s\n",
                    OleErrorMessage(hr).c_str());
@@ -310,12 +326,23 @@ int Serve(DoubleKind kind, bool control, bool embedded) {
         ::DispatchMessageW(&msg);
       }
       ::KillTimer(nullptr, timer);
-      ::CoRevokeClassObject(cookie);
+      if (s.ClassCookie) ::CoRevokeClassObject(std::exchange(s.ClassCookie, 0));
     }
   }
   // Whatever clients still hold is cut off with the process, as when an application ends. The process
   // ends here, without the runtime's orderly shutdown: a client's call arriving meanwhile on one of the
   // runtime's threads must not hold that shutdown up (it could wait for that thread for ever).
+  // The reply to the call that ended it (Quit, the last Release) leaves on one of the runtime's threads:
+  // it is given a moment, pumping whatever arrives meanwhile.
+  const ULONGLONG until = ::GetTickCount64() + 300;
+  while (::GetTickCount64() < until) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
   std::fflush(nullptr);
   ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
   return code;
