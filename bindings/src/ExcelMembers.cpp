@@ -18,6 +18,13 @@ template <class T, class F> HRESULT Convert(T* out, F&& f) noexcept {
 } // namespace
 
 HRESULT Result(OleVariant& r, WordBool* out) noexcept {
+  // A boolean comes back with the 16 bits the server gave (an Excel that answers 1 gives 1); only
+  // other types are converted.
+  if (r.VType() == VT_BOOL) {
+    if (!out) return E_POINTER;
+    *out = r.AsBool();
+    return S_OK;
+  }
   return Convert(out, [&] { return r.ToWordBool(); });
 }
 HRESULT Result(OleVariant& r, std::int32_t* out) noexcept {

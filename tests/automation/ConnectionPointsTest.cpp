@@ -265,3 +265,22 @@ TEST_F(ConnectionPointsTest, EnumeratorsAndBackLinks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionPointsTest, ASinksFailureIsTakenWithItsErrorInfo) {
+  ComPtr<TEventSource> source(new TEventSource);
+  ComPtr<TTestSink> sink = NewSink("a");
+  // as a sink whose handler raised reports it: a failure code with error info describing it
+  sink->OnInvoke = [] { SetErrorInfo(u"The handler raised"); };
+  sink->Result = E_UNEXPECTED;
+  std::uint32_t cookie = 0;
+  InterfaceConnect(source->UnknownSelf(), DIID_TestEvents, sink.Get(), cookie);
+  ASSERT_NE(cookie, 0u);
+  EXPECT_EQ(source->Point.Fire(5, {}), E_UNEXPECTED);
+  EXPECT_FALSE(GetErrorInfo()) << "the sink's info outlived its call";
+  InterfaceDisconnect(source->UnknownSelf(), DIID_TestEvents, cookie);
+  EXPECT_EQ(cookie, 0u);
+}
+
+} // namespace

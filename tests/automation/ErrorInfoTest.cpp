@@ -1,6 +1,7 @@
 // Error info, CheckAutoResult and the safe-call conversion: exact classes, codes and messages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "TestObjects.h"
@@ -168,6 +169,58 @@ TEST_F(ErrorInfoTest, CallingSideRaisesTheSafecallException) {
   } catch (const EOleException& e) {
     EXPECT_EQ(e.ErrorCode(), E_UNEXPECTED);
     EXPECT_EQ(e.Message(), "Bad range");
+  }
+}
+
+} // namespace
+
+namespace {
+
+// An object whose members fail without error info of their own: E_FAIL from Invoke, and from
+// GetIDsOfNames for every name but "Member".
+class TSilentFailure : public TDispatchObject<IDispatch> {
+public:
+  TSilentFailure() { ++LiveObjects(); }
+  ~TSilentFailure() override { --LiveObjects(); }
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList names, std::uint32_t, LCID,
+                                           DISPID* ids) override {
+    if (OleNameText(names[0]) != std::u16string_view(u"Member")) return E_FAIL;
+    *ids = 7;
+    return S_OK;
+  }
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
+    return E_FAIL;
+  }
+};
+
+TEST_F(ErrorInfoTest, AFailureCarriesItsOwnCallsErrorInfoOrNoneNeverOlderInfo) {
+  ComPtr<IDispatch> obj(new TSilentFailure);
+  static const char16_t MemberName[] = u"Member";
+  const TDispMember member{MemberName, 0};
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"DispCall", [&] { DispCall(obj.Get(), 7); }},
+      {"DispGetIDOfName", [&] { DispGetIDOfName(obj.Get(), u"Other"); }},
+      {"InvokeMember",
+       [&] {
+         OleVariant result;
+         CheckAutoResult(InvokeMember(obj.Get(), &IID_IDispatch, member, DISPATCH_METHOD, 0, {}, &result));
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    // left by an earlier failure that nobody read (a sink that reported a handler's exception, say)
+    SetErrorInfo(u"A handler raised long ago", u"Elsewhere");
+    try {
+      call();
+      ADD_FAILURE() << "no failure";
+    } catch (const EOleException& e) {
+      ADD_FAILURE() << "carries unrelated info: " << e.Message();
+    } catch (const EOleSysError& e) {
+      EXPECT_EQ(e.ErrorCode(), E_FAIL);
+      EXPECT_EQ(e.Message(), "Unspecified error");
+    }
+    EXPECT_FALSE(GetErrorInfo());
   }
 }
 

@@ -139,6 +139,35 @@ TEST(TextRead, PicksValueKinds) {
   }
 }
 
+// What binary -> text -> binary does to the string kinds: the text keeps the characters, and the
+// reader picks the kind from them, as the designer's converter does.
+TEST(TextRead, StringKindsComeBackByTheirCharacters) {
+  struct TStringCase {
+    const char* Name;
+    TFormValue Value;
+    TFormValueKind Back;
+  };
+  const TStringCase cases[] = {
+      {"an ASCII WString", TFormValue::MakeWString(u"Hi"), TFormValueKind::String},
+      {"an ASCII UTF8String", TFormValue::MakeUTF8String("Hi"), TFormValueKind::String},
+      {"a long ASCII WString", TFormValue::MakeWString(std::u16string(300, u'a')), TFormValueKind::LString},
+      {"a WString with an apostrophe", TFormValue::MakeWString(u"it's"), TFormValueKind::WString},
+      {"a WString beyond ASCII", TFormValue::MakeWString(u"café"), TFormValueKind::WString},
+      {"a UTF8String beyond ASCII", TFormValue::MakeUTF8String("cafÃ©"), TFormValueKind::WString},
+      {"a String", TFormValue::MakeString("Hi"), TFormValueKind::String},
+  };
+  for (const auto& c : cases) {
+    TFormObject o;
+    o.ClassName = "TF";
+    o.Name = "F";
+    o.Properties.push_back({"P", c.Value, 0});
+    const TFormObject back =
+        ReadFormBinary(WriteFormBinary(ReadFormText(WriteFormText(ReadFormBinary(WriteFormBinary(o))))));
+    ASSERT_EQ(back.Properties.size(), 1u) << c.Name;
+    EXPECT_EQ(back.Properties[0].Value.Kind, c.Back) << c.Name;
+  }
+}
+
 TEST(TextRead, KeepsValuesAndLines) {
   TFormObject o =
       ReadFormText("object F: TF\r\n  Caption = 'a'#21378 +\r\n    'b'\r\n  Items = <\r\n    item\r\n"

@@ -93,6 +93,41 @@ TEST_F(Formconv, ConvertsBothWays) {
   EXPECT_EQ(Read(FDir / "e.dfm"), kText);
 }
 
+TEST_F(Formconv, KeepsAPasswordEntryButSaysWhereItIsNeverWhatItHolds) {
+  const std::string form = "object Form1: TForm\r\n"
+                           "  object Book: TExcelWorkbook\r\n"
+                           "    Password = 'hunter2'\r\n"
+                           "  end\r\n"
+                           "  object Doc: TWordDocument\r\n"
+                           "    WritePassword = 'scribe'\r\n"
+                           "    PasswordChar = '*'\r\n"
+                           "  end\r\n"
+                           "end\r\n";
+  fs::path text = File("p.dfm", form);
+  std::string err;
+  ASSERT_EQ(Run(text.string() + " " + (FDir / "p.bin").string(), &err), 0);
+  EXPECT_EQ(Read(FDir / "p.bin"), ObjectTextToBinary(form)) << "the entries are kept";
+  const std::string expected = "formconv: warning: " + text.string() +
+                               " holds a password in clear (Form1.Book.Password); it is kept as it is\n"
+                               "formconv: warning: " +
+                               text.string() +
+                               " holds a password in clear (Form1.Doc.WritePassword); it is kept as it is\n";
+  EXPECT_EQ(err, expected);
+  // the other way, from standard input
+  std::string out;
+  ASSERT_EQ(Run("- - <" + (FDir / "p.bin").string(), &err, &out), 0);
+  EXPECT_EQ(out, form);
+  EXPECT_NE(err.find("standard input holds a password in clear (Form1.Book.Password)"), std::string::npos)
+      << err;
+  for (const std::string& e : {expected, err}) {
+    EXPECT_EQ(e.find("hunter2"), std::string::npos);
+    EXPECT_EQ(e.find("scribe"), std::string::npos);
+  }
+  // a form without one says nothing
+  ASSERT_EQ(Run(File("a.dfm", kText).string() + " " + (FDir / "a.bin").string(), &err), 0);
+  EXPECT_EQ(err, "");
+}
+
 TEST_F(Formconv, DashIsStandardInputAndOutput) {
   fs::path text = File("a.dfm", kText);
   std::string out;

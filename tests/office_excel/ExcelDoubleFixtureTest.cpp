@@ -77,6 +77,8 @@ TEST_F(ExcelDoubleFixture, AFaultOnAMemberNoObjectHasIsRefusedAtOnce) {
   EXPECT_NO_THROW(Server().FailOnce("Application", "caption", E_FAIL));
   EXPECT_NO_THROW(Server().FailOnce("Book1", "Open", E_FAIL));
   EXPECT_NO_THROW(Server().FailOnce("Application", "FindConnectionPoint", E_FAIL));
+  EXPECT_EQ(Server().UnhitFaults().size(), 3u);
+  Server().ClearFaults(); // planned only to be accepted
 }
 
 TEST(ExcelDoubleVersionNote, SaysSoWhenATestAsksForAnOlderVersionThanTheProcessHas) {

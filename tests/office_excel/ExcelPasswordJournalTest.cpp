@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ struct Row {
 #define OC_PWT_ARG_(T, A) Arg{#T, #A},
 #define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                              \
   Row{#I, #Name, true, {OC_PWT_ARGS(__VA_ARGS__)}},
-#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...) Row{#I, #Name, false, {OC_PWT_ARGS(__VA_ARGS__)}},
+#define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                           \
+  Row{#I, #Name, false, {OC_PWT_ARGS(__VA_ARGS__)}},
 #define OC_XL_DISP_PROP OC_XL_PROP
 #define OC_XL_DISP_METHOD OC_XL_METHOD
 const std::vector<Row>& Rows() {
@@ -51,7 +53,8 @@ constexpr char16_t Secret[] = u"Zebra42";
 class ExcelPasswordJournal : public testkit::ExcelDoubleTest {};
 
 TEST_F(ExcelPasswordJournal, EveryPasswordArgumentOfEveryMemberIsShownOnlyByItsLength) {
-  const auto folder = std::filesystem::temp_directory_path() / "officecomp-password-journal";
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("officecomp-password-journal-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   {
     ComPtr<Excel::_Application> app = Excel::CoExcelApplication::Create();
@@ -64,10 +67,10 @@ TEST_F(ExcelPasswordJournal, EveryPasswordArgumentOfEveryMemberIsShownOnlyByItsL
     const OleVariant chart = DispCallByName(charts.AsDispatch(), u"Add");
     // Where each interface with a password member is reached; an interface missing here fails below.
     const std::map<std::string, IDispatch*> objects = {{"_Application", appDisp},
-                                                      {"Workbooks", books.AsDispatch()},
-                                                      {"_Workbook", book.AsDispatch()},
-                                                      {"_Worksheet", sheet.AsDispatch()},
-                                                      {"_Chart", chart.AsDispatch()}};
+                                                       {"Workbooks", books.AsDispatch()},
+                                                       {"_Workbook", book.AsDispatch()},
+                                                       {"_Worksheet", sheet.AsDispatch()},
+                                                       {"_Chart", chart.AsDispatch()}};
     std::vector<std::string> covered;
     for (const Row& r : Rows()) {
       std::vector<std::size_t> passwords;
@@ -115,8 +118,9 @@ TEST_F(ExcelPasswordJournal, EveryPasswordArgumentOfEveryMemberIsShownOnlyByItsL
       EXPECT_EQ(Journal().Diff({}).find("Zebra"), std::string::npos);
     }
     // The members the components and users call with passwords are among them.
-    for (const char* must : {"_Application.MailLogon", "Workbooks.Open", "_Workbook.SaveAs", "_Workbook.Protect",
-                             "_Workbook.ProtectSharing", "_Worksheet.Protect", "_Chart.SaveAs"})
+    for (const char* must :
+         {"_Application.MailLogon", "Workbooks.Open", "_Workbook.SaveAs", "_Workbook.Protect",
+          "_Workbook.ProtectSharing", "_Worksheet.Protect", "_Chart.SaveAs"})
       EXPECT_NE(std::find(covered.begin(), covered.end(), must), covered.end()) << must;
     app = nullptr;
   }
@@ -130,7 +134,8 @@ TEST(PasswordRule, AnArgumentIsAPasswordByItsName) {
     EXPECT_TRUE(IsPasswordArgumentName(std::string_view(yes))) << yes;
   for (const char* no : {"", "Pass", "Filename", "Passwort", "HasPasswor"})
     EXPECT_FALSE(IsPasswordArgumentName(std::string_view(no))) << no;
-  static_assert(PasswordArgumentMask(std::u16string_view(u"Filename,Password,ReadOnly,WritePassword,")) == 0b1010);
+  static_assert(PasswordArgumentMask(std::u16string_view(u"Filename,Password,ReadOnly,WritePassword,")) ==
+                0b1010);
   EXPECT_EQ(PasswordArgumentText(EmptyParam), "EmptyParam");
   EXPECT_EQ(PasswordArgumentText(OleVariant(u"")), "Password(empty)");
   EXPECT_EQ(PasswordArgumentText(OleVariant(42)), "Password(not a string)");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 
 using namespace officecomp;
@@ -25,7 +26,8 @@ public:
   Folder() {
     FPath = fs::path(::testing::TempDir()) /
             ("officecomp-word-documents-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(std::random_device{}())); // other runs of the suite may be under way
     fs::remove_all(FPath);
     fs::create_directories(FPath);
   }

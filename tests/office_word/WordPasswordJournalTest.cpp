@@ -9,6 +9,7 @@
 #include "officecomp/office/word/WordDoubleTesting.h"
 
 #include <filesystem>
+#include <random>
 #include <map>
 
 namespace officecomp::office::word::testkit {
@@ -47,7 +48,8 @@ constexpr char16_t Secret[] = u"Zebra42";
 class WordPasswordJournal : public WordDoubleTest {};
 
 TEST_F(WordPasswordJournal, EveryPasswordArgumentOfEveryMemberIsShownOnlyByItsLength) {
-  const auto folder = std::filesystem::temp_directory_path() / "officecomp-word-password-journal";
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("officecomp-word-password-journal-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   {
     auto app = Word::CoWordApplication::Create();

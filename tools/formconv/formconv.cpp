@@ -12,6 +12,7 @@
 #include "officecomp/tools/FileIO.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +70,9 @@ constexpr std::string_view kHelp =
     "several hard links is rewritten in place. A FIFO or a character device given as OUTPUT is written\n"
     "in place; a symbolic link or a directory is refused.\n"
     "\n"
+    "A Password or WritePassword entry is converted as it is; a warning on standard error names the\n"
+    "object and the entry (never the value), as the components never write one.\n"
+    "\n"
     "Exit codes:\n"
     "  0  converted\n"
     "  1  the input is not a well-formed form file (the message names the line or offset)\n"
@@ -80,6 +84,28 @@ int Usage(std::string_view problem) {
   return kExitUsage;
 }
 
+// Whether a property holds a password the components keep out of form files (TExcelWorkbook.Password,
+// TWordDocument.Password and WritePassword): the last part of its name, in any case.
+bool IsPasswordProperty(std::string_view name) {
+  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  auto same = [&](std::string_view word) {
+    return std::equal(name.begin(), name.end(), word.begin(), word.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  };
+  return same("password") || same("writepassword");
+}
+
+// The password entries of a form, as "Form1.Book.Password": the file is the user's, so they are
+// converted as they are, but the user is told where they are (never what they hold).
+void FindPasswords(const officecomp::TFormObject& object, const std::string& parent,
+                   std::vector<std::string>& found) {
+  const std::string name = object.Name.empty() ? "<" + object.ClassName + ">" : object.Name;
+  const std::string path = parent.empty() ? name : parent + "." + name;
+  for (const officecomp::TFormProperty& p : object.Properties)
+    if (IsPasswordProperty(p.Name)) found.push_back(path + "." + p.Name);
+  for (const officecomp::TFormObject& child : object.Children)
+    FindPasswords(child, path, found);
+}
 
 } // namespace
 
@@ -146,8 +172,10 @@ int main(int argc, char** argv) {
     return kExitIo;
   }
   std::string converted;
+  std::vector<std::string> passwords;
   try {
     officecomp::TFormObject root = officecomp::ReadFormFile(*data);
+    FindPasswords(root, {}, passwords);
     TFormFileFormat from = officecomp::DetectFormFileFormat(*data);
     TFormFileFormat to =
         target.value_or(from == TFormFileFormat::Text ? TFormFileFormat::Binary : TFormFileFormat::Text);
@@ -157,6 +185,9 @@ int main(int argc, char** argv) {
     std::cerr << "formconv: " << inputName << ": " << e.Message() << "\n";
     return kExitMalformed;
   }
+  for (const std::string& entry : passwords)
+    std::cerr << "formconv: warning: " << inputName << " holds a password in clear (" << entry
+              << "); it is kept as it is\n";
   error = officecomp::tools::WriteToolOutput(output, converted, "formconv");
   if (!error.empty()) {
     std::cerr << "formconv: cannot write " << outputName << ": " << error << "\n";

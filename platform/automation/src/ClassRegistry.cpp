@@ -46,6 +46,7 @@ ClassCookie Add(bool remote, const WideString& machine, const CLSID& clsid, ComP
 ComPtr<IUnknown> CreateFrom(IClassFactory* factory) {
   ComPtr<IClassFactory> keep(factory); // the factory may be revoked while it creates
   ComPtr<IUnknown> obj;
+  ClearErrorInfo(); // a failure reports the factory's error info or none, never older info
   const HRESULT hr = keep->CreateInstance(nullptr, IID_IUnknown, obj.ReleaseAndGetVoidAddressOf());
   CheckAutoResult(hr);
   if (!obj) throw EOleSysError(E_NOINTERFACE);

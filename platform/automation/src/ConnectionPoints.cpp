@@ -183,6 +183,9 @@ HRESULT TConnectionPoint::Fire(DISPID id, std::span<const OleVariant> args, std:
       std::uint32_t argErr = 0;
       hr = c.Dispatch->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &dp, &result, &info, &argErr);
       ClearExcepInfo(info);
+      // The source has read the sink's result: error info the sink set with a failure (a handler's
+      // exception) is taken with it, never left for a later, unrelated failure to carry.
+      if (FAILED(hr)) ClearErrorInfo();
     }
     if (results) results->push_back(hr);
     if (FAILED(hr) && SUCCEEDED(first)) first = hr;

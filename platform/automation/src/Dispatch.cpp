@@ -139,6 +139,10 @@ void DispatchInvokeError(HRESULT hr, const EXCEPINFO& info) {
 HRESULT InvokeMember(IDispatch* self, const void* typeKey, const TDispMember& member, std::uint16_t flags,
                      LCID lcid, std::span<OleVariant> args, OleVariant* result) noexcept {
   if (!self) return E_POINTER;
+  // What the failure of this call reports is what the object sets now, never info left from before
+  // (a sink that reported a handler's exception, an earlier failure nobody read): cleared as the
+  // system's Invoke clears it.
+  ClearErrorInfo();
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = S_OK;
   if (!CachedDispId(self, typeKey, member.Slot, id)) {
@@ -285,6 +289,7 @@ OleVariant DispInvoke(IDispatch* disp, DISPID id, std::uint16_t flags, std::span
   OleVariant result;
   EXCEPINFO info{};
   std::uint32_t argErr = ~0u;
+  ClearErrorInfo(); // a failure reports this call's error info or none (see InvokeMember)
   const HRESULT hr = disp->Invoke(id, GUID_NULL, lcid, flags, &dp, put ? nullptr : &result, &info, &argErr);
   if (FAILED(hr)) {
     // The late-bound calls keep the runtime's own text for a refused argument.
@@ -317,6 +322,7 @@ DISPID DispGetIDOfName(IDispatch* disp, std::u16string_view name, LCID lcid) {
   const WideString z(name); // NUL-terminated copy
   OleNamePtr names[1] = {OleNameArg(z.c_str())};
   DISPID id = DISPID_UNKNOWN;
+  ClearErrorInfo(); // a failure reports this call's error info or none (see InvokeMember)
   CheckAutoResult(disp->GetIDsOfNames(GUID_NULL, names, 1, lcid, &id));
   return id;
 }

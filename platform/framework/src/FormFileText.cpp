@@ -1,8 +1,12 @@
 // The text form format: a parser straight over the bytes (no token list, no per-character
 // allocation) and a writer in the designer's layout.
 //
-// Which text each value kind writes as, so that designer-written files survive text -> binary -> text
-// and every kind but one comes back as itself:
+// Which text each value kind writes as, so that designer-written files survive text -> binary -> text.
+// The text does not carry every kind, so binary -> text -> binary changes some, as the designer's own
+// converter does: infinities and NaN without a suffix come back as Extended; an 8-bit string as a
+// String up to 255 bytes and an LString beyond, whichever it was; a WString or UTF8String whose text
+// needs no #n code of 32 or above (ASCII without an apostrophe) as an 8-bit string that way, any other
+// as a WString. Every other kind comes back as itself:
 //   Extended   16 significant digits, 18 after the point (1.000000000000000000, 1E15 as
 //              1000000000000000.000000000000000000); scientific with 15 digits after the point
 //              (1.500000000000000E-18) when 18 decimals cannot show the 16 digits' value; a float with
@@ -14,7 +18,7 @@
 //              Extended's
 //   Single, Date, Currency   the same with suffix s, d, c (Currency exactly, up to 4 decimals)
 //   +INF, -INF, +NAN, -NAN   infinities and NaN, with the suffix of their kind (Single s, Date d);
-//              without one they read back as Extended, the one kind change the text format makes
+//              without one they read back as Extended
 //   String, LString   8-bit bytes: quotes, '' for an apostrophe, raw bytes from 32 up, #n below 32
 //   WString, UTF8String  printable ASCII in quotes, every other unit (also the apostrophe) as #n; a
 //              string with a code #32 or above reads back as WString, any other as String

@@ -24,6 +24,7 @@ std::vector<ClassCookie>& Registrations() {
 ClassCookie RegisterClassObject(const CLSID& clsid, ComPtr<IClassFactory> factory) {
   if (!factory) throw EOleSysError(E_INVALIDARG);
   DWORD cookie = 0;
+  ClearErrorInfo();
   const HRESULT hr =
       ::CoRegisterClassObject(clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
   if (FAILED(hr)) OleError(hr);
@@ -59,6 +60,7 @@ bool IsMachineRegistered(const WideString&) noexcept {
 
 ComPtr<IUnknown> CreateComObject(const CLSID& clsid) {
   ComPtr<IUnknown> obj;
+  ClearErrorInfo(); // a failure reports the factory's error info or none, never older info
   const HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                         IID_IUnknown, obj.ReleaseAndGetVoidAddressOf());
   if (FAILED(hr)) OleError(hr);
@@ -69,6 +71,7 @@ ComPtr<IUnknown> CreateRemoteComObject(const WideString& machineName, const CLSI
   COSERVERINFO server{};
   server.pwszName = win::OleStr(machineName);
   MULTI_QI result{&IID_IUnknown, nullptr, S_OK};
+  ClearErrorInfo();
   HRESULT hr = ::CoCreateInstanceEx(clsid, nullptr, CLSCTX_REMOTE_SERVER, &server, 1, &result);
   if (SUCCEEDED(hr)) hr = result.hr;
   ComPtr<IUnknown> obj = ComPtr<IUnknown>::Attach(result.pItf);

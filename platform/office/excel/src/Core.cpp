@@ -544,16 +544,21 @@ HRESULT ObjectCore::RefusePut(const MemberInfo& m) const {
 }
 
 HRESULT ObjectCore::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept {
+  ClearErrorInfo();
   if (!names || !ids || count == 0) return E_INVALIDARG;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
-  HRESULT hr = FInfo.Names.GetIDsOfNames(names, count, ids);
-  if (SUCCEEDED(hr)) {
-    const MemberInfo* m = FInfo.FindDispId(ids[0]);
-    if (m && NewerThan(*m, Server())) {
-      for (std::uint32_t i = 0; i < count; ++i)
-        ids[i] = DISPID_UNKNOWN;
-      return DISP_E_UNKNOWNNAME;
-    }
+  // The member's name first; the names after it are its arguments', each given its position.
+  HRESULT hr = FInfo.Names.GetIDsOfNames(names, 1, ids);
+  const MemberInfo* m = SUCCEEDED(hr) ? FInfo.FindDispId(ids[0]) : nullptr;
+  if (m && NewerThan(*m, Server())) {
+    m = nullptr;
+    ids[0] = DISPID_UNKNOWN;
+    hr = DISP_E_UNKNOWNNAME;
+  }
+  for (std::uint32_t i = 1; i < count; ++i) {
+    const int at = m && names[i] ? m->ArgPosition(OleNameText(names[i])) : -1;
+    ids[i] = at < 0 ? DISPID_UNKNOWN : static_cast<DISPID>(at);
+    if (at < 0) hr = DISP_E_UNKNOWNNAME;
   }
   return hr;
 }
@@ -602,6 +607,9 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
     // A server keeps itself alive while it serves a call (and so its server): a sink may drop the
     // client's last reference meanwhile (a handler of the before-close events of Application.Quit, say).
     const ComPtr<IDispatch> keep(Dispatch());
+    // As Excel's Invoke does: what a failure of this call reports is set during it, never left from
+    // before (Call clears it again for callers that come in there).
+    ClearErrorInfo();
     if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     const MemberInfo* m = FInfo.FindDispId(id);
     if (!m) return DISP_E_MEMBERNOTFOUND;
@@ -618,22 +626,41 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
       kind = CallKind::Put;
     } else {
       if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
-      if (dp.cNamedArgs != 0) return DISP_E_NONAMEDARGS;
       kind = m->Kind == MemberKind::Property ? CallKind::Get : CallKind::Method;
     }
 
     const std::uint32_t positional = dp.cArgs - dp.cNamedArgs;
     if (positional > m->ArgTypes().size()) return DISP_E_BADPARAMCOUNT;
+    // Where each declared argument lies in the block: the positional ones last-first after the named
+    // ones, each named one at the position its DISPID names (GetIDsOfNames gives a parameter's
+    // position). A named DISPID that is no parameter of the member, or one already given, is refused
+    // as Automation refuses it.
+    constexpr std::uint32_t Absent = ~0u;
+    std::array<std::uint32_t, MaxRowArgs> slots;
+    slots.fill(Absent);
+    for (std::uint32_t i = 0; i < positional; ++i)
+      slots[i] = dp.cArgs - 1 - i;
+    if (!put) {
+      if (dp.cNamedArgs && !dp.rgdispidNamedArgs) return E_INVALIDARG;
+      for (std::uint32_t j = 0; j < dp.cNamedArgs; ++j) {
+        const DISPID at = dp.rgdispidNamedArgs[j];
+        if (at < 0 || static_cast<std::size_t>(at) >= m->ArgTypes().size() || slots[at] != Absent) {
+          if (argErr) *argErr = j;
+          return DISP_E_PARAMNOTFOUND;
+        }
+        slots[at] = j;
+      }
+    }
     // In declared order (a put's value last).
     ArgBuffer args(m->ArgTypes().size() + (put ? 1 : 0));
     for (std::uint32_t i = 0; i < m->ArgTypes().size(); ++i) {
       const VARTYPE type = m->ArgTypes()[i];
-      if (i >= positional) {
+      if (slots[i] == Absent) {
         // Left out: optional in Excel's sense, whatever its type (the member sees EmptyParam).
         args.Push(EmptyParam);
         continue;
       }
-      const std::uint32_t slot = dp.cArgs - 1 - i;
+      const std::uint32_t slot = slots[i];
       const OleVariant& src = DispArgs(&dp)[slot];
       if (type == VT_VARIANT && IsEmptyParam(src)) {
         args.Push(EmptyParam);
@@ -680,6 +707,7 @@ HRESULT ObjectCore::DispInvoke(DISPID id, LCID lcid, std::uint16_t flags, DISPPA
 }
 
 HRESULT ObjectCore::FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept {
+  ClearErrorInfo();
   if (!ppCP) return E_POINTER;
   *ppCP = nullptr;
   if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;

@@ -56,21 +56,48 @@ ComPtr<Excel::_Application> ExcelServer::Application() {
 }
 
 void ExcelServer::PlanFault(PlannedFault fault) {
-  // A fault on a member no object of this kind has would silently never happen: refuse it now.
+  // A fault that could never happen would test nothing: refuse it now.
+  if (std::string flaw = PlannedFaultFlaw(fault); !flaw.empty())
+    throw EExcelDoubleError("the planned fault " + PlannedFaultName(fault) + " would never happen: " + flaw);
   const std::u16string member = StringToWide(fault.Member);
   bool known = WideSameText(member, u"FindConnectionPoint");
+  bool callable = known; // with the kind of call planned
+  auto consider = [&](const server::InterfaceInfo& info) {
+    const server::MemberInfo* m = info.Find(member);
+    if (!m) return;
+    known = true;
+    if (!fault.Kind) {
+      callable = true;
+    } else if (m->Kind == server::MemberKind::Property) {
+      callable = callable || *fault.Kind == CallKind::Get || (*fault.Kind == CallKind::Put && m->Writable);
+    } else {
+      callable = callable || *fault.Kind == CallKind::Method;
+    }
+  };
   if (fault.Object == "Application") {
-    known = known || server::Interface(server::Iface::_Application).Find(member);
+    consider(server::Interface(server::Iface::_Application));
   } else {
     for (const auto& info : server::Interfaces())
-      known = known || info.Find(member);
+      consider(info);
   }
   if (!known) {
     throw EExcelDoubleError("the Excel double has no member " +
                             (fault.Object == "*" ? std::string() : fault.Object + ".") + fault.Member +
                             " to fail: the planned fault would never happen");
   }
+  if (!callable) {
+    throw EExcelDoubleError("the planned fault " + PlannedFaultName(fault) +
+                            " would never happen: " + fault.Member + " is never called so");
+  }
   FFaults.push_back(FaultState{std::move(fault), 0});
+}
+
+std::vector<std::string> ExcelServer::UnhitFaults() const {
+  std::vector<std::string> out;
+  for (const auto& f : FFaults)
+    if (f.Seen < f.Plan.FromCall)
+      out.push_back(PlannedFaultName(f.Plan) + ": " + std::to_string(f.Seen) + " matching call(s)");
+  return out;
 }
 
 void ExcelServer::FailOnce(std::string object, std::string member, HRESULT code, std::string description,

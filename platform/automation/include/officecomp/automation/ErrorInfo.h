@@ -5,8 +5,12 @@
 // Error info in this runtime: an object that fails a call may first call SetErrorInfo; the info stays
 // pending on the thread until GetErrorInfo takes it (reading clears it, as on the platform). Objects do
 // not have to answer ISupportErrorInfo: CheckAutoResult trusts pending info for the failure it checks.
-// To keep stale info from being pinned on a later, unrelated failure, CheckAutoResult also drops any
-// pending info when the result is a success.
+// So that the info is always the failing call's own, the runtime clears it where the system does:
+// before every call it makes for a caller (InvokeMember, DispInvoke and the Disp* helpers,
+// DispGetIDOfName, object creation), after a connection point has read a sink's failure
+// (TConnectionPoint::Fire), and when it is read; CheckAutoResult also drops any pending info when the
+// result is a success. Code that calls an interface itself and then CheckAutoResult should clear it
+// first (ClearErrorInfo), as the servers' own Invoke does.
 #pragma once
 
 #include <cstdint>

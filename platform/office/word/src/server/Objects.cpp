@@ -55,11 +55,10 @@ std::vector<InterfaceRows> BuildRows() {
 #define OC_WD_INTERFACE(Name, Iid) all.push_back({#Name, &Iid, {}});
 #define OC_WD_DISPINTERFACE(Name, Iid) OC_WD_INTERFACE(Name, Iid)
 #define OC_WD_PROP(I, Name, Type, Access, MinVer, Default, ...)                                              \
-  all.back().Members.push_back({u"" #Name, #Name, true, std::string_view(#Access) != "WO",                   \
-                                std::string_view(#Access) != "RO", MinVer, VtOf<Type>(),                     \
-                                [] { return DefaultOf<Type>(Default); },                                     \
-                                static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0,                     \
-                                OC_WDD_ARGNAMES(__VA_ARGS__)});
+  all.back().Members.push_back(                                                                              \
+      {u"" #Name, #Name, true, std::string_view(#Access) != "WO", std::string_view(#Access) != "RO", MinVer, \
+       VtOf<Type>(), [] { return DefaultOf<Type>(Default); },                                                \
+       static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0, OC_WDD_ARGNAMES(__VA_ARGS__)});
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
   all.back().Members.push_back({u"" #Name, #Name, false, false, false, MinVer,                               \
                                 OC_XL_CAT(OC_WDD_VOIDTYPE_, OC_XL_IS_VOID(Result))(Result), nullptr,         \
@@ -227,6 +226,7 @@ WordObject::~WordObject() {
 }
 
 HRESULT WordObject::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept {
+  ClearErrorInfo(); // as Word's own: a failure reports what this call sets, never older info
   if (!names || !ids || count == 0) return E_POINTER;
   if (FServer->HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
   HRESULT hr = S_OK;
@@ -242,6 +242,7 @@ HRESULT WordObject::DispGetIDsOfNames(OleNameList names, std::uint32_t count, DI
 HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* params,
                                OleVariant* result) noexcept {
   try {
+    ClearErrorInfo(); // as Word's Invoke does: a failure reports what this call sets, never older info
     if (FServer->HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
     // The call may raise events whose handlers let go of this object: it stays alive until it returns.
     const ComPtr<IDispatch> keep(Dispatch());
@@ -255,6 +256,9 @@ HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* param
     if ((kind == CallKind::Put && !m->Writable) || (kind == CallKind::Get && !m->Readable) ||
         (kind == CallKind::Method && m->Property))
       return DISP_E_MEMBERNOTFOUND;
+    // The double takes no named arguments but a put's value: read as positional ones they would land
+    // in the wrong places.
+    if (kind != CallKind::Put && params && params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
     // Arguments in declared order (a put's value last); left-out ones as EmptyParam.
     std::vector<OleVariant> args;
     const std::uint32_t n = params ? params->cArgs : 0;
@@ -277,6 +281,23 @@ HRESULT WordObject::DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* param
   }
 }
 
+HRESULT WordObject::FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept {
+  ClearErrorInfo();
+  if (!ppCP) return E_POINTER;
+  *ppCP = nullptr;
+  if (FServer->HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
+  try {
+    PlannedFault fault;
+    if (FServer->MatchFault(FPath, "FindConnectionPoint", CallKind::Method, fault)) {
+      if (!fault.Description.empty()) SetErrorInfo(StringToWide(fault.Description), u"Microsoft Word");
+      return fault.Code;
+    }
+  } catch (...) {
+    return HandleSafeCallException();
+  }
+  return Points().FindConnectionPoint(riid, ppCP);
+}
+
 HRESULT WordObject::Call(const MemberRow& m, CallKind kind, std::vector<OleVariant>& args,
                          OleVariant& result) {
   CallRecord record;
@@ -289,7 +310,7 @@ HRESULT WordObject::Call(const MemberRow& m, CallKind kind, std::vector<OleVaria
     const bool value = kind == CallKind::Put && i + 1 == args.size();
     if (value ? IsPasswordArgumentName(m.Name) : m.IsPasswordArgument(i))
       AddPasswordArgument(record, a);
-    else if (a.VType() == VT_DISPATCH || a.IsByRef()) // what they refer to may be gone when the text is asked for
+    else if (a.VType() == VT_DISPATCH || a.IsByRef()) // may be gone when the text is asked for
       record.AddArg(a.VType() == VT_DISPATCH ? OleVariant(static_cast<IDispatch*>(nullptr)) : a,
                     IsEmptyParam(a) ? "EmptyParam" : a.DebugString());
     else

@@ -91,6 +91,9 @@ public:
 
   HRESULT DispGetIDsOfNames(OleNameList names, std::uint32_t count, DISPID* ids) noexcept;
   HRESULT DispInvoke(DISPID id, std::uint16_t flags, DISPPARAMS* params, OleVariant* result) noexcept;
+  // Connecting or disconnecting a sink: not journalled, but a test can plan its failure (member
+  // "FindConnectionPoint").
+  HRESULT FindPoint(const IID& riid, IConnectionPoint** ppCP) noexcept;
 
 private:
   HRESULT Call(const MemberRow& m, CallKind kind, std::vector<OleVariant>& args, OleVariant& result);
@@ -127,8 +130,7 @@ public:
     return FPoints.EnumConnectionPoints(ppEnum);
   }
   HRESULT OFFICECOMP_STDCALL FindConnectionPoint(const IID& riid, IConnectionPoint** ppCP) override {
-    if (Server().HasQuit()) return RPC_S_SERVER_UNAVAILABLE;
-    return FPoints.FindConnectionPoint(riid, ppCP);
+    return FindPoint(riid, ppCP);
   }
   WordObject* Core() noexcept override { return this; }
   IDispatch* Dispatch() noexcept override { return static_cast<I*>(this); }

@@ -52,7 +52,49 @@ void WordServer::SetVersion(std::u16string_view version) {
 // ---- Faults -------------------------------------------------------------------------------------------
 
 void WordServer::PlanFault(PlannedFault fault) {
+  // A fault that could never happen would test nothing: refuse it now.
+  if (std::string flaw = PlannedFaultFlaw(fault); !flaw.empty())
+    throw EWordDoubleError("the planned fault " + PlannedFaultName(fault) + " would never happen: " + flaw);
+  const std::u16string member = StringToWide(fault.Member);
+  bool known = WideSameText(member, u"FindConnectionPoint");
+  bool callable = known; // with the kind of call planned
+  auto consider = [&](Iface i) {
+    const server::MemberRow* m = server::Rows(i).Find(member);
+    if (!m) return;
+    known = true;
+    if (!fault.Kind)
+      callable = true;
+    else if (m->Property)
+      callable = callable || (*fault.Kind == CallKind::Get && m->Readable) ||
+                 (*fault.Kind == CallKind::Put && m->Writable);
+    else
+      callable = callable || *fault.Kind == CallKind::Method;
+  };
+  // The objects a server makes, and so the members a call can reach (the event interfaces have none).
+  const Iface objects[] = {Iface::_Application, Iface::Documents, Iface::_Document,
+                           Iface::WordRange,    Iface::Window,    Iface::WordSelection};
+  if (fault.Object == "Application") {
+    consider(Iface::_Application);
+  } else {
+    for (Iface i : objects)
+      consider(i);
+  }
+  if (!known)
+    throw EWordDoubleError("the Word double has no member " +
+                           (fault.Object == "*" ? std::string() : fault.Object + ".") + fault.Member +
+                           " to fail: the planned fault would never happen");
+  if (!callable)
+    throw EWordDoubleError("the planned fault " + PlannedFaultName(fault) +
+                           " would never happen: " + fault.Member + " is never called so");
   FFaults.push_back({std::move(fault), 0});
+}
+
+std::vector<std::string> WordServer::UnhitFaults() const {
+  std::vector<std::string> out;
+  for (const auto& f : FFaults)
+    if (f.Seen < f.Plan.FromCall)
+      out.push_back(PlannedFaultName(f.Plan) + ": " + std::to_string(f.Seen) + " matching call(s)");
+  return out;
 }
 void WordServer::FailOnce(std::string object, std::string member, HRESULT code, std::string description) {
   PlanFault({std::move(object), std::move(member), std::nullopt, code, std::move(description), 1, true});
@@ -65,7 +107,8 @@ bool WordServer::MatchFault(const std::string& object, std::string_view member, 
                             PlannedFault& hit) {
   for (auto& f : FFaults) {
     const auto& p = f.Plan;
-    if ((p.Object != "*" && p.Object != object) || p.Member != member || (p.Kind && *p.Kind != kind))
+    if ((p.Object != "*" && p.Object != object) ||
+        !WideSameText(StringToWide(p.Member), StringToWide(member)) || (p.Kind && *p.Kind != kind))
       continue;
     ++f.Seen;
     if (f.Seen == p.FromCall || (!p.Once && f.Seen > p.FromCall)) {

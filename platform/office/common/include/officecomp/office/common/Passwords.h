@@ -39,7 +39,8 @@ constexpr bool IsPasswordArgumentName(std::u16string_view name) noexcept {
 
 // The positions among names (given as one list, each name followed by a comma: "Filename,Password,")
 // whose names are passwords, as bits (bit i: argument i). Up to 32 arguments.
-template <class Char> constexpr std::uint32_t PasswordArgumentMask(std::basic_string_view<Char> names) noexcept {
+template <class Char>
+constexpr std::uint32_t PasswordArgumentMask(std::basic_string_view<Char> names) noexcept {
   std::uint32_t mask = 0;
   std::size_t index = 0, begin = 0;
   for (std::size_t i = 0; i < names.size() && index < 32; ++i) {

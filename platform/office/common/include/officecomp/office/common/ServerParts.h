@@ -25,6 +25,13 @@ struct PlannedFault {
   bool Once = true;
 };
 
+// Why a planned fault could never fail a call, whatever its member ("" when it could): a code that is
+// no failure (the call would go on as if none were planned), a FromCall below 1, FindConnectionPoint
+// planned for a get or a put.
+std::string PlannedFaultFlaw(const PlannedFault& fault);
+// The fault as the doubles' messages name it: "Application.Visible put (call 2)", "*.Add (calls 1 on)".
+std::string PlannedFaultName(const PlannedFault& fault);
+
 // One live object of a server: something a client holds a reference to.
 struct LiveObject {
   std::string Kind; // "Application", "Workbooks", "Workbook", "Document", "Range", ...

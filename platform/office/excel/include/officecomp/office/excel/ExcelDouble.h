@@ -8,7 +8,12 @@
 // Calls on a server's objects: a closed workbook, a deleted sheet (and their ranges, windows, ...) fail
 // with RPC_E_DISCONNECTED; after Quit every call, FindConnectionPoint and GetIDsOfNames included, fails
 // with RPC_S_SERVER_UNAVAILABLE, and the connections have let go of their sinks (AddRef, Release and
-// QueryInterface keep working, as on a proxy). Invoke takes left-out arguments as EmptyParam.
+// QueryInterface keep working, as on a proxy). Invoke takes left-out arguments as EmptyParam, and
+// named ones by Automation's rules: GetIDsOfNames gives each argument name after the member's its
+// position, Invoke places a named argument there and refuses a DISPID that is no argument of the
+// member, or one already given, with DISP_E_PARAMNOTFOUND. Each Invoke and GetIDsOfNames clears the
+// thread's error info first, so a failure carries only what that call set. The journal shows a
+// password (an argument named so, office/common/Passwords.h) only as empty or by its length.
 //
 // Failures: the test API raises EExcelDoubleError for what a test got wrong (an unknown workbook, sheet
 // or address, an action on a server that has quit); the server's own objects never raise across an
@@ -65,6 +70,9 @@ public:
   // ---- Journal and faults ----
   CallJournal& Journal() noexcept { return FJournal; }
   const CallJournal& Journal() const noexcept { return FJournal; }
+  // Refused at once with EExcelDoubleError naming the call when the fault could never happen: a
+  // member no object of that kind has, a kind of call the member is never called with, a code that is
+  // no failure, a call count below 1.
   void PlanFault(PlannedFault fault);
   // Shorthands: fail the nth call only, or the nth and every later one.
   void FailOnce(std::string object, std::string member, HRESULT code, std::string description = {},
@@ -72,6 +80,9 @@ public:
   void FailFrom(std::string object, std::string member, HRESULT code, std::string description = {},
                 int nth = 1);
   void ClearFaults() noexcept;
+  // The planned faults whose call has not come (by PlannedFaultName, with the matching calls seen): a
+  // test whose planned fault never happened tests nothing, and the fixture fails it.
+  std::vector<std::string> UnhitFaults() const;
 
   // ---- Version ----
   // The text Application.Version reports, any text ("8.0", "9.0", "16.0", "20.0", "7.5", "1.5", ""):

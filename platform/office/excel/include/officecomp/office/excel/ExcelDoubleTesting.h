@@ -1,6 +1,7 @@
 // GoogleTest support for tests that run against the Excel double (header-only; the double's library
 // does not depend on GoogleTest). ExcelDoubleTest registers the double for each test and fails the test
-// when any object or sink of the double is still alive at its end; JournalIs compares a journal (or a
+// when any object or sink of the double is still alive at its end, or when a fault it planned never
+// happened (ClearFaults drops the plans a test meant not to reach); JournalIs compares a journal (or a
 // view of it) with expected lines. testkit::EventRecorder (EventRecorder.h) is a sink that records the
 // events it receives.
 //
@@ -70,6 +71,9 @@ protected:
   }
   void TearDown() override {
     EXPECT_EQ(ExcelDouble::LeftOvers(), "") << "objects or sinks of the Excel double are still alive";
+    for (const auto& server : FServers)
+      for (const auto& fault : server->UnhitFaults())
+        ADD_FAILURE() << "a planned fault never happened, so it tested nothing: " << fault;
     EXPECT_TRUE(NoUnexpectedHookedExceptions());
     FServers.clear();
     FRegistration.Revoke();

@@ -18,8 +18,12 @@
 // or opened becomes the active one, Document.Activate and Range.Select make theirs active, and the
 // selection is where Range.Select, Document.Select or the user's SelectText put it (else the start of
 // the active document). Documents.Add and Documents.Open raise the application's NewDocument or
-// DocumentOpen, then DocumentChange, as the user's File > New and File > Open do. Passwords reach the
-// journal only as "Password(empty)" or "Password(length n)".
+// DocumentOpen, then DocumentChange, as the user's File > New and File > Open do.
+//
+// Named arguments other than a put's value are refused (DISP_E_NONAMEDARGS). Each Invoke and
+// GetIDsOfNames clears the thread's error info first, so a failure carries only what that call set.
+// The journal shows a password (an argument named so, or the value put into a property named so;
+// office/common/Passwords.h) only as empty or by its length.
 //
 // Failures: the test API raises EWordDoubleError for what a test got wrong (an unknown document, an
 // action on a server that has quit); the server's objects never raise across an interface.
@@ -74,10 +78,17 @@ public:
   // ---- Journal and faults ----
   CallJournal& Journal() noexcept { return FJournal; }
   const CallJournal& Journal() const noexcept { return FJournal; }
+  // Refused at once with EWordDoubleError naming the call when the fault could never happen: a member
+  // no object of that kind has, a kind of call the member is never called with, a code that is no
+  // failure, a call count below 1. Members match as Word matches names (ASCII case-insensitive);
+  // FindConnectionPoint stands for connecting or disconnecting a sink.
   void PlanFault(PlannedFault fault);
   void FailOnce(std::string object, std::string member, HRESULT code, std::string description = {});
   void FailFrom(std::string object, std::string member, HRESULT code, std::string description = {});
   void ClearFaults() noexcept { FFaults.clear(); }
+  // The planned faults whose call has not come (by PlannedFaultName, with the matching calls seen): a
+  // test whose planned fault never happened tests nothing, and the fixture fails it.
+  std::vector<std::string> UnhitFaults() const;
 
   // ---- Version ----
   // The text Application.Version reports ("8.0", "9.0", "16.0", "1.5", ""): its leading digits are the

@@ -1,6 +1,7 @@
 // GoogleTest support for tests that run against the Word double (header-only; the double's library
 // does not depend on GoogleTest). WordDoubleTest registers the double for each test and fails the test
-// when any object or sink of the double is still alive at its end; JournalIs and EventRecorder are the
+// when any object or sink of the double is still alive at its end, or when a fault it planned never
+// happened (ClearFaults drops the plans a test meant not to reach); JournalIs and EventRecorder are the
 // ones both doubles share (officecomp/office/common).
 //
 // Where the test also links the component framework, the fixture watches the application's exception
@@ -38,6 +39,9 @@ protected:
   }
   void TearDown() override {
     EXPECT_EQ(WordDouble::LeftOvers(), "") << "objects or sinks of the Word double are still alive";
+    for (const auto& server : FServers)
+      for (const auto& fault : server->UnhitFaults())
+        ADD_FAILURE() << "a planned fault never happened, so it tested nothing: " << fault;
     EXPECT_TRUE(FHookWatch.NoneUnexpected());
     FServers.clear();
     FRegistration.Revoke();
