@@ -1,9 +1,13 @@
 // What the components add on the hot paths. A live property read through TExcelApplication (family
-// gate, locale, result check) against the same typed call made directly on the Excel double; and one
-// event delivered through the sink's Invoke (table lookup, argument fetch, dispatcher, handler) against
-// calling the handler directly and against a hand-written minimal Invoke that fetches the same argument
-// and calls the same handler. After the runs it prints the ratios.
+// gate, locale, result check) against the same typed call made directly on the Excel double; a live
+// range read through TExcelRange (late-bound by DISPID) against the same Invoke on the same object;
+// and one event delivered through the sink's Invoke (table lookup, argument fetch, dispatcher,
+// handler) against calling the handler directly and against a hand-written minimal Invoke that
+// fetches the same argument and calls the same handler. After the runs it prints the ratios.
 #include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/excel/ExcelRange.h"
+#include "officecomp/excel/ExcelWorkbook.h"
+#include "officecomp/excel/ExcelWorksheet.h"
 #include "officecomp/office/excel/ExcelDouble.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +65,66 @@ void BM_LiveReadOnTheDouble(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_LiveReadOnTheDouble);
+
+// The whole tree down to an active range on B2, which holds a number.
+struct TActiveRange {
+  std::shared_ptr<xl::ExcelServer> Server;
+  xl::ExcelDoubleRegistration Registration =
+      xl::RegisterExcelDouble({u"16.0", [this](xl::ExcelServer& S) { Server = S.shared_from_this(); }});
+  TExcelApplication App{nullptr};
+  TExcelWorkbook Book{nullptr};
+  TExcelWorksheet Sheet{nullptr};
+  TExcelRange Range{nullptr};
+  TActiveRange() {
+    Book.SetParent(&App);
+    Sheet.SetParent(&Book);
+    Sheet.SetWorksheetName(u"Sheet1");
+    Range.SetParent(&Sheet);
+    Range.SetRange(OleVariant(u"B2"));
+    Range.SetValue(OleVariant(42.5));
+    Range.SetActive(true);
+  }
+  ~TActiveRange() {
+    App.SetActive(false);
+    Server.reset();
+  }
+};
+
+// Range.Value through the component: a late-bound read by DISPID 6 with EmptyParam.
+void BM_RangeReadThroughComponent(benchmark::State& State) {
+  TActiveRange A;
+  int n = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A.Range.GetValue());
+    if (++n == JournalClearEvery) {
+      n = 0;
+      A.Server->Journal().Clear();
+    }
+  }
+}
+BENCHMARK(BM_RangeReadThroughComponent);
+
+// The same Invoke made directly on the same range object of the double, its result checked.
+void BM_RangeReadOnTheDouble(benchmark::State& State) {
+  TActiveRange A;
+  IDispatch* Range = A.Range.ExcelRange();
+  int n = 0;
+  for (auto _ : State) {
+    OleVariant Args[1] = {EmptyParam};
+    DISPPARAMS Params{Args, nullptr, 1, 0};
+    OleVariant Value;
+    EXCEPINFO Info{};
+    std::uint32_t ArgErr = 0;
+    if (FAILED(Range->Invoke(0x6, GUID_NULL, 0, DISPATCH_PROPERTYGET, &Params, &Value, &Info, &ArgErr)))
+      State.SkipWithError("call failed");
+    benchmark::DoNotOptimize(Value);
+    if (++n == JournalClearEvery) {
+      n = 0;
+      A.Server->Journal().Clear();
+    }
+  }
+}
+BENCHMARK(BM_RangeReadOnTheDouble);
 
 // A sheet object for the event's argument.
 class TSheet : public TDispatchObject<IDispatch> {
@@ -166,6 +230,8 @@ int main(int argc, char** argv) {
   };
   std::printf("\nlive property read, component / direct call on the double: %.2f\n",
               Ratio("BM_LiveReadThroughComponent", "BM_LiveReadOnTheDouble"));
+  std::printf("live range read, component / the same Invoke on the double: %.2f (target 1.2 or less)\n",
+              Ratio("BM_RangeReadThroughComponent", "BM_RangeReadOnTheDouble"));
   std::printf("event, through the sink / handler called directly:        %.2f\n",
               Ratio("BM_EventThroughSink", "BM_HandlerCalledDirectly"));
   std::printf("event, through the sink / a hand-written minimal Invoke:   %.2f (target 1.5 or less)\n",

@@ -39,6 +39,11 @@ inline OleVariant Arg(const OleVariant& v) {
 inline OleVariant Arg(std::int32_t* ref) noexcept { // filled in by the server
   return OleVariant::ByRef(VT_I4, ref);
 }
+// The caller's array by reference: the server reads it and may replace it. Null passes a null reference.
+inline OleVariant Arg(SafeArray* ref) noexcept {
+  const VARTYPE element = ref ? ref->ElementType() : static_cast<VARTYPE>(VT_VARIANT);
+  return OleVariant::ByRef(static_cast<VARTYPE>(VT_ARRAY | element), ref);
+}
 inline OleVariant Arg(IDispatch* p) noexcept {
   return OleVariant(p);
 }

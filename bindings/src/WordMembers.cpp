@@ -43,30 +43,30 @@ HRESULT Result(OleVariant& r, std::int16_t* out) noexcept {
     u"" #Name, wdslot::I::Name                                                                               \
   }
 #define OC_WM_GET(I, Name, Type, ...)                                                                        \
-  HRESULT I::get_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_OUT_PARAM(Type))) {                  \
+  HRESULT I::get_##Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_OUT_PARAM(Type))) {                  \
     OC_WM_NAME(I, Name);                                                                                     \
-    return xlmembers::Get(this, &uuid, Member, 0, RHS OC_XL_ARG_NAMES(__VA_ARGS__));                         \
+    return xlmembers::Get(this, &uuid, Member, 0, RHS OC_PP_NAMES(__VA_ARGS__));                         \
   }
 #define OC_WM_PUT(I, Name, Type, ...)                                                                        \
-  HRESULT I::put_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__), In<Type> RHS)) {                          \
+  HRESULT I::put_##Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__), In<Type> RHS)) {                          \
     OC_WM_NAME(I, Name);                                                                                     \
-    return xlmembers::Put(this, &uuid, Member, 0, RHS OC_XL_ARG_NAMES(__VA_ARGS__));                         \
+    return xlmembers::Put(this, &uuid, Member, 0, RHS OC_PP_NAMES(__VA_ARGS__));                         \
   }
 #define OC_WM_PROP_RO(I, Name, Type, ...) OC_WM_GET(I, Name, Type, __VA_ARGS__)
 #define OC_WM_PROP_WO(I, Name, Type, ...) OC_WM_PUT(I, Name, Type, __VA_ARGS__)
 #define OC_WM_PROP_RW(I, Name, Type, ...)                                                                    \
   OC_WM_GET(I, Name, Type, __VA_ARGS__) OC_WM_PUT(I, Name, Type, __VA_ARGS__)
-#define OC_WM_CALL_1(Name, ...) xlmembers::CallVoid(this, &uuid, Member, 0 OC_XL_ARG_NAMES(__VA_ARGS__))
-#define OC_WM_CALL_0(Name, ...) xlmembers::Call(this, &uuid, Member, 0, RHS OC_XL_ARG_NAMES(__VA_ARGS__))
+#define OC_WM_CALL_1(Name, ...) xlmembers::CallVoid(this, &uuid, Member, 0 OC_PP_NAMES(__VA_ARGS__))
+#define OC_WM_CALL_0(Name, ...) xlmembers::Call(this, &uuid, Member, 0, RHS OC_PP_NAMES(__VA_ARGS__))
 
 #define OC_WD_INTERFACE(Name, Iid) namespace officecomp::Word {
 #define OC_WD_DISPINTERFACE(Name, Iid) namespace officecomp::Word {
 #define OC_WD_END(Name) }
 #define OC_WD_PROP(I, Name, Type, Access, MinVer, Default, ...)                                              \
-  OC_XL_CAT(OC_WM_PROP_, Access)(I, Name, Type __VA_OPT__(, ) __VA_ARGS__)
+  OC_PP_CAT(OC_WM_PROP_, Access)(I, Name, Type __VA_OPT__(, ) __VA_ARGS__)
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
-  HRESULT I::Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_RESULT_PARAM(Result))) {                   \
+  HRESULT I::Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_RESULT_PARAM(Result))) {                   \
     OC_WM_NAME(I, Name);                                                                                     \
-    return OC_XL_CAT(OC_WM_CALL_, OC_XL_IS_VOID(Result))(Name, __VA_ARGS__);                                 \
+    return OC_PP_CAT(OC_WM_CALL_, OC_XL_IS_VOID(Result))(Name, __VA_ARGS__);                                 \
   }
 #include "officecomp/bindings/WordAll.def"

@@ -1,13 +1,16 @@
 // The officecomp demo: an Excel application component configured before Excel runs, activated against
 // the Excel double (the in-process stand-in for Excel that tests use), what activation wrote into
-// Excel, handlers reacting to the user (one of them cancels closing a workbook), a workbook and a
-// worksheet below it (configured while inactive, activated, a sheet event handled), and the form file
-// written and read back; then a short Word scenario against the Word double: a Word application, a
-// document and a range component configured, activated together (the range writing its text and
-// formatting into the new document), and deactivated by the user quitting Word.
+// Excel, handlers reacting to the user (one of them cancels closing a workbook), the whole tree below
+// it (a workbook, a worksheet with cells written through two range components, a chart sheet added;
+// configured while inactive, activated, an event handled at every level), and the form file written
+// and read back; then a short Word scenario against the Word double: a Word application, a document
+// and a range component configured, activated together (the range writing its text and formatting
+// into the new document), and deactivated by the user quitting Word.
 #include "officecomp/automation/ComInit.h"
 #include "officecomp/excel/ExcelApplication.h"
+#include "officecomp/excel/ExcelChart.h"
 #include "officecomp/excel/ExcelClasses.h"
+#include "officecomp/excel/ExcelRange.h"
 #include "officecomp/excel/ExcelWorkbook.h"
 #include "officecomp/excel/ExcelWorksheet.h"
 #include "officecomp/framework/Filer.h"
@@ -38,6 +41,8 @@ public:
     RegisterMethod("ExcelSheetChange", MethodOf<&TDemoForm::ExcelSheetChange>(this));
     RegisterMethod("ExcelWorkbookBeforeClose", MethodOf<&TDemoForm::ExcelWorkbookBeforeClose>(this));
     RegisterMethod("TotalsChange", MethodOf<&TDemoForm::TotalsChange>(this));
+    RegisterMethod("BudgetNewSheet", MethodOf<&TDemoForm::BudgetNewSheet>(this));
+    RegisterMethod("SalesMouseDown", MethodOf<&TDemoForm::SalesMouseDown>(this));
   }
   static const TClassInfo& ClassInfo() {
     static const TClassInfo Info{"TDemoForm", &TComponent::ClassInfo(), &CreateComponentOf<TDemoForm>, {}};
@@ -60,6 +65,14 @@ public:
   void TotalsChange(Excel::ExcelRange* Target, HRESULT&) {
     std::printf("  handler: the Totals sheet's Change at %s\n",
                 DispGetByName(Target, u"Address").ToString().c_str());
+  }
+  void BudgetNewSheet(IDispatch* Sh, HRESULT&) {
+    std::printf("  handler: the Budget workbook's NewSheet %s\n",
+                DispGetByName(Sh, u"Name").ToString().c_str());
+  }
+  void SalesMouseDown(std::int32_t Button, std::int32_t, std::int32_t x, std::int32_t y, HRESULT&) {
+    std::printf("  handler: the Sales chart's MouseDown, button %d at (%d, %d)\n", static_cast<int>(Button),
+                static_cast<int>(x), static_cast<int>(y));
   }
   bool FirstClose = true;
 };
@@ -159,7 +172,7 @@ int Run() {
   Excel->CloseWorkbook(Book);
   std::printf("  Excel: open workbooks: %zu\n", Excel->WorkbookNames().size());
 
-  Heading("A workbook and a worksheet below the application, configured while inactive");
+  Heading("The whole tree below the application, configured while inactive");
   auto* Budget = new TExcelWorkbook(Form.get());
   Budget->SetName("Budget");
   Budget->SetParent(App);
@@ -169,8 +182,28 @@ int Run() {
   Totals->SetParent(Budget);
   Totals->SetStandardWidth(12.5); // no WorksheetName: activation adds a new sheet
   Totals->SetChange(MethodOf<&TDemoForm::TotalsChange>(Form.get()));
-  std::printf("  Budget.Title = %s, Totals.StandardWidth = %g (held values)\n",
-              WideToString(Budget->GetTitle()).c_str(), Totals->GetStandardWidth());
+  Budget->SetNewSheet(MethodOf<&TDemoForm::BudgetNewSheet>(Form.get()));
+  auto* Amount = new TExcelRange(Form.get()); // cells of the sheet, written when activated
+  Amount->SetName("Amount");
+  Amount->SetParent(Totals);
+  Amount->SetRange(OleVariant(u"B2"));
+  Amount->SetValue(OleVariant(u"1250")); // text, as a form file keeps it: Excel takes it as a number
+  Amount->SetColumnWidth(OleVariant(14.0));
+  auto* Total = new TExcelRange(Form.get());
+  Total->SetName("Total");
+  Total->SetParent(Totals);
+  Total->SetRange(OleVariant(u"B3"));
+  Total->SetFormula(OleVariant(u"=B2*1.2"));
+  auto* Sales = new TExcelChart(Form.get()); // no ChartName: activation adds a chart sheet
+  Sales->SetName("Sales");
+  Sales->SetParent(Budget);
+  Sales->SetChartType(4); // xlLine
+  Sales->SetHasLegend(WordFalse);
+  Sales->SetMouseDown(MethodOf<&TDemoForm::SalesMouseDown>(Form.get()));
+  std::printf("  Budget.Title = %s, Totals.StandardWidth = %g, Amount.Value = %s, Sales.ChartType = %u (held "
+              "values)\n",
+              WideToString(Budget->GetTitle()).c_str(), Totals->GetStandardWidth(),
+              Amount->GetValue().ToString().c_str(), static_cast<unsigned>(Sales->GetChartType()));
 
   Heading(
       "Activate the worksheet: its workbook is added first, then the sheet, each written where it differs");
@@ -181,8 +214,22 @@ int Run() {
   const std::string BookName = WideToString(Budget->GetWorkbookName());
   const std::string SheetName = WideToString(Totals->GetWorksheetName());
   std::printf("  Excel named them %s and %s\n", BookName.c_str(), SheetName.c_str());
-  std::printf("  user: types 7 into B2 of %s\n", SheetName.c_str());
-  Excel->EditCell(BookName, SheetName, "B2", OleVariant(std::int32_t{7}));
+  std::printf("  user: types 7 into A1 of %s\n", SheetName.c_str());
+  Excel->EditCell(BookName, SheetName, "A1", OleVariant(std::int32_t{7}));
+
+  Heading("Activate the ranges and the chart: the cells are written, a chart sheet is added");
+  Excel->Journal().Clear();
+  Amount->SetActive(true);
+  Total->SetActive(true);
+  Sales->SetActive(true);
+  for (const auto& Entry : Excel->Journal().Entries())
+    if (Entry.Kind != xl::CallKind::Get) std::printf("  %s\n", Entry.ToString().c_str());
+  std::printf("  %s!B2 holds %s (a number: %s), B3 computes %s; the chart sheet is %s\n", SheetName.c_str(),
+              Amount->GetText().ToString().c_str(), Amount->GetValue().VType() == VT_R8 ? "yes" : "no",
+              Total->GetText().ToString().c_str(), WideToString(Sales->GetChartName()).c_str());
+  const std::string ChartSheet = WideToString(Sales->GetChartName());
+  std::printf("  user: clicks the chart\n");
+  Excel->ChartEvent(BookName, ChartSheet, "MouseDown", {1, 0, 120, 80});
 
   Heading("The form file (held values, handlers by name; Active is true)");
   const std::string Text = ComponentToText(Form.get());

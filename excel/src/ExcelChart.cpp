@@ -19,7 +19,8 @@ components::TAcquired<Excel::_Chart> TExcelChart::Acquire(TExcelWorkbook& Workbo
     CheckAutoResult(Charts->get__Default(OleVariant(GetChartName()), &Raw));
     return {IntfCast<Excel::_Chart>(ComPtr<IDispatch>::Attach(Raw).Get()), false};
   }
-  CheckAutoResult(Charts->Add(EmptyParam, EmptyParam, OleVariant(std::int32_t{1}), EmptyParam, GetLocaleID(), &Raw));
+  CheckAutoResult(
+      Charts->Add(EmptyParam, EmptyParam, OleVariant(std::int32_t{1}), EmptyParam, GetLocaleID(), &Raw));
   return {IntfCast<Excel::_Chart>(ComPtr<IDispatch>::Attach(Raw).Get()), true};
 }
 
@@ -48,9 +49,9 @@ void TExcelChart::SaveAs(const WideString& Filename, const OleVariant& FileForma
                          const OleVariant& CreateBackup, const OleVariant& AddToMru,
                          const OleVariant& TextCodepage, const OleVariant& TextVisualLayout) {
   CheckActive();
-  CheckAutoResult(HeldInterface()->SaveAs(Filename, FileFormat, Password, WriteResPassword, ReadOnlyRecommended,
-                                          CreateBackup, AddToMru, TextCodepage, TextVisualLayout,
-                                          OleVariant(GetLocaleID())));
+  CheckAutoResult(HeldInterface()->SaveAs(Filename, FileFormat, Password, WriteResPassword,
+                                          ReadOnlyRecommended, CreateBackup, AddToMru, TextCodepage,
+                                          TextVisualLayout, OleVariant(GetLocaleID())));
 }
 
 } // namespace officecomp::excel

@@ -66,6 +66,29 @@ TEST_F(ClassRegistryTest, CreatesFromTheNewestRegistrationUntilRevoked) {
   EXPECT_EQ(RevokeClassObject(0), E_INVALIDARG);
 }
 
+// ProgIDs: a table of this registry on the portable runtime; the system's registry elsewhere, where
+// RegisterProgID registers nothing (an unknown name is the system's "Invalid class string" there too).
+TEST_F(ClassRegistryTest, AProgIDNamesAClassAndCreatesItsDispatchObject) {
+  std::string message;
+  EXPECT_EQ(CodeOf([] { ProgIDToClassID(u"Officecomp.Unknown"); }, &message), CO_E_CLASSSTRING);
+  EXPECT_EQ(message, "Invalid class string");
+  if (!RegisterProgID(u"Officecomp.Test", CLSID_Test)) {
+    EXPECT_EQ(CodeOf([] { ProgIDToClassID(u"Officecomp.Test"); }), CO_E_CLASSSTRING);
+    return; // the system's runtime: ProgIDs are in its registry only
+  }
+  EXPECT_EQ(ProgIDToClassID(u"OFFICECOMP.test"), CLSID_Test); // names compare without case
+  EXPECT_EQ(CodeOf([] { CreateOleObject(u"Officecomp.Test"); }), REGDB_E_CLASSNOTREG); // named, not registered
+  {
+    ClassRegistration reg(CLSID_Test, ComPtr<IClassFactory>(new TClassFactory<TTestDispatch>()));
+    ComPtr<IDispatch> made = CreateOleObject(u"Officecomp.Test");
+    EXPECT_TRUE(made);
+  }
+  RegisterProgID(u"Officecomp.Test", CLSID_Other); // a name given again names the new class
+  EXPECT_EQ(ProgIDToClassID(u"Officecomp.Test"), CLSID_Other);
+  UnregisterProgID(u"Officecomp.Test");
+  EXPECT_EQ(CodeOf([] { ProgIDToClassID(u"Officecomp.Test"); }), CO_E_CLASSSTRING);
+}
+
 TEST_F(ClassRegistryTest, CreationFailuresCarryTheirCodes) {
   std::string message;
   EXPECT_EQ(CodeOf([] { CreateComObject(CLSID_Other); }, &message), REGDB_E_CLASSNOTREG);

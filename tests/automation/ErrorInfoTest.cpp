@@ -22,6 +22,11 @@ TEST_F(ErrorInfoTest, FailureWithoutErrorInfoRaisesTheSystemErrorWithTheStandard
       {RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable"},
       {E_ACCESSDENIED, "Access is denied"},
       {DISP_E_TYPEMISMATCH, "Type mismatch"},
+      {CO_E_CLASSSTRING, "Invalid class string"},
+      {RPC_S_CALL_FAILED, "The remote procedure call failed"},
+      {RPC_E_SERVER_DIED_DNE, "The callee (server [not server application]) is not available and disappeared; all "
+                              "connections are invalid. The call did not execute"},
+      {DISP_E_PARAMNOTOPTIONAL, "Parameter not optional"},
       {static_cast<HRESULT>(0x80041234), "Unknown error 0x80041234"},
   };
   for (const auto& [code, text] : rows) {
@@ -34,6 +39,29 @@ TEST_F(ErrorInfoTest, FailureWithoutErrorInfoRaisesTheSystemErrorWithTheStandard
       EXPECT_EQ(e.ErrorCode(), code);
       EXPECT_EQ(e.Message(), text);
     }
+  }
+}
+
+// A code beyond the standard table: the system's message for it on the system's runtime (the system
+// knows the Win32 codes), "Unknown error" on the portable one; the code itself unchanged either way.
+TEST_F(ErrorInfoTest, ACodeBeyondTheTableHasTheSystemsMessageOnTheSystemsRuntime) {
+  const HRESULT fileNotFound = static_cast<HRESULT>(0x80070002);
+  try {
+    CheckAutoResult(fileNotFound);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EOleSysError& e) {
+    EXPECT_EQ(e.ErrorCode(), fileNotFound);
+#if OFFICECOMP_AUTOMATION_WINDOWS
+    wchar_t text[512];
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               static_cast<DWORD>(fileNotFound), 0, text, 512, nullptr);
+    while (n && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' '))
+      --n;
+    ASSERT_GT(n, 0u) << "the system has no message for 0x80070002";
+    EXPECT_EQ(e.Message(), WideToString(std::u16string(text, text + n)));
+#else
+    EXPECT_EQ(e.Message(), "Unknown error 0x80070002");
+#endif
   }
 }
 

@@ -6,6 +6,7 @@
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/bindings/ExcelInterfaces.h"
+#include "officecomp/bindings/WordInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,47 @@ TEST_F(DispatchMembers, AMemberTheServerDoesNotKnowIsNotFoundAndNeverInvoked) {
   f.Names[u"ExtendList"] = 0x701;
   EXPECT_EQ(app->get_ExtendList(&b), S_OK);
   EXPECT_EQ(f.Asked, (std::vector<std::u16string>{u"ExtendList", u"ExtendList", u"ExtendList"}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace officecomp;
+
+// A Word application that records how AddAddress's arguments arrive and replaces the first array.
+class TFakeWordApplication final : public TDispatchObject<Word::_Application> {
+public:
+  std::vector<VARTYPE> Types;
+  std::vector<void*> Refs;
+  HRESULT OFFICECOMP_STDCALL GetIDsOfNames(const IID&, OleNameList names, std::uint32_t, LCID,
+                                           DISPID* ids) override {
+    *ids = std::u16string_view(OleNameText(names[0])) == u"AddAddress" ? 7 : DISPID_UNKNOWN;
+    return *ids == 7 ? S_OK : DISP_E_UNKNOWNNAME;
+  }
+  HRESULT OFFICECOMP_STDCALL Invoke(DISPID, const IID&, LCID, std::uint16_t, DISPPARAMS* dp, VARIANT*,
+                                    EXCEPINFO*, std::uint32_t*) override {
+    for (std::uint32_t i = 0; i < dp->cArgs; ++i) {
+      Types.push_back(DispArgs(dp)[i].VType());
+      Refs.push_back(DispArgs(dp)[i].RefPtr());
+    }
+    // The callee may replace an array it was given by reference: TagID is the last of the block.
+    *static_cast<SafeArray*>(DispArgs(dp)[dp->cArgs - 1].RefPtr()) = VarArrayOf({OleVariant(u"replaced")});
+    return S_OK;
+  }
+};
+
+TEST(WordMembers, ASafeArrayByReferenceIsTheCallersArray) {
+  ComPtr<TFakeWordApplication> App(new TFakeWordApplication);
+  SafeArray Tags = VarArrayOf({OleVariant(u"PR_SURNAME")});
+  SafeArray Values(VT_BSTR, {SafeArrayBound{1, 1}});
+  Values.Put({1}, OleVariant(u"Lovelace"));
+  ASSERT_EQ(App->AddAddress(&Tags, &Values), S_OK);
+  EXPECT_EQ(App->Types, (std::vector<VARTYPE>{static_cast<VARTYPE>(VT_ARRAY | VT_BSTR | VT_BYREF),
+                                              static_cast<VARTYPE>(VT_ARRAY | VT_VARIANT | VT_BYREF)}))
+      << "last-first, each with its array's element type";
+  EXPECT_EQ(App->Refs, (std::vector<void*>{&Values, &Tags}));
+  EXPECT_EQ(Tags.Get({0}), OleVariant(u"replaced")) << "what the callee put there is the caller's";
 }
 
 } // namespace

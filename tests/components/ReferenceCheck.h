@@ -5,7 +5,7 @@
 // precedence).
 #pragma once
 
-#include "officecomp/components/Reference.h"
+#include "Reference.h"
 
 #include <cstdlib>
 #include <fstream>

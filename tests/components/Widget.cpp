@@ -2,6 +2,8 @@
 // fake object it drives.
 #include "Widget.h"
 
+#include "Gadget.h"
+
 #include "officecomp/components/ComponentBaseImpl.h"
 
 template class officecomp::components::TComponentBase<officecomp::components::test::TTestComponent,
@@ -11,6 +13,9 @@ namespace officecomp::components::test {
 
 #include "WidgetRows.h"
 #include "officecomp/components/rows/Define.h"
+// The rows as data, for the family suites (a test component keeps them with its code).
+#include "WidgetRows.h"
+#include "officecomp/components/rows/Tables.h"
 
 TAcquired<IWidget> TWidget::Acquire() {
   ComPtr<IWidget> Created(new TFakeWidget);
@@ -74,6 +79,13 @@ HRESULT TFakeWidget::Scale(double Factor, const WideString& Unit, double* Result
 HRESULT TFakeWidget::get_Parts(IDispatch** Result) {
   Journal.push_back("get Parts");
   *Result = nullptr;
+  return S_OK;
+}
+
+HRESULT TFakeWidget::AddGadget(IGadget** Result) {
+  Journal.push_back("AddGadget");
+  *Result = new TFakeGadget;
+  (*Result)->AddRef();
   return S_OK;
 }
 

@@ -75,6 +75,8 @@ struct IWidget : IUnknown {
   virtual HRESULT Recalculate() = 0;
   virtual HRESULT Scale(double Factor, const WideString& Unit, double* Result) = 0;
   virtual HRESULT get_Parts(IDispatch** Result) = 0;
+  // A new gadget of the widget (see Gadget.h).
+  virtual HRESULT AddGadget(struct IGadget** Result) = 0;
 
 protected:
   ~IWidget() = default;
@@ -109,6 +111,7 @@ public:
   HRESULT Recalculate() override;
   HRESULT Scale(double Factor, const WideString& Unit, double* Result) override;
   HRESULT get_Parts(IDispatch** Result) override;
+  HRESULT AddGadget(IGadget** Result) override;
   HRESULT OFFICECOMP_STDCALL EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
     return FPoints.EnumConnectionPoints(ppEnum);
   }

@@ -168,6 +168,24 @@ TEST_F(WidgetTest, AnArgumentOfAnotherTypeIsConvertedAndAMissingOneEndsTheCall) 
   EXPECT_EQ(Calls, 1);
 }
 
+TEST_F(WidgetTest, ASafeArrayByReferenceReachesTheHandlerAsTheCallersArray) {
+  SafeArray* Seen = nullptr;
+  W->SetListed([&](std::int32_t Count, SafeArray* Items, HRESULT&) {
+    Seen = Items;
+    EXPECT_EQ(Count, 2);
+    *Items = VarArrayOf({OleVariant(u"replaced")});
+  });
+  Activate();
+  SafeArray Items = VarArrayOf({OleVariant(u"a"), OleVariant(u"b")});
+  EXPECT_EQ(Object().Fire(0x13, {OleVariant(std::int32_t{2}), OleVariant::ByRef(VT_ARRAY | VT_VARIANT, &Items)}),
+            S_OK);
+  EXPECT_EQ(Seen, &Items);
+  EXPECT_EQ(Items.Get({0}), OleVariant(u"replaced"));
+  // Passed by value, or not at all, it is refused with the position of the argument.
+  EXPECT_EQ(Object().Fire(0x13, {OleVariant(std::int32_t{2}), OleVariant(Items)}), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(Object().Fire(0x13, {OleVariant(std::int32_t{2})}), DISP_E_PARAMNOTFOUND);
+}
+
 // ---- The parent tree under re-entrant handlers ---------------------------------------------------------
 
 TEST_F(WidgetTest, AParentThatMakesACycleIsRefusedBeforeAnythingChanges) {

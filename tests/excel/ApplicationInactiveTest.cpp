@@ -189,7 +189,7 @@ TEST_F(ApplicationInactiveTest, MethodsAndCollectionsRefuseAnInactiveComponent) 
 #define XL_TEST_ARG_IF_0(x)
 #define XL_TEST_ARG_IF_1(pair) XL_TEST_ARG_ pair
 #define OC_METHOD(Result, Name, ...)                                                         \
-  Expect(#Name, [&] { (void)App.Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__))); });
+  Expect(#Name, [&] { (void)App.Name(OC_PP_LIST(OC_PP_FOR_EACH(XL_TEST_ARG, __VA_ARGS__))); });
 #define OC_COLLECTION(Accessor, Interface, Member) Expect(#Accessor, [&] { (void)App.Accessor(); });
 #include "officecomp/excel/ExcelApplicationMethods.def"
 #undef XL_TEST_ARG

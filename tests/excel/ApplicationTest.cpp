@@ -508,7 +508,7 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnce) {
 #define OC_METHOD(Result, Name, ...)                                                         \
   if (std::string(#Name) != "Quit") {                                                                        \
     try {                                                                                                    \
-      (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(XL_TEST_ARG, __VA_ARGS__)));                               \
+      (void)App->Name(OC_PP_LIST(OC_PP_FOR_EACH(XL_TEST_ARG, __VA_ARGS__)));                               \
     } catch (const EOleSysError&) {                                                                          \
     }                                                                                                        \
     Called.push_back(MemberOf(#Name));                                                                       \

@@ -44,38 +44,38 @@ TEST_F(ChartTest, WithoutANameActivationAddsAChartSheetAndWritesOnlyWhatDiffers)
   Chart->SetChartType(4); // xlLine
   Chart->SetHasLegend(WordFalse);
   Chart->SetElevation(20);
-  Chart->SetProtectData(1); // any non-zero is true: it differs from Excel's false
+  Chart->SetProtectData(1);                // any non-zero is true: it differs from Excel's false
   Chart->SetWallsAndGridlines2D(WordTrue); // inactive: no effect at all
   Chart->Open();
   ASSERT_TRUE(Chart->GetActive());
   EXPECT_TRUE(JournalIs(Server().Journal().LinesFor("Book1!Charts"),
                         {"Book1!Charts.Add method(EmptyParam, EmptyParam, VT_I4:1, EmptyParam) lcid=0"}));
-  EXPECT_TRUE(JournalIs(Server().Journal().LinesFor("Book1!Chart1"),
-                        {"Book1!Chart1.AutoScaling get lcid=0",
-                         "Book1!Chart1.BarShape get",
-                         "Book1!Chart1.ChartType get",
-                         "Book1!Chart1.ChartType put(VT_I4:4)",
-                         "Book1!Chart1.DepthPercent get lcid=0",
-                         "Book1!Chart1.DisplayBlanksAs get lcid=0",
-                         "Book1!Chart1.Elevation get lcid=0",
-                         "Book1!Chart1.Elevation put(VT_I4:20) lcid=0",
-                         "Book1!Chart1.GapDepth get lcid=0",
-                         "Book1!Chart1.HasDataTable get",
-                         "Book1!Chart1.HasLegend get lcid=0",
-                         "Book1!Chart1.HasLegend put(VT_BOOL:0) lcid=0",
-                         "Book1!Chart1.HasPivotFields get",
-                         "Book1!Chart1.HasTitle get lcid=0",
-                         "Book1!Chart1.HeightPercent get lcid=0",
-                         "Book1!Chart1.Perspective get lcid=0",
-                         "Book1!Chart1.PlotVisibleOnly get lcid=0",
-                         "Book1!Chart1.ProtectData get",
-                         "Book1!Chart1.ProtectData put(VT_BOOL:1)",
-                         "Book1!Chart1.ProtectFormatting get",
-                         "Book1!Chart1.ProtectGoalSeek get",
-                         "Book1!Chart1.ProtectSelection get",
-                         "Book1!Chart1.SizeWithWindow get lcid=0",
-                         "Book1!Chart1.SubType get lcid=0",
-                         "Book1!Chart1.Visible get lcid=0"}))
+  EXPECT_TRUE(
+      JournalIs(Server().Journal().LinesFor("Book1!Chart1"), {"Book1!Chart1.AutoScaling get lcid=0",
+                                                              "Book1!Chart1.BarShape get",
+                                                              "Book1!Chart1.ChartType get",
+                                                              "Book1!Chart1.ChartType put(VT_I4:4)",
+                                                              "Book1!Chart1.DepthPercent get lcid=0",
+                                                              "Book1!Chart1.DisplayBlanksAs get lcid=0",
+                                                              "Book1!Chart1.Elevation get lcid=0",
+                                                              "Book1!Chart1.Elevation put(VT_I4:20) lcid=0",
+                                                              "Book1!Chart1.GapDepth get lcid=0",
+                                                              "Book1!Chart1.HasDataTable get",
+                                                              "Book1!Chart1.HasLegend get lcid=0",
+                                                              "Book1!Chart1.HasLegend put(VT_BOOL:0) lcid=0",
+                                                              "Book1!Chart1.HasPivotFields get",
+                                                              "Book1!Chart1.HasTitle get lcid=0",
+                                                              "Book1!Chart1.HeightPercent get lcid=0",
+                                                              "Book1!Chart1.Perspective get lcid=0",
+                                                              "Book1!Chart1.PlotVisibleOnly get lcid=0",
+                                                              "Book1!Chart1.ProtectData get",
+                                                              "Book1!Chart1.ProtectData put(VT_BOOL:1)",
+                                                              "Book1!Chart1.ProtectFormatting get",
+                                                              "Book1!Chart1.ProtectGoalSeek get",
+                                                              "Book1!Chart1.ProtectSelection get",
+                                                              "Book1!Chart1.SizeWithWindow get lcid=0",
+                                                              "Book1!Chart1.SubType get lcid=0",
+                                                              "Book1!Chart1.Visible get lcid=0"}))
       << "ChartType before SubType, Visible last; WallsAndGridlines2D is never written";
   EXPECT_EQ(Book->Children(), Children{Chart});
   EXPECT_EQ(Chart->GetChartName(), u"Chart1") << "the live name while active";
@@ -104,14 +104,16 @@ TEST_F(ChartTest, ANamedChartSheetIsTakenAsItIsAndItsNameSetOnlyWhileInactive) {
   {
     ComPtr<Excel::Sheets> Charts = Book->GetExcelCharts();
     ComPtr<IDispatch> Added;
-    CheckAutoResult(Charts->Add(EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0, Added.ReleaseAndGetAddressOf()));
+    CheckAutoResult(
+        Charts->Add(EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0, Added.ReleaseAndGetAddressOf()));
   }
   Server().Journal().Clear();
   Chart->SetChartName(u"chart1"); // Excel compares sheet names ignoring case
   Chart->SetChartType(4);
   Chart->SetHasTitle(WordTrue);
   Chart->Open();
-  EXPECT_TRUE(JournalIs(Server().Journal(), {"Book1.Charts get", "Book1!Charts._Default get(VT_BSTR:\"chart1\")"}))
+  EXPECT_TRUE(
+      JournalIs(Server().Journal(), {"Book1.Charts get", "Book1!Charts._Default get(VT_BSTR:\"chart1\")"}))
       << "no held value is written to a chart sheet found by name";
   EXPECT_EQ(Chart->GetChartName(), u"Chart1");
   EXPECT_EQ(Chart->GetChartType(), 51u) << "its own settings";
@@ -156,16 +158,18 @@ TEST_F(ChartTest, EveryActivationFailureLeavesItInactiveAndHoldingNothing) {
   };
   const Case Cases[] = {
       {"no such chart sheet", [](xl::ExcelServer&) {}, "Chart9", DISP_E_BADINDEX},
-      {"Charts refused", [](xl::ExcelServer& S) { S.FailOnce("Book1", "Charts", E_ACCESSDENIED, "busy"); }, "",
-       E_ACCESSDENIED},
+      {"Charts refused", [](xl::ExcelServer& S) { S.FailOnce("Book1", "Charts", E_ACCESSDENIED, "busy"); },
+       "", E_ACCESSDENIED},
       {"Add refused", [](xl::ExcelServer& S) { S.FailOnce("Book1!Charts", "Add", E_FAIL, "no room"); }, "",
        E_FAIL},
       {"a held value refused",
-       [](xl::ExcelServer& S) { S.FailFrom("Book1!Chart1", "ChartType", xl::XL_E_OBJECTDEFINED, "refused", 2); },
+       [](xl::ExcelServer& S) {
+         S.FailFrom("Book1!Chart1", "ChartType", xl::XL_E_OBJECTDEFINED, "refused", 2);
+       },
        "", xl::XL_E_OBJECTDEFINED},
       {"a live read refused", // the chart sheet the case before added stays: this one is Chart2
-       [](xl::ExcelServer& S) { S.FailOnce("Book1!Chart2", "Visible", xl::XL_E_OBJECTDEFINED, "refused"); }, "",
-       xl::XL_E_OBJECTDEFINED},
+       [](xl::ExcelServer& S) { S.FailOnce("Book1!Chart2", "Visible", xl::XL_E_OBJECTDEFINED, "refused"); },
+       "", xl::XL_E_OBJECTDEFINED},
   };
   OpenBook();
   Chart->SetChartType(4);
@@ -229,13 +233,15 @@ TEST_F(ChartTest, ExportWritesThePictureAndReportsEveryFailureAsTheGenericError)
       ADD_FAILURE() << What << ": no failure";
     } catch (const ESafecallException& E) {
       EXPECT_EQ(E.ErrorCode(), E_UNEXPECTED) << What;
-      EXPECT_STREQ(E.what(), "Exception in safecall method") << What << ": the failure's own text stays inside";
+      EXPECT_STREQ(E.what(), "Exception in safecall method")
+          << What << ": the failure's own text stays inside";
     }
   };
   Expect("inactive", [&] { Chart->Export(u"c.png", EmptyParam, EmptyParam); });
   OpenBook();
   Chart->Open();
-  const auto File = std::filesystem::temp_directory_path() / ("officecomp-export-" + std::to_string(Server().Id()) + ".png");
+  const auto File = std::filesystem::temp_directory_path() /
+                    ("officecomp-export-" + std::to_string(Server().Id()) + ".png");
   EXPECT_EQ(Chart->Export(File.u16string(), EmptyParam, EmptyParam), WordTrue);
   EXPECT_TRUE(std::filesystem::is_regular_file(File));
   std::filesystem::remove(File);

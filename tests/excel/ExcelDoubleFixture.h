@@ -20,6 +20,7 @@ namespace officecomp::excel::test {
 
 namespace xl = officecomp::office::excel;
 using xl::testkit::JournalIs;
+using xl::testkit::StrictScope;
 
 class ExcelDoubleTest : public xl::testkit::ExcelDoubleTest {
 protected:

@@ -70,9 +70,10 @@ inline TPropValue Changed(const TRowInfo& Row, const TPropValue& v) {
     const char* Name;
     std::int32_t A, B;
   };
-  static const Alternative Alternatives[] = {
-      {"WindowState", -4137, -4143}, {"Calculation", -4135, -4105}, {"Cursor", 2, -4143},
-      {"ReadingOrder", -5004, -5003}};
+  static const Alternative Alternatives[] = {{"WindowState", -4137, -4143},
+                                             {"Calculation", -4135, -4105},
+                                             {"Cursor", 2, -4143},
+                                             {"ReadingOrder", -5004, -5003}};
   for (const Alternative& Alt : Alternatives)
     if (Row.Name == Alt.Name)
       return TPropValue(

@@ -18,12 +18,14 @@ public:
     RegisterMethod("ChartMouseDown", MethodOf<&TWholeTreeForm::ChartMouseDown>(this));
   }
   static const TClassInfo& ClassInfo() {
-    static const TClassInfo Info{"TWholeTreeForm", &TComponent::ClassInfo(), &CreateComponentOf<TWholeTreeForm>,
-                                 {}};
+    static const TClassInfo Info{
+        "TWholeTreeForm", &TComponent::ClassInfo(), &CreateComponentOf<TWholeTreeForm>, {}};
     return Info;
   }
   const TClassInfo& GetClassInfo() const override { return ClassInfo(); }
-  void ChartMouseDown(std::int32_t Button, std::int32_t, std::int32_t, std::int32_t, HRESULT&) { Clicks += Button; }
+  void ChartMouseDown(std::int32_t Button, std::int32_t, std::int32_t, std::int32_t, HRESULT&) {
+    Clicks += Button;
+  }
   int Clicks = 0;
 };
 
@@ -98,12 +100,14 @@ TEST_F(ExcelTreeTest, AFormFileOfTheWholeTreeReadsBackActivatesParentsFirstAndWr
     return Out;
   };
   for (const std::string& Block :
-       {Lines_({"  object Cells1: TExcelRange", "    Active = True", "    Parent = Sheet1", "    ColumnWidth_ = '20.5'",
-                "    Formula_ = ''", "    FormulaLocal_ = ''", "    IndentLevel_ = ''", "    Range_ = 'B2'",
-                "    RowHeight_ = ''", "    Value_ = '12'", "  end"}),
-        Lines_({"  object Cells2: TExcelRange", "    Active = True", "    Parent = Sheet2", "    ColumnWidth_ = ''",
-                "    Formula_ = '=2*3'", "    FormulaLocal_ = ''", "    IndentLevel_ = ''", "    Range_ = 'C3:D4'",
-                "    RowHeight_ = ''", "    Value_ = ''", "  end"}),
+       {Lines_({"  object Cells1: TExcelRange", "    Active = True", "    Parent = Sheet1",
+                "    ColumnWidth_ = '20.5'", "    Formula_ = ''", "    FormulaLocal_ = ''",
+                "    IndentLevel_ = ''", "    Range_ = 'B2'", "    RowHeight_ = ''", "    Value_ = '12'",
+                "  end"}),
+        Lines_({"  object Cells2: TExcelRange", "    Active = True", "    Parent = Sheet2",
+                "    ColumnWidth_ = ''", "    Formula_ = '=2*3'", "    FormulaLocal_ = ''",
+                "    IndentLevel_ = ''", "    Range_ = 'C3:D4'", "    RowHeight_ = ''", "    Value_ = ''",
+                "  end"}),
         Lines_({"  object Sales: TExcelChart", "    Active = True", "    ChartName = ''", "    ChartType = 4",
                 "    HasLegend = False", "    Parent = Book", "    MouseDown = ChartMouseDown", "  end"})})
     EXPECT_NE(Text.find(Block), std::string::npos) << Block << "in\n" << Text;
@@ -131,7 +135,8 @@ TEST_F(ExcelTreeTest, AFormFileOfTheWholeTreeReadsBackActivatesParentsFirstAndWr
     return It - J.begin();
   };
   EXPECT_EQ(J.front(), "Application.Version get lcid=0") << "the application first";
-  EXPECT_LT(At("Workbooks.Add method(EmptyParam) lcid=0"), At("Book1!Worksheets._Default get(VT_BSTR:\"Sheet1\")"));
+  EXPECT_LT(At("Workbooks.Add method(EmptyParam) lcid=0"),
+            At("Book1!Worksheets._Default get(VT_BSTR:\"Sheet1\")"));
   EXPECT_LT(At("Book1!Worksheets._Default get(VT_BSTR:\"Sheet1\")"),
             At("Book1!Sheet1.Range get(VT_BSTR:\"B2\", EmptyParam)"));
   EXPECT_LT(At("Book1!Worksheets._Default get(VT_BSTR:\"Sheet2\")"),

@@ -43,10 +43,10 @@ TEST_F(RangeTest, AFreshComponentAddressesA1AndWritesItsSevenEntries) {
                              "end\r\n");
   EXPECT_EQ(Range->GetRange().ToWideString(), u"A1");
   EXPECT_EQ(Range->GetReadingOrder(), static_cast<TOleEnum>(-5003));
-  for (const OleVariant& Empty : {Range->GetText(), Range->GetHasFormula(), Range->GetHasArray(),
-                                  Range->GetRangeWidth(), Range->GetRangeHeight(), Range->GetRangeLeft(),
-                                  Range->GetRangeTop(), Range->GetPrefixCharacter(), Range->GetValue(),
-                                  Range->GetColumnWidth()})
+  for (const OleVariant& Empty :
+       {Range->GetText(), Range->GetHasFormula(), Range->GetHasArray(), Range->GetRangeWidth(),
+        Range->GetRangeHeight(), Range->GetRangeLeft(), Range->GetRangeTop(), Range->GetPrefixCharacter(),
+        Range->GetValue(), Range->GetColumnWidth()})
     EXPECT_TRUE(Empty.IsEmpty());
   EXPECT_EQ(Range->GetColumn(), 0);
   EXPECT_EQ(Range->GetRow(), 0);
@@ -66,8 +66,9 @@ TEST_F(RangeTest, HeldValuesAreWrittenAsTextWithTheFrameworksConversion) {
     R.SetIndentLevel(OleVariant(u""));
     R.SetRange(OleVariant(u"B2:C3"));
   });
-  for (const char* Entry : {"    Value_ = '12.5'\r\n", "    Formula_ = '=A1 & ''x'''\r\n",
-                            "    RowHeight_ = '30'\r\n", "    IndentLevel_ = ''\r\n", "    Range_ = 'B2:C3'\r\n"})
+  for (const char* Entry :
+       {"    Value_ = '12.5'\r\n", "    Formula_ = '=A1 & ''x'''\r\n", "    RowHeight_ = '30'\r\n",
+        "    IndentLevel_ = ''\r\n", "    Range_ = 'B2:C3'\r\n"})
     EXPECT_NE(Text.find(Entry), std::string::npos) << Entry << " in\n" << Text;
 }
 
@@ -80,12 +81,12 @@ TEST_F(RangeTest, ActivationTakesTheRangeFromTheSheetAndWritesWhatIsSetInItsOrde
   Range->SetColumnWidth(OleVariant(u"20"));
   Range->Open();
   ASSERT_TRUE(Range->GetActive());
-  EXPECT_TRUE(JournalIs(Server().Journal(), {"Book1!Sheet1.Range get(VT_BSTR:\"B2\", EmptyParam)",
-                                             "Book1!Sheet1!B2.ColumnWidth put(VT_BSTR:\"20\")",
-                                             "Book1!Sheet1!B2.ReadingOrder get",
-                                             "Book1!Sheet1!B2.ReadingOrder put(VT_I4:-5003)",
-                                             "Book1!Sheet1!B2.RowHeight put(VT_R8:30)",
-                                             "Book1!Sheet1!B2.Value put(EmptyParam, VT_BSTR:\"12\")"}));
+  EXPECT_TRUE(
+      JournalIs(Server().Journal(),
+                {"Book1!Sheet1.Range get(VT_BSTR:\"B2\", EmptyParam)",
+                 "Book1!Sheet1!B2.ColumnWidth put(VT_BSTR:\"20\")", "Book1!Sheet1!B2.ReadingOrder get",
+                 "Book1!Sheet1!B2.ReadingOrder put(VT_I4:-5003)", "Book1!Sheet1!B2.RowHeight put(VT_R8:30)",
+                 "Book1!Sheet1!B2.Value put(EmptyParam, VT_BSTR:\"12\")"}));
   EXPECT_EQ(Cell("B2").VType(), VT_R8) << "Excel takes the text 12 as the number 12";
   EXPECT_EQ(Cell("B2").AsR8(), 12.0);
   EXPECT_EQ(Sheet->Children(), Children{Range});
@@ -107,8 +108,8 @@ TEST_F(RangeTest, AReadingOrderEqualToExcelsIsNotWritten) {
   OpenSheet();
   Range->SetReadingOrder(static_cast<TOleEnum>(-5002)); // xlContext, what a new cell has
   Range->Open();
-  EXPECT_TRUE(JournalIs(Server().Journal(),
-                        {"Book1!Sheet1.Range get(VT_BSTR:\"A1\", EmptyParam)", "Book1!Sheet1!A1.ReadingOrder get"}));
+  EXPECT_TRUE(JournalIs(Server().Journal(), {"Book1!Sheet1.Range get(VT_BSTR:\"A1\", EmptyParam)",
+                                             "Book1!Sheet1!A1.ReadingOrder get"}));
 }
 
 TEST_F(RangeTest, AFormFilesTwelveArrivesAsTextAndExcelConvertsIt) {
@@ -203,13 +204,14 @@ TEST_F(RangeTest, MethodsGoByTheirDispidsWithTheirArgumentsConverted) {
   Range->Open();
   Server().Journal().Clear();
   ComPtr<Excel::ExcelRange> Target;
-  CheckAutoResult(Sheet->ExcelWorksheet()->get_Range(OleVariant(u"A1:B6"), EmptyParam, Target.ReleaseAndGetAddressOf()));
+  CheckAutoResult(
+      Sheet->ExcelWorksheet()->get_Range(OleVariant(u"A1:B6"), EmptyParam, Target.ReleaseAndGetAddressOf()));
   Server().Journal().Clear();
   Range->AutoFill(Target.Get(), 2);
   Range->InsertIndent(1);
   EXPECT_EQ(Range->AutoComplete(u"x"), u"");
-  Range->Sort(OleVariant(u"A1"), 2, EmptyParam, EmptyParam, 1, EmptyParam, 1, 1, EmptyParam, EmptyParam, 1, 1, 0,
-              0, 0);
+  Range->Sort(OleVariant(u"A1"), 2, EmptyParam, EmptyParam, 1, EmptyParam, 1, 1, EmptyParam, EmptyParam, 1, 1,
+              0, 0, 0);
   Range->Delete(EmptyParam);
   Range->ClearComments();
   EXPECT_EQ(Range->Find(OleVariant(u"nothing"), EmptyParam, EmptyParam, EmptyParam, EmptyParam, 1, EmptyParam,
@@ -218,11 +220,13 @@ TEST_F(RangeTest, MethodsGoByTheirDispidsWithTheirArgumentsConverted) {
   EXPECT_TRUE(JournalIs(
       Server().Journal(),
       {"Book1!Sheet1!A1:B3.AutoFill method(VT_DISPATCH:<Book1!Sheet1!A1:B6>, VT_I4:2)",
-       "Book1!Sheet1!A1:B3.InsertIndent method(VT_I4:1)", "Book1!Sheet1!A1:B3.AutoComplete method(VT_BSTR:\"x\")",
+       "Book1!Sheet1!A1:B3.InsertIndent method(VT_I4:1)",
+       "Book1!Sheet1!A1:B3.AutoComplete method(VT_BSTR:\"x\")",
        "Book1!Sheet1!A1:B3.Sort method(VT_BSTR:\"A1\", VT_I4:2, EmptyParam, EmptyParam, VT_I4:1, EmptyParam, "
        "VT_I4:1, VT_I4:1, EmptyParam, EmptyParam, VT_I4:1, VT_I4:1, VT_I4:0, VT_I4:0, VT_I4:0)",
        "Book1!Sheet1!A1:B3.Delete method(EmptyParam)", "Book1!Sheet1!A1:B3.ClearComments method",
-       "Book1!Sheet1!A1:B3.Find method(VT_BSTR:\"nothing\", EmptyParam, EmptyParam, EmptyParam, EmptyParam, VT_I4:1, "
+       "Book1!Sheet1!A1:B3.Find method(VT_BSTR:\"nothing\", EmptyParam, EmptyParam, EmptyParam, EmptyParam, "
+       "VT_I4:1, "
        "EmptyParam, EmptyParam, EmptyParam)"}));
   EXPECT_TRUE(Range->GetActive()) << "Delete with an argument is Excel's, not the base's detaching";
   EXPECT_EQ(Sheet->Children(), Children{Range});
@@ -272,7 +276,8 @@ TEST_F(RangeTest, EveryActivationFailureLeavesItInactiveAndHoldingNothing) {
   const Case Cases[] = {
       {"an address Excel rejects", u"A1:", [](xl::ExcelServer&) {}, xl::XL_E_OBJECTDEFINED},
       {"a range of another sheet", u"Sheet2!A1", [](xl::ExcelServer&) {}, xl::XL_E_OBJECTDEFINED},
-      {"Range refused", u"A1", [](xl::ExcelServer& S) { S.FailOnce("Book1!Sheet1", "Range", E_ACCESSDENIED, "busy"); },
+      {"Range refused", u"A1",
+       [](xl::ExcelServer& S) { S.FailOnce("Book1!Sheet1", "Range", E_ACCESSDENIED, "busy"); },
        E_ACCESSDENIED},
       {"a held value refused", u"A1",
        [](xl::ExcelServer& S) { S.FailOnce("Book1!Sheet1!A1", "RowHeight", xl::XL_E_OBJECTDEFINED, "no"); },
@@ -296,6 +301,38 @@ TEST_F(RangeTest, EveryActivationFailureLeavesItInactiveAndHoldingNothing) {
     EXPECT_TRUE(Sheet->Children().empty()) << C.What;
     EXPECT_TRUE(Sheet->GetActive() && Book->GetActive() && App->GetActive()) << C.What;
     EXPECT_EQ(Server().ObjectCount("Range"), 0u) << C.What << ": " << Server().LeftOvers();
+  }
+}
+
+// Activation writes the value, which raises the sheet's Change: a handler may destroy the range or
+// close its sheet meanwhile. Nothing is kept then, and nothing crashes or loops.
+TEST_F(RangeTest, AHandlerMayDestroyTheRangeOrCloseItsSheetWhileActivationWritesTheCells) {
+  for (const bool Destroy : {true, false}) {
+    SCOPED_TRACE(Destroy ? "destroys the range" : "closes the sheet");
+    Form = MakeForm();
+    Book = MakeBook();
+    Sheet = MakeSheet();
+    Chart = MakeChart();
+    Range = MakeRange();
+    int Changes = 0;
+    Sheet->SetChange(TWorksheetChangeEvent([&](Excel::ExcelRange*, HRESULT&) {
+      ++Changes;
+      if (Destroy)
+        delete std::exchange(Range, nullptr);
+      else
+        Sheet->Close();
+    }));
+    Range->SetValue(OleVariant(std::int32_t{1}));
+    OpenSheet();
+    Range->Open();
+    EXPECT_EQ(Changes, 1);
+    if (Range) {
+      EXPECT_FALSE(Range->GetActive());
+      EXPECT_FALSE(Sheet->GetActive());
+    }
+    EXPECT_EQ(Server().ObjectCount("Range"), 0u) << Server().LeftOvers();
+    Form.reset();
+    Servers.clear();
   }
 }
 

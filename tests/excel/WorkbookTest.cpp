@@ -85,7 +85,11 @@ TEST_F(WorkbookTest, AnOpenedWorkbookIsLeftAsItIsAndGetsTheEmptyPasswordAsAStrin
   Book->SetWorkbookName(File);
   Book->SetTitle(u"Not written");
   Book->SetConflictResolution(2);
-  Book->Open();
+  {
+    // Nothing reaches the opened workbook itself.
+    StrictScope Strict(Server().Journal(), {{"Application", xl::CallKind::Get}, {"Workbooks", xl::CallKind::Method}});
+    Book->Open();
+  }
   EXPECT_TRUE(JournalIs(
       Server().Journal(),
       {"Application.Workbooks get",
@@ -184,10 +188,11 @@ TEST_F(WorkbookTest, TheThreeArgumentCloseLeavesAStaleComponentWhoseDeactivation
   EXPECT_TRUE(Book->GetActive()) << "the component stays active";
   EXPECT_TRUE(Server().WorkbookNames().empty());
   EXPECT_THROW(Book->GetTitle(), EOleSysError);
-  Server().Journal().Clear();
-  Book->Close();
+  {
+    StrictScope Strict(Server().Journal(), {}); // deactivation calls nothing at all
+    Book->Close();
+  }
   EXPECT_FALSE(Book->GetActive());
-  EXPECT_TRUE(Journal().empty());
 }
 
 TEST_F(WorkbookTest, TheSinkIsConnectedExactlyWhileAHandlerIsAssignedAndTheComponentActive) {

@@ -73,7 +73,11 @@ TEST_F(WorksheetTest, ANamedSheetIsTakenAsItIsAndRenamedWhileActive) {
   Sheet->SetWorksheetName(u"Sheet2");
   Sheet->SetVisible(0);
   Sheet->SetScrollArea(u"A1:B2");
-  Sheet->Open();
+  {
+    // The sheet found by name is only read from the collection: nothing is written to it.
+    StrictScope Strict(Server().Journal(), {{"Book1", CallKind::Get}, {"Book1!Worksheets", CallKind::Get}});
+    Sheet->Open();
+  }
   EXPECT_TRUE(JournalIs(Server().Journal(),
                         {"Book1.Worksheets get", "Book1!Worksheets._Default get(VT_BSTR:\"Sheet2\")"}));
   Server().Journal().Clear();

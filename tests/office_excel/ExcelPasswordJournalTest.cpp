@@ -29,7 +29,7 @@ struct Row {
   std::vector<Arg> Args;
 };
 
-#define OC_PWT_ARGS(...) OC_XL_FOR_EACH(OC_PWT_ARG, __VA_ARGS__)
+#define OC_PWT_ARGS(...) OC_PP_FOR_EACH(OC_PWT_ARG, __VA_ARGS__)
 #define OC_PWT_ARG(pair) OC_PWT_ARG_ pair
 #define OC_PWT_ARG_(T, A) Arg{#T, #A},
 #define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                              \

@@ -24,8 +24,8 @@ constexpr DISPID Value = 0x6, Formula = 0x105, Text = 0x8A, ColumnWidth = 0xF2, 
 constexpr DISPID Clear = 0x6F, ClearFormats = 0x70, Copy = 0x227, Cut = 0x235, PasteSpecial = 0x788,
                  Sort = 0x370, AutoFit = 0xED, FillDown = 0xF8, FillRight = 0xFA, Find = 0x18E,
                  FindNext = 0x18F, Replace = 0xE2, Delete = 0x75, Insert = 0xFC, SpecialCells = 0x19A,
-                 NoteText = 0x467, AddComment = 0x56D, InsertIndent = 0x565, Merge = 0x234,
-                 GoalSeek = 0x1D8, AutoFill = 0x1C1, AutoComplete = 0x4A1;
+                 NoteText = 0x467, AddComment = 0x56D, InsertIndent = 0x565, Merge = 0x234, GoalSeek = 0x1D8,
+                 AutoFill = 0x1C1, AutoComplete = 0x4A1;
 } // namespace dispid
 
 class ExcelRangeDouble : public testkit::ExcelDoubleTest {
@@ -62,7 +62,8 @@ protected:
   }
   OleVariant Cell(const char* cell) { return Server().CellValue("Book1", "Sheet1", cell); }
   // The HRESULT of a put, with the description Excel gave.
-  HRESULT TryPut(const char16_t* address, DISPID id, const OleVariant& v, std::string* description = nullptr) {
+  HRESULT TryPut(const char16_t* address, DISPID id, const OleVariant& v,
+                 std::string* description = nullptr) {
     try {
       Put(address, id, v);
       return S_OK;
@@ -135,7 +136,8 @@ TEST_F(ExcelRangeDouble, RefusesWhatExcelRefusesAndChangesNothing) {
     OleVariant Value;
     const char* Message;
   } refused[] = {
-      {dispid::ColumnWidth, OleVariant(256.0), "Unable to set the ColumnWidth property of the ExcelRange class"},
+      {dispid::ColumnWidth, OleVariant(256.0),
+       "Unable to set the ColumnWidth property of the ExcelRange class"},
       {dispid::ColumnWidth, OleVariant(u"wide"), nullptr},
       {dispid::RowHeight, OleVariant(-1.0), nullptr},
       {dispid::RowHeight, OleVariant(410.0), nullptr},
@@ -187,8 +189,9 @@ TEST_F(ExcelRangeDouble, SortOrdersRowsByTheirKeysAsExcelDoes) {
     Put(b.c_str(), dispid::Value, OleVariant(i));
   }
   // Key1 A1, ascending, Header xlYes: numbers, text ignoring case, booleans, blanks last; B moves along.
-  Call(u"A1:B7", dispid::Sort, {OleVariant(R(u"A1")), OleVariant(1), EmptyParam, EmptyParam, OleVariant(1),
-                                EmptyParam, OleVariant(1), OleVariant(1)});
+  Call(u"A1:B7", dispid::Sort,
+       {OleVariant(R(u"A1")), OleVariant(1), EmptyParam, EmptyParam, OleVariant(1), EmptyParam, OleVariant(1),
+        OleVariant(1)});
   std::vector<std::string> column;
   for (const char* c : {"A1", "A2", "A3", "A4", "A5", "A6", "A7"})
     column.push_back(Cell(c).ToString());
@@ -241,7 +244,8 @@ TEST_F(ExcelRangeDouble, FindReplaceSpecialCellsAndGoalSeekSearchTheCells) {
   EXPECT_EQ(DispGetByName(formulas.ToDispatch().Get(), u"Address").ToString(), "$C$3");
   auto constants = Call(u"A1:C4", dispid::SpecialCells, {OleVariant(2)});
   EXPECT_EQ(DispGetByName(constants.ToDispatch().Get(), u"Address").ToString(), "$A$1,$B$2,$B$4");
-  EXPECT_THROW(Call(u"D1:D4", dispid::SpecialCells, {OleVariant(2)}), EOleException); // "No cells were found."
+  EXPECT_THROW(Call(u"D1:D4", dispid::SpecialCells, {OleVariant(2)}),
+               EOleException); // "No cells were found."
 
   EXPECT_TRUE(Call(u"C3", dispid::GoalSeek, {OleVariant(12), OleVariant(R(u"B4"))}).ToBool());
   EXPECT_NEAR(Cell("B4").AsR8(), 4.0, 1e-6);
@@ -280,30 +284,78 @@ TEST_F(ExcelRangeDouble, EveryMethodAnswersByItsDispidAndIsJournalled) {
     const char* Name;
     DISPID Id;
   } methods[] = {
-      {"Activate", 0x130},        {"AddComment", 0x56D},   {"AdvancedFilter", 0x36C},
-      {"ApplyNames", 0x1B9},      {"ApplyOutlineStyles", 0x1C0}, {"AutoComplete", 0x4A1},
-      {"AutoFill", 0x1C1},        {"AutoFilter", 0x319},   {"AutoFit", 0xED},
-      {"AutoFormat", 0x72},       {"AutoOutline", 0x40C},  {"BorderAround", 0xAD3},
-      {"Calculate", 0x117},       {"CheckSpelling", 0x1F9}, {"Clear", 0x6F},
-      {"ClearComments", 0x56E},   {"ClearContents", 0x71}, {"ClearFormats", 0x70},
-      {"ClearNotes", 0xEF},       {"ClearOutline", 0x40D}, {"ColumnDifferences", 0x1FE},
-      {"Consolidate", 0x1E2},     {"Copy", 0x227},         {"CopyFromRecordset", 0x480},
-      {"CopyPicture", 0xD5},      {"CreateNames", 0x1C9},  {"CreatePublisher", 0x1CA},
-      {"Cut", 0x235},             {"DataSeries", 0x1D0},   {"Delete", 0x75},
-      {"DialogBox", 0xF5},        {"EditionOptions", 0x46B}, {"FillDown", 0xF8},
-      {"FillLeft", 0xF9},         {"FillRight", 0xFA},     {"FillUp", 0xFB},
-      {"Find", 0x18E},            {"FindNext", 0x18F},     {"FindPrevious", 0x190},
-      {"FunctionWizard", 0x23B},  {"GoalSeek", 0x1D8},     {"Group", 0x2E},
-      {"InsertIndent", 0x565},    {"Insert", 0xFC},        {"Justify", 0x1EF},
-      {"ListNames", 0xFD},        {"Merge", 0x234},        {"UnMerge", 0x568},
-      {"NavigateArrow", 0x408},   {"NoteText", 0x467},     {"Parse", 0x1DD},
-      {"PasteSpecial", 0x788},    {"PrintOut", 0x939},     {"_PrintOut", 0x6EC},
-      {"PrintPreview", 0x119},    {"RemoveSubtotal", 0x373}, {"Replace", 0xE2},
-      {"RowDifferences", 0x1FF},  {"Run", 0x103},          {"Select", 0xEB},
-      {"SetPhonetic", 0x714},     {"Show", 0x1F0},         {"ShowDependents", 0x36D},
-      {"ShowErrors", 0x36E},      {"ShowPrecedents", 0x36F}, {"Sort", 0x370},
-      {"SortSpecial", 0x371},     {"SpecialCells", 0x19A}, {"SubscribeTo", 0x1E1},
-      {"Subtotal", 0x372},        {"Table", 0x1F1},        {"TextToColumns", 0x410},
+      {"Activate", 0x130},
+      {"AddComment", 0x56D},
+      {"AdvancedFilter", 0x36C},
+      {"ApplyNames", 0x1B9},
+      {"ApplyOutlineStyles", 0x1C0},
+      {"AutoComplete", 0x4A1},
+      {"AutoFill", 0x1C1},
+      {"AutoFilter", 0x319},
+      {"AutoFit", 0xED},
+      {"AutoFormat", 0x72},
+      {"AutoOutline", 0x40C},
+      {"BorderAround", 0xAD3},
+      {"Calculate", 0x117},
+      {"CheckSpelling", 0x1F9},
+      {"Clear", 0x6F},
+      {"ClearComments", 0x56E},
+      {"ClearContents", 0x71},
+      {"ClearFormats", 0x70},
+      {"ClearNotes", 0xEF},
+      {"ClearOutline", 0x40D},
+      {"ColumnDifferences", 0x1FE},
+      {"Consolidate", 0x1E2},
+      {"Copy", 0x227},
+      {"CopyFromRecordset", 0x480},
+      {"CopyPicture", 0xD5},
+      {"CreateNames", 0x1C9},
+      {"CreatePublisher", 0x1CA},
+      {"Cut", 0x235},
+      {"DataSeries", 0x1D0},
+      {"Delete", 0x75},
+      {"DialogBox", 0xF5},
+      {"EditionOptions", 0x46B},
+      {"FillDown", 0xF8},
+      {"FillLeft", 0xF9},
+      {"FillRight", 0xFA},
+      {"FillUp", 0xFB},
+      {"Find", 0x18E},
+      {"FindNext", 0x18F},
+      {"FindPrevious", 0x190},
+      {"FunctionWizard", 0x23B},
+      {"GoalSeek", 0x1D8},
+      {"Group", 0x2E},
+      {"InsertIndent", 0x565},
+      {"Insert", 0xFC},
+      {"Justify", 0x1EF},
+      {"ListNames", 0xFD},
+      {"Merge", 0x234},
+      {"UnMerge", 0x568},
+      {"NavigateArrow", 0x408},
+      {"NoteText", 0x467},
+      {"Parse", 0x1DD},
+      {"PasteSpecial", 0x788},
+      {"PrintOut", 0x939},
+      {"_PrintOut", 0x6EC},
+      {"PrintPreview", 0x119},
+      {"RemoveSubtotal", 0x373},
+      {"Replace", 0xE2},
+      {"RowDifferences", 0x1FF},
+      {"Run", 0x103},
+      {"Select", 0xEB},
+      {"SetPhonetic", 0x714},
+      {"Show", 0x1F0},
+      {"ShowDependents", 0x36D},
+      {"ShowErrors", 0x36E},
+      {"ShowPrecedents", 0x36F},
+      {"Sort", 0x370},
+      {"SortSpecial", 0x371},
+      {"SpecialCells", 0x19A},
+      {"SubscribeTo", 0x1E1},
+      {"Subtotal", 0x372},
+      {"Table", 0x1F1},
+      {"TextToColumns", 0x410},
       {"Ungroup", 0xF4},
   };
   EXPECT_EQ(std::size(methods), 73u);
@@ -316,7 +368,8 @@ TEST_F(ExcelRangeDouble, EveryMethodAnswersByItsDispidAndIsJournalled) {
       EXPECT_EQ(e.ErrorCode(), XL_E_OBJECTDEFINED) << m.Name;
     }
     ASSERT_FALSE(Journal().Lines().empty()) << m.Name;
-    const std::string line = Journal().Lines().front(), call = std::string("Book1!Sheet1!B2:C3.") + m.Name + " method";
+    const std::string line = Journal().Lines().front(),
+                      call = std::string("Book1!Sheet1!B2:C3.") + m.Name + " method";
     EXPECT_TRUE(line == call || line.rfind(call + "(", 0) == 0) << line;
   }
 }
@@ -327,7 +380,8 @@ protected:
     ComPtr<Excel::Sheets> charts;
     CheckAutoResult(FBook->get_Charts(charts.ReleaseAndGetAddressOf()));
     ComPtr<IDispatch> d;
-    CheckAutoResult(charts->Add(EmptyParam, EmptyParam, OleVariant(1), EmptyParam, 0, d.ReleaseAndGetAddressOf()));
+    CheckAutoResult(
+        charts->Add(EmptyParam, EmptyParam, OleVariant(1), EmptyParam, 0, d.ReleaseAndGetAddressOf()));
     return IntfCast<Excel::_Chart>(d.Get());
   }
   static std::string Head(const std::filesystem::path& file, std::size_t n) {
@@ -362,7 +416,8 @@ TEST_F(ExcelChartDouble, ChartSheetsAreNamedAndFoundAsExcelDoes) {
 
 TEST_F(ExcelChartDouble, ExportWritesAPictureInTheFilterOrExtensionsFormat) {
   auto chart = AddChart();
-  const auto dir = std::filesystem::temp_directory_path() / ("officecomp-chart-" + std::to_string(Server().Id()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("officecomp-chart-" + std::to_string(Server().Id()));
   std::filesystem::create_directories(dir);
   WordBool ok = WordFalse;
   CheckAutoResult(chart->Export((dir / "c.png").u16string(), EmptyParam, EmptyParam, &ok));

@@ -225,8 +225,13 @@ TEST_F(ApplicationTest, MethodsAndTheDocumentsNeedTheLiveObject) {
 }
 
 // A harmless argument of a method row's parameter type.
-template <class T> T ArgOf() {
-  return T{};
+template <class T> std::conditional_t<std::is_same_v<T, Word::SafeArrayRef>, SafeArray*, T> ArgOf() {
+  if constexpr (std::is_same_v<T, Word::SafeArrayRef>) {
+    static SafeArray Array = VarArrayOf({});
+    return &Array;
+  } else {
+    return T{};
+  }
 }
 
 // The Word member a method row calls.
@@ -246,8 +251,8 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
 #define WD_TEST_ONE(x) +OC_PP_IS_PAIR(x)
 #define OC_METHOD(Result, Name, ...)                                                                         \
   if (std::string(#Name) != "Quit") {                                                                        \
-    (void)App->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(WD_TEST_ARG, __VA_ARGS__)));                                 \
-    Called.emplace_back(MemberOf(#Name), std::size_t(0 OC_XL_FOR_EACH(WD_TEST_ONE, __VA_ARGS__)));           \
+    (void)App->Name(OC_PP_LIST(OC_PP_FOR_EACH(WD_TEST_ARG, __VA_ARGS__)));                                 \
+    Called.emplace_back(MemberOf(#Name), std::size_t(0 OC_PP_FOR_EACH(WD_TEST_ONE, __VA_ARGS__)));           \
   }
 #define OC_COLLECTION(Accessor, Interface, Member)                                                           \
   EXPECT_TRUE(App->Accessor()) << #Accessor;                                                                 \
@@ -264,6 +269,20 @@ TEST_F(ApplicationTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
     EXPECT_EQ(E[i].Result, S_OK) << Called[i].first;
   }
   EXPECT_EQ(E[0].Call(), "Application.Documents get");
+}
+
+TEST_F(ApplicationTest, AddAddressForwardsBothArrays) {
+  Activate();
+  SafeArray Tags = VarArrayOf({OleVariant(u"PR_GIVEN_NAME"), OleVariant(u"PR_SURNAME")});
+  SafeArray Values = VarArrayOf({OleVariant(u"Ada"), OleVariant(u"Lovelace")});
+  App->AddAddress(&Tags, &Values);
+  EXPECT_TRUE(JournalIs(
+      Server().Journal(),
+      {"Application.AddAddress method(VT_ARRAY|VT_VARIANT[0..1]:{VT_BSTR:\"PR_GIVEN_NAME\",VT_BSTR:\"PR_SURNAME\"}, "
+       "VT_ARRAY|VT_VARIANT[0..1]:{VT_BSTR:\"Ada\",VT_BSTR:\"Lovelace\"})"}))
+      << "the double reads both arrays through their references";
+  App->Close();
+  EXPECT_THROW(App->AddAddress(&Tags, &Values), EWordError);
 }
 
 // ---- Events -------------------------------------------------------------------------------------------

@@ -438,9 +438,9 @@ TEST_F(DocumentTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
   std::vector<std::pair<std::string, std::size_t>> Called;
 #define OC_METHOD(Result, Name, ...)                                                                         \
   if (!Skipped(#Name)) {                                                                                     \
-    (void)Doc->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(WD_TREE_ARG, __VA_ARGS__)));                                 \
+    (void)Doc->Name(OC_PP_LIST(OC_PP_FOR_EACH(WD_TREE_ARG, __VA_ARGS__)));                                 \
     Called.emplace_back(MethodMemberOf<TWordDocument>(#Name),                                                \
-                        std::size_t(0 OC_XL_FOR_EACH(WD_TREE_ONE, __VA_ARGS__)));                            \
+                        std::size_t(0 OC_PP_FOR_EACH(WD_TREE_ONE, __VA_ARGS__)));                            \
   }
 #include "officecomp/word/WordDocumentMethods.def"
   const auto& E = Server().Journal().Entries();

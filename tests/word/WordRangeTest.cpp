@@ -214,9 +214,9 @@ TEST_F(RangeTest, EveryMethodReachesItsMemberOnceWithAllItsArguments) {
   std::vector<std::pair<std::string, std::size_t>> Called;
 #define OC_METHOD(Result, Name, ...)                                                                         \
   {                                                                                                          \
-    (void)Range->Name(OC_XL_PARAMS(OC_XL_FOR_EACH(WD_TREE_ARG, __VA_ARGS__)));                               \
+    (void)Range->Name(OC_PP_LIST(OC_PP_FOR_EACH(WD_TREE_ARG, __VA_ARGS__)));                               \
     Called.emplace_back(MethodMemberOf<TWordRange>(#Name),                                                   \
-                        std::size_t(0 OC_XL_FOR_EACH(WD_TREE_ONE, __VA_ARGS__)));                            \
+                        std::size_t(0 OC_PP_FOR_EACH(WD_TREE_ONE, __VA_ARGS__)));                            \
   }
 #include "officecomp/word/WordRangeMethods.def"
   const auto& E = Server().Journal().Entries();

@@ -6,7 +6,7 @@
 #include "Inspector.h"
 
 #include "officecomp/base/SysUtils.h"
-#include "officecomp/design/excel/ExcelRegister.h"
+#include "officecomp/design/Package.h"
 #include "officecomp/designer/Designer.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Filer.h"
@@ -31,8 +31,7 @@
 namespace officecomp::tools {
 
 const TDesignPackage& InspectorPackage() {
-  static const TDesignPackage Package{"officecomp design", {&excel::design::Register}};
-  return Package;
+  return design::OfficecompDesignPackage();
 }
 
 namespace {

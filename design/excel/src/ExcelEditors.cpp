@@ -12,19 +12,12 @@
 #include "officecomp/excel/ExcelWorksheet.h"
 
 #include <cstdint>
-#include <utility>
 
 namespace officecomp::excel::design {
 
 namespace {
 
-// C taken as a T: the framework's invalid-cast error when it is not one (null stays null).
-template <class T> T* As(TComponent* C) {
-  if (!C) return nullptr;
-  auto* Typed = dynamic_cast<T*>(C);
-  if (!Typed) throw EInvalidCast("Invalid class typecast");
-  return Typed;
-}
+using officecomp::design::ComponentAs;
 
 // The names of the items of a workbook's collection (Worksheets or Charts), each queried for I, handed
 // to Proc. Opens the workbook component (and its application) first, which stay open. Every failure
@@ -38,7 +31,7 @@ void ListSheetNames(TExcelComponent* Parent, ComPtr<Excel::Sheets> (TExcelWorkbo
     Watch.Watch(Parent);
     Parent->Open();
     if (!Watch.Alive(Parent)) return;
-    auto* Workbook = As<TExcelWorkbook>(Parent);
+    auto* Workbook = ComponentAs<TExcelWorkbook>(Parent);
     const ComPtr<Excel::Sheets> Sheets = (Workbook->*Collection)();
     std::int32_t Count = 0;
     CheckAutoResult(Sheets->get_Count(&Count));
@@ -56,26 +49,6 @@ void ListSheetNames(TExcelComponent* Parent, ComPtr<Excel::Sheets> (TExcelWorkbo
 }
 
 } // namespace
-
-// ---- TParentProperty --------------------------------------------------------------------------------
-
-void TParentProperty::GetValues(const TGetStrProc& Proc) {
-  const TGetStrProc* Previous = std::exchange(FProc, &Proc);
-  struct TRestore {
-    const TGetStrProc*& Slot;
-    const TGetStrProc* Value;
-    ~TRestore() { Slot = Value; }
-  } Restore{FProc, Previous};
-  Designer().GetComponentNames(PropInfo().RefClass(), [this](const std::string& Name) { CheckComponent(Name); });
-}
-
-void TParentProperty::CheckComponent(const std::string& Name) {
-  TComponent* Found = Designer().GetComponent(Name);
-  if (!Found) return; // gone since it was listed
-  auto* Candidate = As<TExcelComponent>(Found);
-  auto* Edited = As<TExcelComponent>(GetComponent(0));
-  if (Edited && Edited->TestParent(Candidate)) (*FProc)(Name);
-}
 
 // ---- TOleVariantProperty ----------------------------------------------------------------------------
 
@@ -107,7 +80,7 @@ TPropertyAttributes TWorksheetNameProperty::GetAttributes() {
 }
 
 void TWorksheetNameProperty::GetValues(const TGetStrProc& Proc) {
-  auto* Sheet = As<TExcelWorksheet>(GetComponent(0));
+  auto* Sheet = ComponentAs<TExcelWorksheet>(GetComponent(0));
   if (!Sheet || !Sheet->GetParent()) return;
   ListSheetNames<Excel::_Worksheet>(Sheet->GetParent(), &TExcelWorkbook::GetExcelWorksheets, Proc);
 }
@@ -117,7 +90,7 @@ TPropertyAttributes TChartNameProperty::GetAttributes() {
 }
 
 void TChartNameProperty::GetValues(const TGetStrProc& Proc) {
-  auto* Chart = As<TExcelChart>(GetComponent(0));
+  auto* Chart = ComponentAs<TExcelChart>(GetComponent(0));
   if (!Chart || !Chart->GetParent()) return;
   ListSheetNames<Excel::_Chart>(Chart->GetParent(), &TExcelWorkbook::GetExcelCharts, Proc);
 }

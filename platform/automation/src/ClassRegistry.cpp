@@ -1,7 +1,9 @@
 // The registry of class factories on this machine and on named remote machines, and object creation.
 #include "officecomp/automation/ClassRegistry.h"
+#include "officecomp/automation/Dispatch.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace officecomp {
@@ -19,6 +21,7 @@ struct Registration {
 struct Registry {
   std::vector<Registration> Classes; // registration order: the last match wins
   std::vector<WideString> Machines;
+  std::vector<std::pair<WideString, CLSID>> ProgIDs;
   ClassCookie NextCookie = 1;
 };
 
@@ -120,6 +123,30 @@ ComPtr<IUnknown> CreateRemoteComObject(const WideString& machineName, const CLSI
   IClassFactory* factory = FindFactory(true, machineName, clsid);
   if (!factory) throw EOleSysError(REGDB_E_CLASSNOTREG);
   return CreateFrom(factory);
+}
+
+// ---- ProgIDs ----------------------------------------------------------------------------------
+
+CLSID ProgIDToClassID(const WideString& progId) {
+  for (const auto& [name, clsid] : TheRegistry().ProgIDs)
+    if (WideSameText(name, progId)) return clsid;
+  throw EOleSysError(CO_E_CLASSSTRING);
+}
+
+bool RegisterProgID(const WideString& progId, const CLSID& clsid) {
+  auto& ids = TheRegistry().ProgIDs;
+  std::erase_if(ids, [&](const auto& p) { return WideSameText(p.first, progId); });
+  ids.emplace_back(progId, clsid);
+  return true;
+}
+
+void UnregisterProgID(const WideString& progId) noexcept {
+  std::erase_if(TheRegistry().ProgIDs, [&](const auto& p) { return WideSameText(p.first, progId); });
+}
+
+ComPtr<IDispatch> CreateOleObject(const WideString& progId) {
+  ComPtr<IUnknown> created = CreateComObject(ProgIDToClassID(progId));
+  return IntfCast<IDispatch>(created.Get());
 }
 
 // ---- Ready-made factories ---------------------------------------------------------------------

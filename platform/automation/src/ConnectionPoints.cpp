@@ -1,6 +1,7 @@
 // TConnectionPoint, TConnectionPointContainer, their enumerators, and InterfaceConnect /
 // InterfaceDisconnect: one implementation for both backends.
 #include "officecomp/automation/ConnectionPoints.h"
+#include "RemoteSinks.h"
 
 #include <algorithm>
 
@@ -256,7 +257,10 @@ void InterfaceConnect(IUnknown* source, const IID& iid, IUnknown* sink, std::uin
     ComPtr<IConnectionPoint> point = FindPoint(source, iid);
     if (!point) return;
     TConnectionCookie cookie = 0;
-    if (SUCCEEDED(point->Advise(sink, &cookie))) connection = static_cast<std::uint32_t>(cookie);
+    if (SUCCEEDED(point->Advise(sink, &cookie))) {
+      connection = static_cast<std::uint32_t>(cookie);
+      detail::NoteAdvisedSink(source, iid, connection, sink);
+    }
   } catch (...) {
     connection = 0;
   }
@@ -266,7 +270,9 @@ void InterfaceDisconnect(IUnknown* source, const IID& iid, std::uint32_t& connec
   if (connection == 0) return;
   try {
     ComPtr<IConnectionPoint> point = FindPoint(source, iid);
+    const std::uint32_t cookie = connection;
     if (point && SUCCEEDED(point->Unadvise(connection))) connection = 0;
+    detail::NoteUnadvised(source, iid, cookie, connection == 0);
   } catch (...) {
   }
 }

@@ -32,6 +32,7 @@ HRESULT FailureCodeOf(const EOleSysError& e) noexcept {
 std::string OleErrorMessage(HRESULT code) {
   for (const ErrorMessage& m : ErrorMessages)
     if (m.Code == code) return m.Text;
+  if (std::string system = detail::SystemErrorMessage(code); !system.empty()) return system;
   return "Unknown error 0x" + IntToHex(static_cast<std::uint32_t>(code), 8);
 }
 

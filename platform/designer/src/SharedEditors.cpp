@@ -1,6 +1,7 @@
 // The file-name dialog shared by the sides' file-name editors.
 #include "officecomp/designer/SharedEditors.h"
 
+#include "officecomp/designer/Designer.h"
 #include "officecomp/framework/Application.h"
 
 namespace officecomp {
@@ -31,7 +32,14 @@ void EditFileName(TPropertyEditor& Editor, const std::string& Filter) {
   Dialog.SetFilter(Filter);
   Dialog.SetFilterIndex(1);
   Dialog.SetOptions(Dialog.GetOptions() + TOpenOptions{ofPathMustExist, ofFileMustExist});
-  if (Dialog.Execute()) Editor.SetValue(Dialog.GetFileName());
+  // While the dialog is up the host's handlers run and may destroy the edited components.
+  TComponentWatch Watch;
+  for (int i = 0; i < Editor.PropCount(); ++i)
+    Watch.Watch(Editor.GetComponent(i));
+  if (!Dialog.Execute()) return;
+  for (int i = 0; i < Editor.PropCount(); ++i)
+    if (!Watch.Alive(Editor.GetComponent(i))) return; // gone: nothing left to set
+  Editor.SetValue(Dialog.GetFileName());
 }
 
 } // namespace officecomp

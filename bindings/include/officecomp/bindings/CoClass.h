@@ -17,6 +17,12 @@ namespace officecomp {
 // is); both then query the object for the default interface and return that reference only, having
 // released the reference creation gave them.
 //
+// By ProgID: CreateOleObject(u"Excel.Application") (officecomp/automation/ClassRegistry.h) creates
+// the class a ProgID names, as IDispatch; ProgIDToClassID gives the class identifier, which a creator's
+// ClassId can be compared with. On the system's runtime the registry resolves the name
+// (CLSIDFromProgID), on the portable runtime the table RegisterProgID fills; an unknown name raises
+// EOleSysError(CO_E_CLASSSTRING, "Invalid class string").
+//
 // Failures pass through unchanged: creation raises EOleSysError with the runtime's code (class not
 // registered, server not startable, machine unknown or unreachable, access refused); an object without
 // the default interface raises EIntfCastError, after the object has been released. Nothing is returned

@@ -62,19 +62,19 @@ protected:                                                                      
   ;                                                                                                          \
   }
 #define OC_XL_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                              \
-  OC_XL_CAT(OC_XL_DECLARE_, Access)(Name, Type, Locale __VA_OPT__(, ) __VA_ARGS__)
+  OC_PP_CAT(OC_XL_DECLARE_, Access)(Name, Type, Locale __VA_OPT__(, ) __VA_ARGS__)
 #define OC_XL_DECLARE_RO(Name, Type, Locale, ...) OC_XL_DECLARE_GET(Name, Type, Locale, __VA_ARGS__)
 #define OC_XL_DECLARE_RW(Name, Type, Locale, ...)                                                            \
   OC_XL_DECLARE_GET(Name, Type, Locale, __VA_ARGS__) OC_XL_DECLARE_PUT(Name, Type, Locale, __VA_ARGS__)
 #define OC_XL_DECLARE_GET(Name, Type, Locale, ...)                                                           \
   HRESULT get_##Name(                                                                                        \
-      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_OUT_PARAM(Type)));
+      OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_OUT_PARAM(Type)));
 #define OC_XL_DECLARE_PUT(Name, Type, Locale, ...)                                                           \
   HRESULT put_##Name(                                                                                        \
-      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_IN_PARAM((Type, RHS))));
+      OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_PP_IN_PARAMS((Type, RHS))));
 #define OC_XL_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                           \
   HRESULT Name(                                                                                              \
-      OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_RESULT_PARAM(Result)));
+      OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_LCID_PARAM(Locale) OC_XL_RESULT_PARAM(Result)));
 #include "officecomp/bindings/ExcelAll.def"
 
 // ---- Default interfaces without rows (no component calls them) ---------------------------------------

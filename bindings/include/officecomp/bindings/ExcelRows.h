@@ -28,6 +28,7 @@
 #include "officecomp/automation/Com.h"
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/automation/WideString.h"
+#include "officecomp/base/Preprocessor.h"
 
 #include <cstdint>
 
@@ -78,6 +79,14 @@ template <> struct Arg<IntegerRef> {
   using Out = std::int32_t**;
 };
 
+// A safe array the callee may read and replace (Word's AddAddress): passed as SafeArray*, the caller's
+// array, by reference (VT_ARRAY | element type | VT_BYREF).
+struct SafeArrayRef;
+template <> struct Arg<SafeArrayRef> {
+  using In = SafeArray*;
+  using Out = SafeArray**;
+};
+
 template <class T> using In = typename Arg<T>::In;
 template <class T> using Out = typename Arg<T>::Out;
 
@@ -89,6 +98,7 @@ using xlrows::In;
 using xlrows::Integer;
 using xlrows::IntegerRef;
 using xlrows::Out;
+using xlrows::SafeArrayRef;
 using xlrows::Single;
 } // namespace officecomp::Excel
 
@@ -102,50 +112,21 @@ using xlrows::Single;
 
 // ---- Preprocessor helpers ---------------------------------------------------------------------------
 
-#define OC_XL_CAT(a, b) OC_XL_CAT_(a, b)
-#define OC_XL_CAT_(a, b) a##b
-
-// OC_XL_FOR_EACH(m, x1, x2, ...) -> m(x1) m(x2) ...  (up to a few hundred items)
-#define OC_XL_PARENS ()
-#define OC_XL_EXPAND(...) OC_XL_EXPAND4(OC_XL_EXPAND4(OC_XL_EXPAND4(OC_XL_EXPAND4(__VA_ARGS__))))
-#define OC_XL_EXPAND4(...) OC_XL_EXPAND3(OC_XL_EXPAND3(OC_XL_EXPAND3(OC_XL_EXPAND3(__VA_ARGS__))))
-#define OC_XL_EXPAND3(...) OC_XL_EXPAND2(OC_XL_EXPAND2(OC_XL_EXPAND2(OC_XL_EXPAND2(__VA_ARGS__))))
-#define OC_XL_EXPAND2(...) OC_XL_EXPAND1(OC_XL_EXPAND1(OC_XL_EXPAND1(OC_XL_EXPAND1(__VA_ARGS__))))
-#define OC_XL_EXPAND1(...) __VA_ARGS__
-#define OC_XL_FOR_EACH(m, ...) __VA_OPT__(OC_XL_EXPAND(OC_XL_FOR_EACH_HELPER(m, __VA_ARGS__)))
-#define OC_XL_FOR_EACH_HELPER(m, a1, ...) m(a1) __VA_OPT__(OC_XL_FOR_EACH_AGAIN OC_XL_PARENS(m, __VA_ARGS__))
-#define OC_XL_FOR_EACH_AGAIN() OC_XL_FOR_EACH_HELPER
-
-// A parameter list from pieces that each begin with a comma: the first comma is dropped.
-#define OC_XL_PARAMS(...) OC_XL_DROP_FIRST(~__VA_ARGS__)
-#define OC_XL_DROP_FIRST(...) OC_XL_DROP_FIRST_(__VA_ARGS__)
-#define OC_XL_DROP_FIRST_(x, ...) __VA_ARGS__
-
-// (T, Arg) pairs -> ", In<T> Arg" pieces; the names -> ", Arg"; the types -> ", T".
-#define OC_XL_IN_PARAMS(...) OC_XL_FOR_EACH(OC_XL_IN_PARAM, __VA_ARGS__)
-#define OC_XL_IN_PARAM(pair) OC_XL_IN_PARAM_ pair
-#define OC_XL_IN_PARAM_(T, Arg) , In<T> Arg
-#define OC_XL_ARG_NAMES(...) OC_XL_FOR_EACH(OC_XL_ARG_NAME, __VA_ARGS__)
-#define OC_XL_ARG_NAME(pair) OC_XL_ARG_NAME_ pair
-#define OC_XL_ARG_NAME_(T, Arg) , Arg
-#define OC_XL_ARG_TYPES(...) OC_XL_FOR_EACH(OC_XL_ARG_TYPE, __VA_ARGS__)
-#define OC_XL_ARG_TYPE(pair) OC_XL_ARG_TYPE_ pair
-#define OC_XL_ARG_TYPE_(T, Arg) , T
+// The generic helpers (OC_PP_CAT, OC_PP_FOR_EACH, OC_PP_LIST, OC_PP_IN_PARAMS, OC_PP_NAMES,
+// OC_PP_TYPES) are officecomp/base/Preprocessor.h's; the pieces below are the interface rows' own.
 
 // The locale piece: LOC -> ", LCID lcid"; NOLOC -> nothing.
-#define OC_XL_LCID_PARAM(Locale) OC_XL_CAT(OC_XL_LCID_PARAM_, Locale)
+#define OC_XL_LCID_PARAM(Locale) OC_PP_CAT(OC_XL_LCID_PARAM_, Locale)
 #define OC_XL_LCID_PARAM_LOC , LCID lcid
 #define OC_XL_LCID_PARAM_NOLOC
-#define OC_XL_IS_LOC(Locale) OC_XL_CAT(OC_XL_IS_LOC_, Locale)
+#define OC_XL_IS_LOC(Locale) OC_PP_CAT(OC_XL_IS_LOC_, Locale)
 #define OC_XL_IS_LOC_LOC true
 #define OC_XL_IS_LOC_NOLOC false
 
 // The result piece: void -> nothing; T -> ", Out<T> RHS".
 #define OC_XL_OUT_PARAM(T) , Out<T> RHS
 #define OC_XL_PROBE_void ~, 1
-#define OC_XL_SECOND(a, b, ...) b
-#define OC_XL_SECOND_(...) OC_XL_SECOND(__VA_ARGS__)
-#define OC_XL_IS_VOID(T) OC_XL_SECOND_(OC_XL_CAT(OC_XL_PROBE_, T), 0)
-#define OC_XL_RESULT_PARAM(T) OC_XL_CAT(OC_XL_RESULT_PARAM_, OC_XL_IS_VOID(T))(T)
+#define OC_XL_IS_VOID(T) OC_PP_SECOND_(OC_PP_CAT(OC_XL_PROBE_, T), 0, ~)
+#define OC_XL_RESULT_PARAM(T) OC_PP_CAT(OC_XL_RESULT_PARAM_, OC_XL_IS_VOID(T))(T)
 #define OC_XL_RESULT_PARAM_1(T)
 #define OC_XL_RESULT_PARAM_0(T) OC_XL_OUT_PARAM(T)

@@ -13,7 +13,7 @@
 // Columns: Access RO (get_ only), RW (get_ and put_) or WO (put_ only); MinVer 8 or 9 (the member fails
 // as unknown on an older Word); Default the value a freshly automated Word reports, as an expression of
 // Type; Result void for none. Types are Integer, Smallint, Single, WordBool, TOleEnum, WideString,
-// OleVariant, or an interface name. No Word member takes a locale, and no row carries a DISPID but the
+// OleVariant, SafeArrayRef (a safe array by reference, the caller's SafeArray*), or an interface name. No Word member takes a locale, and no row carries a DISPID but the
 // events': every member is a dispatch call by name, as ExcelInterfaces.h describes (GetIDsOfNames once
 // per object and name while a ComPtr holds it, then Invoke). Calling convention: `get_X(T* RHS)`,
 // `put_X(In<T> RHS)`, `X(args..., [R* RHS])`; every member returns an HRESULT.
@@ -39,6 +39,7 @@ namespace officecomp::Word {
 using xlrows::In;
 using xlrows::Integer;
 using xlrows::Out;
+using xlrows::SafeArrayRef;
 using xlrows::Single;
 using Smallint = std::int16_t;
 } // namespace officecomp::Word
@@ -83,15 +84,15 @@ protected:                                                                      
   ;                                                                                                          \
   }
 #define OC_WD_PROP(I, Name, Type, Access, MinVer, Default, ...)                                              \
-  OC_XL_CAT(OC_WD_DECLARE_, Access)(Name, Type __VA_OPT__(, ) __VA_ARGS__)
+  OC_PP_CAT(OC_WD_DECLARE_, Access)(Name, Type __VA_OPT__(, ) __VA_ARGS__)
 #define OC_WD_DECLARE_RO(Name, Type, ...) OC_WD_DECLARE_GET(Name, Type, __VA_ARGS__)
 #define OC_WD_DECLARE_WO(Name, Type, ...) OC_WD_DECLARE_PUT(Name, Type, __VA_ARGS__)
 #define OC_WD_DECLARE_RW(Name, Type, ...)                                                                    \
   OC_WD_DECLARE_GET(Name, Type, __VA_ARGS__) OC_WD_DECLARE_PUT(Name, Type, __VA_ARGS__)
 #define OC_WD_DECLARE_GET(Name, Type, ...)                                                                   \
-  HRESULT get_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_OUT_PARAM(Type)));
+  HRESULT get_##Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_OUT_PARAM(Type)));
 #define OC_WD_DECLARE_PUT(Name, Type, ...)                                                                   \
-  HRESULT put_##Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_IN_PARAM((Type, RHS))));
+  HRESULT put_##Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_PP_IN_PARAMS((Type, RHS))));
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
-  HRESULT Name(OC_XL_PARAMS(OC_XL_IN_PARAMS(__VA_ARGS__) OC_XL_RESULT_PARAM(Result)));
+  HRESULT Name(OC_PP_LIST(OC_PP_IN_PARAMS(__VA_ARGS__) OC_XL_RESULT_PARAM(Result)));
 #include "officecomp/bindings/WordAll.def"

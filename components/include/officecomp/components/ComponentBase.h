@@ -31,6 +31,10 @@
 
 namespace officecomp::components {
 
+// The About text of the library's components, both sides alike.
+inline constexpr const char* LibraryAboutText =
+    "Version 3.4 \xE2\x80\x94 officecomp Office automation components, MIT licence";
+
 // The parts every side shares and that need no template.
 namespace detail {
 // The design-time question of DoAppendTo and DoDelete: anything but Yes ends the operation silently.

@@ -108,15 +108,9 @@ template <class D, class S> void TComponentBase<D, S>::CreateHandle() {
   FActivating = false;
   if (!GetActive()) return;
   if (FActivationCancelled || FParent != Parent || (Parent && !Parent->GetActive())) {
-    // The handler's word stands: the component ends inactive, in no list.
-    FReleasing = true;
-    try {
-      DoFreeHandle();
-    } catch (...) {
-      if (Alive) FReleasing = false;
-      throw;
-    }
-    if (Alive) FReleasing = false;
+    // The handler's word stands: the component ends inactive, in no list (with any child a handler
+    // activated meanwhile closed first).
+    Release(false);
     return;
   }
   if (FParent) Base(FParent)->FChildren.push_back(static_cast<D*>(this));

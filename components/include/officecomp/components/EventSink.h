@@ -9,6 +9,7 @@
 //   WordBool         fetched as VT_BOOL, handed on as true (-1) or false (0)
 //   std::int32_t     fetched as VT_I4
 //   WordBool&        by reference: the caller's own variable (Cancel), located in the argument array
+//   SafeArray*       by reference: the caller's own array, located the same way
 //
 // An argument given positionally with exactly the fetched type is read where it lies; any other is
 // fetched with DispGetParam into a temporary, with its coercions and its errors.
@@ -30,7 +31,7 @@
 #include "officecomp/automation/Dispatch.h"
 #include "officecomp/automation/ErrorInfo.h"
 #include "officecomp/automation/OleVariant.h"
-#include "officecomp/components/Preprocessor.h"
+#include "officecomp/base/Preprocessor.h"
 #include "officecomp/framework/Application.h"
 #include "officecomp/framework/Method.h"
 
@@ -173,6 +174,19 @@ template <> struct TEventArg<WordBool&> {
   WordBool& Get() const { return *Ref; }
 };
 
+// A safe array by reference: the caller's array, which the handler may read and replace.
+template <> struct TEventArg<SafeArray*> {
+  static constexpr bool ByRef = true;
+  static constexpr bool InPlace = true;
+  static bool LiesInPlace(const OleVariant& V) noexcept {
+    return (V.VType() & (VT_ARRAY | VT_BYREF)) == (VT_ARRAY | VT_BYREF) && V.RefPtr();
+  }
+  static SafeArray* InPlaceValue(const OleVariant& V) { return static_cast<SafeArray*>(V.RefPtr()); }
+  SafeArray* Ref = nullptr;
+  void Convert() {}
+  SafeArray* Get() const { return Ref; }
+};
+
 // Fetches the by-value argument at Position; by-reference ones wait for LocateRef.
 template <class A>
 OC_EVENT_INLINE HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t* ArgErr) {
@@ -182,9 +196,17 @@ OC_EVENT_INLINE HRESULT FetchArg(A& Arg, DISPPARAMS* Params, std::uint32_t Posit
     return Arg.Fetch(Params, Position, ArgErr);
 }
 
+// The address a by-reference argument's handler parameter refers to.
+inline WordBool* PointerOf(WordBool& Ref) noexcept {
+  return &Ref;
+}
+inline SafeArray* PointerOf(SafeArray* Ref) noexcept {
+  return Ref;
+}
+
 // A by-reference argument declared at Position of N is element N - 1 - Position of the last-first
 // array; the handler writes through the pointer that element holds. It must be there and be a
-// by-reference boolean, or the write would land in memory that is not the caller's WordBool.
+// by-reference value of its kind, or the write would land in memory that is not the caller's.
 template <class A>
 HRESULT LocateRef(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint32_t N,
                   std::uint32_t* ArgErr) {
@@ -194,11 +216,10 @@ HRESULT LocateRef(A& Arg, DISPPARAMS* Params, std::uint32_t Position, std::uint3
     HRESULT hr = S_OK;
     if (!Params || !Params->rgvarg || Params->cArgs < N)
       hr = DISP_E_PARAMNOTFOUND;
-    else if (OleVariant& V = DispArgs(Params)[N - 1 - Position];
-             V.VType() != (VT_BOOL | VT_BYREF) || !V.RefPtr())
+    else if (OleVariant& V = DispArgs(Params)[N - 1 - Position]; !A::LiesInPlace(V))
       hr = DISP_E_TYPEMISMATCH;
     else
-      Arg.Ref = static_cast<WordBool*>(DispArgs(Params)[N - 1 - Position].RefPtr());
+      Arg.Ref = PointerOf(A::InPlaceValue(V));
     if (FAILED(hr) && ArgErr) *ArgErr = Position;
     return hr;
   }

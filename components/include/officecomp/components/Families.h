@@ -60,6 +60,12 @@ struct TRowAccess {
   template <class C> static bool GateAllows(C& A) { return A.RowGateAllows(); }
   // Has the component hold the object Value selects (SelectorFamily.h: its RowSelect).
   template <class C, class V> static void Select(C& A, const V& Value) { A.RowSelect(Value); }
+  // Runs Call (a live write); false when a handler of an event it raised destroyed the component.
+  template <class C, class F> static bool Survives(C& A, F&& Call) {
+    typename C::TAliveCheck Alive(A);
+    Call();
+    return static_cast<bool>(Alive);
+  }
 };
 
 // ---- Gates ----------------------------------------------------------------------------------------
@@ -221,8 +227,23 @@ template <DISPID Id, bool EmptyFirst = false> struct ByDispId {
   static constexpr bool Typed = false;
   static constexpr DISPID DispId = Id;
   template <class Row, class I> static HRESULT Read(I* Intf, LCID, typename Row::Type* Value) {
+    // The Invoke a client writes by hand, its argument on the stack; a failure raises as DispGet's.
     IDispatch* Disp = Intf;
-    *Value = FromVariant<typename Row::Type>(EmptyFirst ? DispGet(Disp, Id, {EmptyParam}) : DispGet(Disp, Id));
+    OleVariant Args[1] = {EmptyParam};
+    DISPPARAMS Params{EmptyFirst ? Args : nullptr, nullptr, EmptyFirst ? 1u : 0u, 0};
+    OleVariant Result;
+    EXCEPINFO Info{};
+    std::uint32_t ArgErr = ~0u;
+    const HRESULT hr = Disp->Invoke(Id, GUID_NULL, 0, DISPATCH_PROPERTYGET, &Params, &Result, &Info, &ArgErr);
+    if (FAILED(hr)) {
+      const HRESULT Code = InvokeFailure(hr, Info, ArgErr, Params.cArgs, false);
+      ClearExcepInfo(Info);
+      OleError(Code);
+    }
+    if constexpr (std::is_same_v<typename Row::Type, OleVariant>)
+      *Value = std::move(Result);
+    else
+      *Value = FromVariant<typename Row::Type>(Result);
     return S_OK;
   }
   template <class Row, class I> static HRESULT Write(I* Intf, LCID, TParam<typename Row::Type> Value) {
@@ -299,7 +320,8 @@ template <class G> struct THeld {
   }
   template <class Row, class C>
   static void Set(C& A, THeldValue<typename Row::Type>& Held, TParam<typename Row::Type> Value) {
-    if (A.GetActive() && G::Writes(A)) LivePut<Row>(A, Value);
+    // The write may raise an event whose handler destroys the component: then nothing is left to store.
+    if (A.GetActive() && G::Writes(A) && !TRowAccess::Survives(A, [&] { LivePut<Row>(A, Value); })) return;
     Held.Value = Value;
   }
 };

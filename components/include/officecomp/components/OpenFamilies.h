@@ -79,9 +79,8 @@ template <class G, class R> struct Gated {
 } // namespace rule
 
 namespace family {
-using AD = TReopeningArgument;          // open argument, read live while active; setting it deactivates
-using HP = THeldWriteOnly;              // held, written only (a password), never stored
-using W9 = TLive<gate::Above<8>, true>; // live writable from version 9 on
+using AD = TReopeningArgument; // open argument, read live while active; setting it deactivates
+using HP = THeldWriteOnly;     // held, written only (a password), never stored
 } // namespace family
 
 } // namespace officecomp::components

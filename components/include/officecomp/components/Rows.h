@@ -6,7 +6,7 @@
 #include "officecomp/components/EventSink.h"
 #include "officecomp/components/Families.h"
 #include "officecomp/components/Lifecycle.h"
-#include "officecomp/components/Preprocessor.h"
+#include "officecomp/base/Preprocessor.h"
 #include "officecomp/components/rows/EventNames.h"
 
 #include "officecomp/framework/Filer.h"

@@ -31,7 +31,7 @@ struct TSelector {
   }
   template <class Row, class C>
   static void Set(C& A, THeldValue<typename Row::Type>& Held, TParam<typename Row::Type> Value) {
-    if (A.GetActive()) TRowAccess::Select(A, Value);
+    if (A.GetActive() && !TRowAccess::Survives(A, [&] { TRowAccess::Select(A, Value); })) return;
     Held.Value = Value;
   }
 };

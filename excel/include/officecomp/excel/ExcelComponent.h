@@ -25,8 +25,7 @@ public:
 std::int32_t ExcelMajorVersion() noexcept;
 
 // The About text of every Excel component.
-inline constexpr const char* ExcelAboutText =
-    "Version 3.4 \xE2\x80\x94 officecomp Office automation components, MIT licence";
+inline constexpr const char* ExcelAboutText = components::LibraryAboutText;
 
 // The Excel side's traits for the shared base.
 struct TExcelSide {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Strings.h"
+#include "officecomp/automation/Dispatch.h"
 
 namespace officecomp {
 
@@ -76,6 +77,26 @@ ComPtr<IUnknown> CreateRemoteComObject(const WideString& machineName, const CLSI
   ComPtr<IUnknown> obj = ComPtr<IUnknown>::Attach(result.pItf);
   if (FAILED(hr)) OleError(hr);
   return obj;
+}
+
+// ---- ProgIDs ----------------------------------------------------------------------------------
+
+CLSID ProgIDToClassID(const WideString& progId) {
+  CLSID clsid{};
+  const HRESULT hr = ::CLSIDFromProgID(win::OleStr(progId), &clsid);
+  if (FAILED(hr)) OleError(hr);
+  return clsid;
+}
+
+bool RegisterProgID(const WideString&, const CLSID&) {
+  return false;
+}
+
+void UnregisterProgID(const WideString&) noexcept {}
+
+ComPtr<IDispatch> CreateOleObject(const WideString& progId) {
+  ComPtr<IUnknown> created = CreateComObject(ProgIDToClassID(progId));
+  return IntfCast<IDispatch>(created.Get());
 }
 
 // ---- Ready-made factories ---------------------------------------------------------------------

@@ -76,3 +76,22 @@ void CheckAutoResult(HRESULT hr) {
 }
 
 } // namespace officecomp
+
+namespace officecomp::detail {
+
+std::string SystemErrorMessage(HRESULT code) {
+  if (SUCCEEDED(code)) return {}; // the system would read it as a Win32 error number
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&text), 0,
+                                   nullptr);
+  WideString message;
+  if (n && text) message.assign(reinterpret_cast<const char16_t*>(text), n);
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' '))
+    message.pop_back();
+  return Utf16ToUtf8(message);
+}
+
+} // namespace officecomp::detail

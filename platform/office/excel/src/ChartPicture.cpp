@@ -41,8 +41,8 @@ void PngChunk(Bytes& out, const char* type, const Bytes& data) {
 Bytes Png() {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes header;
-  Put32(header, 1, true); // width
-  Put32(header, 1, true); // height
+  Put32(header, 1, true);                       // width
+  Put32(header, 1, true);                       // height
   header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
   PngChunk(out, "IHDR", header);
   // One scan line (filter 0, a white pixel) in a stored zlib block.
@@ -59,8 +59,8 @@ Bytes Png() {
 }
 
 Bytes Gif() {
-  return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-          0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+  return {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0,    0,    0xFF, 0xFF, 0xFF, 0,   0,
+          0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
 }
 
 Bytes Bmp() {

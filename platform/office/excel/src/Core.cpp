@@ -95,22 +95,22 @@ constexpr MemberInfo MakeRow(std::u16string_view name, std::string_view utf8, DI
   return m;
 }
 
-#define OC_SRV_VARTYPES(...) OC_XL_FOR_EACH(OC_SRV_VARTYPE, __VA_ARGS__)
+#define OC_SRV_VARTYPES(...) OC_PP_FOR_EACH(OC_SRV_VARTYPE, __VA_ARGS__)
 #define OC_SRV_VARTYPE(pair) OC_SRV_VARTYPE_ pair
 #define OC_SRV_VARTYPE_(T, Arg) , VarTypeOf<T>::value
-#define OC_SRV_ARGNAMES(...) u"" OC_XL_FOR_EACH(OC_SRV_ARGNAME, __VA_ARGS__)
+#define OC_SRV_ARGNAMES(...) u"" OC_PP_FOR_EACH(OC_SRV_ARGNAME, __VA_ARGS__)
 #define OC_SRV_ARGNAME(pair) OC_SRV_ARGNAME_ pair
 #define OC_SRV_ARGNAME_(T, Arg) u"" #Arg u","
 #define OC_SRV_WRITABLE_RO false
 #define OC_SRV_WRITABLE_RW true
 #define OC_SRV_ROW_PROP(I, Name, Type, Access, DispId, Locale, MinVer, Default, ...)                         \
-  MakeRow(u"" #Name, #Name, DispId, MemberKind::Property, OC_XL_CAT(OC_SRV_WRITABLE_, Access),               \
+  MakeRow(u"" #Name, #Name, DispId, MemberKind::Property, OC_PP_CAT(OC_SRV_WRITABLE_, Access),               \
           OC_XL_IS_LOC(Locale), MinVer, VarTypeOf<Type>::value, MakeDefault(Default), Iface::I, id::I::Name, \
-          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
+          {OC_PP_LIST(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
 #define OC_SRV_ROW_METHOD(I, Name, Result, DispId, Locale, MinVer, ...)                                      \
   MakeRow(u"" #Name, #Name, DispId, MemberKind::Method, false, OC_XL_IS_LOC(Locale), MinVer,                 \
           VarTypeOf<Result>::value, RowDefault{}, Iface::I, id::I::Name,                                     \
-          {OC_XL_PARAMS(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
+          {OC_PP_LIST(OC_SRV_VARTYPES(__VA_ARGS__))}, OC_SRV_ARGNAMES(__VA_ARGS__)),
 #define OC_XL_INTERFACE(Ns, Name, Base, Iid)                                                                 \
   namespace of_##Name {                                                                                      \
     constexpr MemberInfo Rows[] = {

@@ -274,7 +274,8 @@ ComPtr<IDispatch> RangeFace(ExcelServer& server, const std::shared_ptr<SheetNode
 
 void RangeChanged(ExcelServer& server, RangeNode& range) {
   range.Sheet->Book()->Saved = false;
-  SheetChain(server, *range.Sheet, u"Change", u"SheetChange", u"SheetChange", {OleVariant(range.Face(server))});
+  SheetChain(server, *range.Sheet, u"Change", u"SheetChange", u"SheetChange",
+             {OleVariant(range.Face(server))});
 }
 
 std::shared_ptr<RangeNode> RangeOfArg(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet,

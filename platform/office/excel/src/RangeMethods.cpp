@@ -203,8 +203,8 @@ private:
       Format().SetNote(a.Top, a.Left, text);
     }
     const std::size_t at = std::min(start, text.size());
-    Result = OleVariant(text.substr(at, length ? static_cast<std::size_t>(std::max(0, *length))
-                                               : std::u16string::npos));
+    Result = OleVariant(
+        text.substr(at, length ? static_cast<std::size_t>(std::max(0, *length)) : std::u16string::npos));
     return S_OK;
   }
 
@@ -222,7 +222,8 @@ private:
     if (to->Sheet->Cells.CopyFrom(Cells(), from, target.Top, target.Left) != model::CellError::None)
       return Failed(m);
     if (cut) {
-      const model::Area moved{target.Top, target.Left, static_cast<std::int32_t>(target.Top + from.RowCount() - 1),
+      const model::Area moved{target.Top, target.Left,
+                              static_cast<std::int32_t>(target.Top + from.RowCount() - 1),
                               static_cast<std::int32_t>(target.Left + from.ColumnCount() - 1)};
       ClearOutside(from, to->Sheet == R.Sheet ? std::optional<model::Area>(moved) : std::nullopt);
       RangeChanged(S, R);
@@ -281,7 +282,8 @@ private:
     std::vector<Key> keys;
     for (const auto& [key, order] : {std::pair<std::size_t, std::size_t>{0, 1}, {2, 4}, {5, 6}}) {
       if (!Given(Args, key)) {
-        if (key == 0) keys.push_back({byColumns ? a.Top : a.Left, IntArg(Args, order).value_or(1) == xlDescending});
+        if (key == 0)
+          keys.push_back({byColumns ? a.Top : a.Left, IntArg(Args, order).value_or(1) == xlDescending});
         continue;
       }
       auto k = RangeOfArg(S, R.Sheet, Args[key]);
@@ -326,10 +328,9 @@ private:
   HRESULT Fill(bool vertical, bool backwards) {
     const model::Area a = First();
     const std::int32_t lines = static_cast<std::int32_t>(vertical ? a.RowCount() : a.ColumnCount());
-    const model::Area source = vertical ? model::Area{backwards ? a.Bottom : a.Top, a.Left,
-                                                      backwards ? a.Bottom : a.Top, a.Right}
-                                        : model::Area{a.Top, backwards ? a.Right : a.Left, a.Bottom,
-                                                      backwards ? a.Right : a.Left};
+    const model::Area source =
+        vertical ? model::Area{backwards ? a.Bottom : a.Top, a.Left, backwards ? a.Bottom : a.Top, a.Right}
+                 : model::Area{a.Top, backwards ? a.Right : a.Left, a.Bottom, backwards ? a.Right : a.Left};
     for (std::int32_t i = 1; i < lines; ++i) {
       const std::int32_t row = vertical ? (backwards ? a.Bottom - i : a.Top + i) : a.Top;
       const std::int32_t col = vertical ? a.Left : (backwards ? a.Right - i : a.Left + i);
@@ -464,7 +465,8 @@ private:
       Result = OleVariant(static_cast<IDispatch*>(nullptr));
       return S_OK;
     }
-    auto before = [&](const std::pair<std::int32_t, std::int32_t>& x, const std::pair<std::int32_t, std::int32_t>& y) {
+    auto before = [&](const std::pair<std::int32_t, std::int32_t>& x,
+                      const std::pair<std::int32_t, std::int32_t>& y) {
       return f.ByColumns ? (x.second != y.second ? x.second < y.second : x.first < y.first) : x < y;
     };
     std::pair<std::int32_t, std::int32_t> hit = previous ? hits.back() : hits.front();
@@ -505,9 +507,7 @@ private:
     return FindFrom(AfterCell(1), IntArg(Args, 5).value_or(1) == xlPrevious);
   }
 
-  HRESULT FindAgain(bool previous) {
-    return FindFrom(AfterCell(0), previous);
-  }
+  HRESULT FindAgain(bool previous) { return FindFrom(AfterCell(0), previous); }
 
   // Replace(What, Replacement, LookAt, SearchOrder, MatchCase, ...): in every cell's formula or constant
   // text, the text becomes typed input again ("1" replaced by "2" in "12" gives the number 22).
@@ -551,7 +551,8 @@ private:
   // AutoComplete(String): the one text of the range's column that begins with String; "" when none or
   // several do.
   HRESULT AutoComplete() {
-    const std::u16string start = Folded(Given(Args, 0) ? Args[0].Deref().ToWideString() : WideString(), false);
+    const std::u16string start =
+        Folded(Given(Args, 0) ? Args[0].Deref().ToWideString() : WideString(), false);
     std::optional<std::u16string> found;
     bool several = false;
     for (const auto& [key, cell] : Cells().Cells()) {
@@ -574,7 +575,8 @@ private:
     if (type == xlCellTypeVisible) return Face(R.Sheet, R.Address);
     if (type == xlCellTypeLastCell) {
       const model::Area used = Cells().UsedRange();
-      return Face(R.Sheet, model::Address{{}, {model::Area{used.Bottom, used.Right, used.Bottom, used.Right}}});
+      return Face(R.Sheet,
+                  model::Address{{}, {model::Area{used.Bottom, used.Right, used.Bottom, used.Right}}});
     }
     if (type == xlCellTypeConstants || type == xlCellTypeFormulas) {
       const auto& map = Cells().Cells();
@@ -589,7 +591,8 @@ private:
         for (std::int32_t c = a.Left; c <= right; ++c)
           if (!Cells().Find(r, c)) cells.emplace_back(r, c);
     } else {
-      return ObjectCore::Fail(XL_E_OBJECTDEFINED, "Unable to get the SpecialCells property of the Range class");
+      return ObjectCore::Fail(XL_E_OBJECTDEFINED,
+                              "Unable to get the SpecialCells property of the Range class");
     }
     if (cells.empty()) return ObjectCore::Fail(XL_E_OBJECTDEFINED, "No cells were found.");
     return Face(R.Sheet, CellsAsAddress(cells));
@@ -640,8 +643,8 @@ private:
 
 } // namespace
 
-HRESULT RangeMethod(ExcelServer& server, RangeNode& range, const MemberInfo& m, std::span<const OleVariant> args,
-                    OleVariant& result) {
+HRESULT RangeMethod(ExcelServer& server, RangeNode& range, const MemberInfo& m,
+                    std::span<const OleVariant> args, OleVariant& result) {
   return Methods(server, range, args, result).Run(m);
 }
 

@@ -265,6 +265,7 @@ ExcelDoubleRegistration::ExcelDoubleRegistration(ExcelDoubleOptions options)
                           if (opts->OnCreate) opts->OnCreate(*s);
                           return s->Application().As<IUnknown>();
                         }));
+  RegisterProgID(u"Excel.Application", Excel::CLASS_ExcelApplication); // the portable runtime's table
 }
 
 ExcelDoubleRegistration RegisterExcelDouble(ExcelDoubleOptions options) {

@@ -379,8 +379,10 @@ protected:
       Id Member;
       std::int32_t Low, High;
     };
-    static constexpr Limit Limits[] = {{Id::DepthPercent, 20, 2000}, {Id::Elevation, -90, 90},
-                                       {Id::GapDepth, 0, 500},       {Id::HeightPercent, 5, 500},
+    static constexpr Limit Limits[] = {{Id::DepthPercent, 20, 2000},
+                                       {Id::Elevation, -90, 90},
+                                       {Id::GapDepth, 0, 500},
+                                       {Id::HeightPercent, 5, 500},
                                        {Id::Perspective, 0, 100}};
     for (const Limit& l : Limits) {
       if (!m.Is(l.Member)) continue;

@@ -139,8 +139,8 @@ void ActivateBookNode(ExcelServer& server, WorkbookNode& book);
 void ActivateWindowNode(ExcelServer& server, WindowNode& window);
 // A range method with an effect Excel shows (Clear, Copy, Sort, AutoFit, Fill..., Find, ...): S_OK and
 // an empty result for the others, which are journalled all the same (RangeMethods.cpp).
-HRESULT RangeMethod(ExcelServer& server, RangeNode& range, const MemberInfo& m, std::span<const OleVariant> args,
-                    OleVariant& result);
+HRESULT RangeMethod(ExcelServer& server, RangeNode& range, const MemberInfo& m,
+                    std::span<const OleVariant> args, OleVariant& result);
 // The range an argument names: a range object of the double (on any sheet of this server) or an address
 // text on sheet; null for anything else.
 std::shared_ptr<RangeNode> RangeOfArg(ExcelServer& server, const std::shared_ptr<SheetNode>& sheet,

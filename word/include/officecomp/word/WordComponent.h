@@ -25,8 +25,7 @@ public:
 std::int32_t WordMajorVersion() noexcept;
 
 // The About text of every Word component.
-inline constexpr const char* WordAboutText =
-    "Version 3.4 \xE2\x80\x94 officecomp Office automation components, MIT licence";
+inline constexpr const char* WordAboutText = components::LibraryAboutText;
 
 // The Word side's traits for the shared base.
 struct TWordSide {

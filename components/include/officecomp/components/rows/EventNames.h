@@ -3,7 +3,7 @@
 // row expansions; OC_HANDLER_KIND is the component's kind (Application, Workbook, ...).
 #pragma once
 
-#include "officecomp/components/Preprocessor.h"
+#include "officecomp/base/Preprocessor.h"
 
 #define OC_EVENT_HANDLER_TYPE(Name, ...)                                                                     \
   OC_PP_PICK(OC_EVENT_HANDLER_OF_, OC_PP_CAT(OC_PP_CAT(T, OC_HANDLER_KIND), OC_PP_CAT(Name, Event)),        \

@@ -24,7 +24,8 @@ using TLife::TLife;
 
 static const ::officecomp::TClassInfo& ClassInfo();
 const ::officecomp::TClassInfo& GetClassInfo() const override;
-// The property rows as data, in published order.
+// The property rows as data, in published order. This and EventRows and MethodRows are defined by
+// rows/Tables.h in a test-support library (the side's <library>_rows), not in the library itself.
 static std::span<const ::officecomp::components::TPropertyRow> PropertyRows();
 
 #define OC_PROPERTY(Type, Name, Family, ...)                                                                 \

@@ -75,6 +75,24 @@ ComPtr<IUnknown> CreateComObject(const CLSID& clsid);
 // EOleSysError(RPC_S_SERVER_UNAVAILABLE); a known machine without the class REGDB_E_CLASSNOTREG.
 ComPtr<IUnknown> CreateRemoteComObject(const WideString& machineName, const CLSID& clsid);
 
+// ---- ProgIDs ----------------------------------------------------------------------------------
+// A ProgID ("Excel.Application", "Scripting.Dictionary") names a class. On the system's runtime the
+// registry holds them (CLSIDFromProgID); on the portable runtime a table in this registry does, which
+// RegisterProgID fills (the doubles register theirs with their class factories).
+
+// The class a ProgID names. An unknown ProgID raises EOleSysError with the runtime's code
+// (CO_E_CLASSSTRING, "Invalid class string"; the system's for other failures).
+CLSID ProgIDToClassID(const WideString& progId);
+// Names clsid by progId in the portable runtime's table (replacing what it named) and returns true;
+// the system's runtime reads ProgIDs from the registry only and returns false, registering nothing.
+bool RegisterProgID(const WideString& progId, const CLSID& clsid);
+// Removes a ProgID from the portable runtime's table; nothing elsewhere.
+void UnregisterProgID(const WideString& progId) noexcept;
+// A new object of the class a ProgID names (CreateComObject of ProgIDToClassID), as IDispatch: what a
+// host that writes "Excel.Application" creates. The failures of both pass; an object that is no
+// dispatch object raises EIntfCastError.
+ComPtr<IDispatch> CreateOleObject(const WideString& progId);
+
 // A registration that revokes itself when destroyed. Movable, not copyable.
 class ClassRegistration {
 public:

@@ -62,6 +62,22 @@ inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = static_cast<HRESULT>(0x800402
 inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108);
 inline constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = static_cast<HRESULT>(0x800706BA);
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005);
+inline constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006);
+inline constexpr HRESULT DISP_E_ARRAYISLOCKED = static_cast<HRESULT>(0x8002000D);
+inline constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = static_cast<HRESULT>(0x8002000F);
+inline constexpr HRESULT DISP_E_BADCALLEE = static_cast<HRESULT>(0x80020010);
+inline constexpr HRESULT DISP_E_NOTACOLLECTION = static_cast<HRESULT>(0x80020011);
+inline constexpr HRESULT DISP_E_DIVBYZERO = static_cast<HRESULT>(0x80020012);
+inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0);
+inline constexpr HRESULT CO_E_CLASSSTRING = static_cast<HRESULT>(0x800401F3);
+inline constexpr HRESULT CO_E_SERVER_STOPPING = static_cast<HRESULT>(0x80080008);
+inline constexpr HRESULT RPC_E_CALL_REJECTED = static_cast<HRESULT>(0x80010001);
+inline constexpr HRESULT RPC_E_SERVER_DIED = static_cast<HRESULT>(0x80010007);
+inline constexpr HRESULT RPC_E_SERVER_DIED_DNE = static_cast<HRESULT>(0x80010012);
+inline constexpr HRESULT RPC_E_SERVERFAULT = static_cast<HRESULT>(0x80010105);
+inline constexpr HRESULT RPC_E_SERVERCALL_RETRYLATER = static_cast<HRESULT>(0x8001010A);
+inline constexpr HRESULT RPC_E_WRONG_THREAD = static_cast<HRESULT>(0x8001010E);
+inline constexpr HRESULT RPC_S_CALL_FAILED = static_cast<HRESULT>(0x800706BE);
 
 // ---- GUID --------------------------------------------------------------------------------------
 
@@ -228,8 +244,31 @@ protected:
 
 // ---- ComPtr ------------------------------------------------------------------------------------
 
+// A typed interface whose members are dispatch calls says `static constexpr bool DispatchDriven = true`
+// (see Dispatch.h): its references keep the object's resolved DISPIDs in the process's table of held
+// objects, by object and typed interface (the interface's identifier's address). Hold adds a holder
+// (false when the entry cannot be made: calls then go uncached), Unhold removes one.
+template <class I>
+concept DispatchDriven = std::is_base_of_v<IDispatch, I> && requires {
+  requires I::DispatchDriven;
+};
+bool HoldDispatchObject(const void* object, const void* typeKey) noexcept;
+void UnholdDispatchObject(const void* object, const void* typeKey) noexcept;
+
+namespace detail {
+// Whether a reference counts among its object's holders: only references of dispatch-driven types.
+template <bool Tracked> struct THeldFlag {
+  mutable bool Value = false;
+};
+template <> struct THeldFlag<false> {};
+} // namespace detail
+
 // An owning, counted interface reference: AddRef on copy, Release when cleared, replaced or destroyed.
+// Of a dispatch-driven interface, while it holds an object whose pointer it has handed out (Get, ->,
+// *), the object is in the table of held objects; the entry goes before the object is released.
 template <class T> class ComPtr {
+  static constexpr bool Tracked = DispatchDriven<T>;
+
 public:
   ComPtr() noexcept = default;
   ComPtr(std::nullptr_t) noexcept {}
@@ -238,7 +277,9 @@ public:
     if (FPtr) FPtr->AddRef();
   }
   ComPtr(const ComPtr& o) noexcept : ComPtr(o.FPtr) {}
-  ComPtr(ComPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {}
+  ComPtr(ComPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {
+    if constexpr (Tracked) FHeld.Value = std::exchange(o.FHeld.Value, false);
+  }
   template <class U>
   requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& o)
   noexcept : ComPtr(static_cast<T*>(o.Get())) {}
@@ -268,15 +309,22 @@ public:
     return r;
   }
   // Gives up ownership without Release.
-  T* Detach() noexcept { return std::exchange(FPtr, nullptr); }
+  T* Detach() noexcept {
+    Unhold();
+    return std::exchange(FPtr, nullptr);
+  }
   void Reset() noexcept {
+    Unhold(); // first: the object may go with the release
     if (T* p = std::exchange(FPtr, nullptr)) p->Release();
   }
-  void Swap(ComPtr& o) noexcept { std::swap(FPtr, o.FPtr); }
+  void Swap(ComPtr& o) noexcept {
+    std::swap(FPtr, o.FPtr);
+    if constexpr (Tracked) std::swap(FHeld.Value, o.FHeld.Value);
+  }
 
-  T* Get() const noexcept { return FPtr; }
-  T* operator->() const noexcept { return FPtr; }
-  T& operator*() const noexcept { return *FPtr; }
+  T* Get() const noexcept { return Held(); }
+  T* operator->() const noexcept { return Held(); }
+  T& operator*() const noexcept { return *Held(); }
   explicit operator bool() const noexcept { return FPtr != nullptr; }
   // For out-parameters: releases the current reference and hands out the slot.
   T** ReleaseAndGetAddressOf() noexcept {
@@ -296,7 +344,20 @@ public:
   friend bool operator==(const ComPtr& a, std::nullptr_t) noexcept { return a.FPtr == nullptr; }
 
 private:
+  T* Held() const noexcept {
+    if constexpr (Tracked)
+      if (FPtr && !FHeld.Value) FHeld.Value = HoldDispatchObject(FPtr, &uuidof<T>());
+    return FPtr;
+  }
+  void Unhold() noexcept {
+    if constexpr (Tracked) {
+      if (FHeld.Value) UnholdDispatchObject(FPtr, &uuidof<T>());
+      FHeld.Value = false;
+    }
+  }
+
   T* FPtr = nullptr;
+  [[no_unique_address]] detail::THeldFlag<Tracked> FHeld;
 };
 
 // ---- TInterfacedObject -------------------------------------------------------------------------

@@ -41,10 +41,8 @@ namespace officecomp {
 // at the same address can ever find it. Calls on a pointer no ComPtr<T> holds work the same and resolve
 // the name on every call.
 
-template <class I>
-concept DispatchDriven = std::is_base_of_v<IDispatch, I> && requires {
-  requires I::DispatchDriven;
-};
+// DispatchDriven and the table of held objects (HoldDispatchObject, UnholdDispatchObject) are declared
+// with ComPtr in Com.h, which keeps the entries of the references it holds.
 
 // One member of a typed interface: its name and its slot among the interface's members (the index of
 // its DISPID in an object's entry).
@@ -53,10 +51,6 @@ struct TDispMember {
   std::uint16_t Slot;
 };
 
-// The table of held objects, by object and typed interface (the interface's identifier's address).
-// Hold adds a holder (false when the entry cannot be made: calls then go uncached), Unhold removes one.
-bool HoldDispatchObject(const void* object, const void* typeKey) noexcept;
-void UnholdDispatchObject(const void* object, const void* typeKey) noexcept;
 // How many objects have an entry (for tests).
 std::size_t HeldDispatchObjects() noexcept;
 
@@ -86,90 +80,6 @@ HRESULT InvokeMemberGet(IDispatch* self, const void* typeKey, const TDispMember&
 // the size of the block the call sent.
 HRESULT InvokeFailure(HRESULT hr, EXCEPINFO& info, std::uint32_t argErr, std::uint32_t cArgs,
                       bool argPosition = true) noexcept;
-
-// ComPtr of a dispatch-driven interface: as ComPtr, and while it holds an object whose pointer it has
-// handed out (Get, ->, *), the object is in the table of held objects.
-template <DispatchDriven T> class ComPtr<T> {
-public:
-  ComPtr() noexcept = default;
-  ComPtr(std::nullptr_t) noexcept {}
-  ComPtr(T* p) noexcept : FPtr(p) {
-    if (FPtr) FPtr->AddRef();
-  }
-  ComPtr(const ComPtr& o) noexcept : ComPtr(o.FPtr) {}
-  ComPtr(ComPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)), FHeld(std::exchange(o.FHeld, false)) {}
-  template <class U>
-  requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& o)
-  noexcept : ComPtr(static_cast<T*>(o.Get())) {}
-  ~ComPtr() { Reset(); }
-
-  ComPtr& operator=(const ComPtr& o) noexcept {
-    ComPtr(o).Swap(*this);
-    return *this;
-  }
-  ComPtr& operator=(ComPtr&& o) noexcept {
-    ComPtr(std::move(o)).Swap(*this);
-    return *this;
-  }
-  ComPtr& operator=(T* p) noexcept {
-    ComPtr(p).Swap(*this);
-    return *this;
-  }
-  ComPtr& operator=(std::nullptr_t) noexcept {
-    Reset();
-    return *this;
-  }
-
-  static ComPtr Attach(T* p) noexcept {
-    ComPtr r;
-    r.FPtr = p;
-    return r;
-  }
-  T* Detach() noexcept {
-    Unhold();
-    return std::exchange(FPtr, nullptr);
-  }
-  void Reset() noexcept {
-    Unhold(); // first: the object may go with the release
-    if (T* p = std::exchange(FPtr, nullptr)) p->Release();
-  }
-  void Swap(ComPtr& o) noexcept {
-    std::swap(FPtr, o.FPtr);
-    std::swap(FHeld, o.FHeld);
-  }
-
-  T* Get() const noexcept { return Held(); }
-  T* operator->() const noexcept { return Held(); }
-  T& operator*() const noexcept { return *Held(); }
-  explicit operator bool() const noexcept { return FPtr != nullptr; }
-  T** ReleaseAndGetAddressOf() noexcept {
-    Reset();
-    return &FPtr;
-  }
-  void** ReleaseAndGetVoidAddressOf() noexcept { return reinterpret_cast<void**>(ReleaseAndGetAddressOf()); }
-
-  template <class I> ComPtr<I> As() const noexcept {
-    ComPtr<I> r;
-    if (FPtr) FPtr->QueryInterface(uuidof<I>(), r.ReleaseAndGetVoidAddressOf());
-    return r;
-  }
-
-  friend bool operator==(const ComPtr& a, const ComPtr& b) noexcept { return a.FPtr == b.FPtr; }
-  friend bool operator==(const ComPtr& a, std::nullptr_t) noexcept { return a.FPtr == nullptr; }
-
-private:
-  T* Held() const noexcept {
-    if (FPtr && !FHeld) FHeld = HoldDispatchObject(FPtr, &uuidof<T>());
-    return FPtr;
-  }
-  void Unhold() noexcept {
-    if (FHeld) UnholdDispatchObject(FPtr, &uuidof<T>());
-    FHeld = false;
-  }
-
-  T* FPtr = nullptr;
-  mutable bool FHeld = false; // this reference counts among the object's holders
-};
 
 // ---- Interface queries ------------------------------------------------------------------------
 

@@ -74,7 +74,8 @@ void SetSystemErrorText(const std::string& message) noexcept;
 // ---- Exceptions -------------------------------------------------------------------------------
 
 // The standard message text of a result code ("Unspecified error" for E_FAIL, "Member not found" for
-// DISP_E_MEMBERNOTFOUND ...); codes outside the table give "Unknown error 0x80041234".
+// DISP_E_MEMBERNOTFOUND ...). A code outside the standard table has the system's message on the
+// system's runtime (FormatMessage); one nobody has a text for gives "Unknown error 0x80041234".
 std::string OleErrorMessage(HRESULT code);
 
 // A failure code without a description from the object: the message is the code's standard text.

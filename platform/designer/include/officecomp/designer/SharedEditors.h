@@ -29,8 +29,8 @@ std::string ExtractFileName(const std::string& FileName);
 // Edits Editor's file-name property through the framework's file-open dialog: opens in the directory
 // of the current value with its file name preselected, Filter's first entry selected, the dialog
 // insisting that the path and the file exist; a confirmed file is set through Editor.SetValue (as if
-// typed), a cancel changes nothing. The dialog goes in every case, also when setting raises (which
-// passes on).
+// typed), a cancel changes nothing, and so does a confirm after an edited component was destroyed
+// while the dialog was up. The dialog goes in every case, also when setting raises (which passes on).
 void EditFileName(TPropertyEditor& Editor, const std::string& Filter);
 
 } // namespace officecomp

@@ -591,7 +591,8 @@ bool SortLess(const OleVariant& a, const OleVariant& b, int rank) {
 CellError CellStore::CopyFrom(const CellStore& source, const Area& from, std::int32_t row, std::int32_t col) {
   const Area to{row, col, static_cast<std::int32_t>(row + from.RowCount() - 1),
                 static_cast<std::int32_t>(col + from.ColumnCount() - 1)};
-  if (row < 1 || col < 1 || to.Bottom > FLimits.Rows || to.Right > FLimits.Columns) return CellError::OutOfRange;
+  if (row < 1 || col < 1 || to.Bottom > FLimits.Rows || to.Right > FLimits.Columns)
+    return CellError::OutOfRange;
   // Taken first: the source may be this store, overlapping the target.
   std::vector<std::pair<Key, Cell>> taken;
   for (auto it = source.FCells.lower_bound(Key{from.Top, from.Left});

@@ -43,10 +43,10 @@ template <class T, class V> OleVariant DefaultOf(const V& v) {
 }
 
 #define OC_WDD_ONE(pair) +1
-#define OC_WDD_COUNT(...) (0 OC_XL_FOR_EACH(OC_WDD_ONE, __VA_ARGS__))
+#define OC_WDD_COUNT(...) (0 OC_PP_FOR_EACH(OC_WDD_ONE, __VA_ARGS__))
 #define OC_WDD_VOIDTYPE_1(T) VT_EMPTY
 #define OC_WDD_VOIDTYPE_0(T) VtOf<T>()
-#define OC_WDD_ARGNAMES(...) u"" OC_XL_FOR_EACH(OC_WDD_ARGNAME, __VA_ARGS__)
+#define OC_WDD_ARGNAMES(...) u"" OC_PP_FOR_EACH(OC_WDD_ARGNAME, __VA_ARGS__)
 #define OC_WDD_ARGNAME(pair) OC_WDD_ARGNAME_ pair
 #define OC_WDD_ARGNAME_(T, Arg) u"" #Arg u","
 
@@ -61,7 +61,7 @@ std::vector<InterfaceRows> BuildRows() {
        static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0, OC_WDD_ARGNAMES(__VA_ARGS__)});
 #define OC_WD_METHOD(I, Name, Result, MinVer, ...)                                                           \
   all.back().Members.push_back({u"" #Name, #Name, false, false, false, MinVer,                               \
-                                OC_XL_CAT(OC_WDD_VOIDTYPE_, OC_XL_IS_VOID(Result))(Result), nullptr,         \
+                                OC_PP_CAT(OC_WDD_VOIDTYPE_, OC_XL_IS_VOID(Result))(Result), nullptr,         \
                                 static_cast<std::uint8_t>(OC_WDD_COUNT(__VA_ARGS__)), 0,                     \
                                 OC_WDD_ARGNAMES(__VA_ARGS__)});
 #define OC_WD_EVENT(I, Name, DispId, ...)                                                                    \

@@ -438,6 +438,7 @@ WordDoubleRegistration::WordDoubleRegistration(WordDoubleOptions options)
                           if (opts->OnCreate) opts->OnCreate(*s);
                           return s->Application().As<IUnknown>();
                         }));
+  RegisterProgID(u"Word.Application", Word::CLASS_WordApplication); // the portable runtime's table
 }
 
 WordDoubleRegistration RegisterWordDouble(WordDoubleOptions options) {

@@ -8,8 +8,10 @@
 // the framework's base class; the name lists end quietly at the first failure.
 #pragma once
 
+#include "officecomp/design/SharedEditors.h"
 #include "officecomp/designer/PropertyEditors.h"
 #include "officecomp/designer/SharedEditors.h"
+#include "officecomp/excel/ExcelComponent.h"
 
 #include <string>
 #include <string_view>
@@ -19,15 +21,10 @@ namespace officecomp::excel::design {
 // Parent: the drop-down lists the form's Excel components the edited component accepts as parent
 // (TestParent): applications for a workbook, workbooks for a worksheet or chart, worksheets for a
 // range; never the component itself or one below it. Shown and set by name (SetParent decides).
-class TParentProperty : public TComponentProperty {
+class TParentProperty : public officecomp::design::TSideParentProperty<TExcelComponent> {
 public:
   static constexpr std::string_view ClassName = "TParentProperty";
-  using TComponentProperty::TComponentProperty;
-  void GetValues(const TGetStrProc& Proc) override;
-
-private:
-  void CheckComponent(const std::string& Name);
-  const TGetStrProc* FProc = nullptr; // the designer's callback, during one GetValues
+  using TSideParentProperty::TSideParentProperty;
 };
 
 // An OleVariant: "Null" for Null, else the variant's text (empty for Empty); a failing read or a

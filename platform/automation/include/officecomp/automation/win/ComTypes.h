@@ -26,6 +26,8 @@
 // as an HRESULT); the runtime returns, and our layers use, the result code made of it.
 #undef RPC_S_SERVER_UNAVAILABLE
 #define RPC_S_SERVER_UNAVAILABLE _HRESULT_TYPEDEF_(0x800706BAL)
+#undef RPC_S_CALL_FAILED // the same for a remote call that failed
+#define RPC_S_CALL_FAILED _HRESULT_TYPEDEF_(0x800706BEL)
 
 // The system's interfaces have public non-virtual destructors (objects die through Release), so every
 // class implementing one would trip this warning of our build.

@@ -29,7 +29,9 @@
 
 namespace officecomp::office::excel::testkit {
 
+using office::testkit::ExpectedCalls;
 using office::testkit::JournalIs;
+using office::testkit::StrictScope;
 
 // The major version a component's version variable takes from a version text: "9..." gives 9, "1"
 // and a digit gives 10 to 19, anything else leaves it as it was (0 here).

@@ -22,7 +22,9 @@
 namespace officecomp::office::word::testkit {
 
 using office::testkit::EventRecorder;
+using office::testkit::ExpectedCalls;
 using office::testkit::JournalIs;
+using office::testkit::StrictScope;
 
 class WordDoubleTest : public ::testing::Test {
 protected:

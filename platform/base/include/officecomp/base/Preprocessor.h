@@ -1,5 +1,6 @@
-// The preprocessor helpers of the row expansions: iterating over a row's (Type, Name) pairs and
-// turning them into parameter and argument lists. Only lists are built here; behaviour lives in C++.
+// The preprocessor helpers of every row expansion (the interface rows of the bindings and the doubles,
+// the components' rows): iterating over a row's (Type, Name) pairs and named attributes and turning
+// them into parameter and argument lists. Only lists are built here; behaviour lives in C++.
 #pragma once
 
 #define OC_PP_CAT(a, b) OC_PP_CAT_(a, b)

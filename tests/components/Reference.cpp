@@ -1,5 +1,5 @@
 // Renders a component's reference as Markdown tables.
-#include "officecomp/components/Reference.h"
+#include "Reference.h"
 
 #include <cstdio>
 #include <variant>
