@@ -1,5 +1,6 @@
-// What the variant's rules (OleVariant.cpp: coercions, type names, text forms) and its two storages
-// (portable/OleVariant.cpp, win/OleVariant.cpp) share inside the automation layer.
+// What the variant's rules (OleVariant.cpp: coercions, type names, text forms), its accessors
+// (VariantAccessors.cpp) and its two storages (portable/OleVariant.cpp, win/OleVariant.cpp) share
+// inside the automation layer.
 #pragma once
 
 #include <string>
@@ -7,12 +8,51 @@
 #include "officecomp/automation/OleVariant.h"
 #include "officecomp/base/SysUtils.h"
 
+#if OFFICECOMP_AUTOMATION_WINDOWS
+#include "win/Strings.h"
+#endif
+
 namespace officecomp {
 
-// Reaches the representation: the raw bits of a value and variants of types without a constructor.
+// Reaches the representation: the raw bits of a value, variants of types without a constructor, and
+// the reads the accessors make of a variant they know the type of: Field<T> the value of a variant of
+// base type T (VT_UNKNOWN also reads a VT_DISPATCH), Text the text of a VT_BSTR, and TakeText that text
+// out of a variant about to go (moved when the variant alone holds it, where the runtime shares texts).
 class OleVariantAccess {
 public:
 #if OFFICECOMP_AUTOMATION_WINDOWS
+  template <VARTYPE T> static auto Field(const OleVariant& v) noexcept {
+    if constexpr (T == VT_I2)
+      return static_cast<std::int16_t>(v.iVal);
+    else if constexpr (T == VT_I4)
+      return static_cast<std::int32_t>(v.lVal);
+    else if constexpr (T == VT_I8)
+      return static_cast<std::int64_t>(v.llVal);
+    else if constexpr (T == VT_UI4)
+      return static_cast<std::uint32_t>(v.ulVal);
+    else if constexpr (T == VT_R4)
+      return v.fltVal;
+    else if constexpr (T == VT_R8)
+      return v.dblVal;
+    else if constexpr (T == VT_DATE)
+      return static_cast<double>(v.date);
+    else if constexpr (T == VT_CY)
+      return Currency{v.cyVal.int64};
+    else if constexpr (T == VT_BOOL)
+      return v.boolVal;
+    else if constexpr (T == VT_DISPATCH)
+      return v.pdispVal;
+    else if constexpr (T == VT_UNKNOWN)
+      return v.punkVal;
+    else
+      static_assert(T != T, "no field read for this type");
+  }
+  static std::u16string_view Text(const OleVariant& v) noexcept {
+    return win::BstrView(v.bstrVal);
+  }
+  static WideString TakeText(OleVariant& v) {
+    return WideString(Text(v)); // a BSTR is copied either way
+  }
   static std::uint64_t Bits(const OleVariant& v) {
     return v.ullVal;
   }
@@ -31,6 +71,37 @@ public:
     return a.FArray;
   }
 #else
+  template <VARTYPE T> static auto Field(const OleVariant& v) noexcept {
+    if constexpr (T == VT_I2)
+      return v.FI2;
+    else if constexpr (T == VT_I4)
+      return v.FI4;
+    else if constexpr (T == VT_I8)
+      return v.FI8;
+    else if constexpr (T == VT_UI4)
+      return v.FUI4;
+    else if constexpr (T == VT_R4)
+      return v.FR4;
+    else if constexpr (T == VT_R8 || T == VT_DATE)
+      return v.FR8;
+    else if constexpr (T == VT_CY)
+      return Currency{v.FI8};
+    else if constexpr (T == VT_BOOL)
+      return v.FBool;
+    else if constexpr (T == VT_DISPATCH)
+      return v.FDispatch;
+    else if constexpr (T == VT_UNKNOWN)
+      return v.FUnknown;
+    else
+      static_assert(T != T, "no field read for this type");
+  }
+  static const WideString& Text(const OleVariant& v) noexcept {
+    return v.FBstr->Text;
+  }
+  static WideString TakeText(OleVariant& v) {
+    if (v.FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(v.FBstr->Text); // v's alone
+    return v.FBstr->Text;
+  }
   static std::uint64_t Bits(const OleVariant& v) {
     return v.FUI8;
   }

@@ -1,5 +1,5 @@
 // OleVariant and SafeArray on the portable runtime: the 16-byte variant, its shared string texts and
-// their pool, raw access, dereferencing, the fast paths of the coercions, and arrays of variants.
+// their pool, raw access, and arrays of variants.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -250,68 +250,6 @@ SafeArray& OleVariant::AsArray() {
 void* OleVariant::RefPtr() const {
   if (!IsByRef()) WrongType(FType, "ByRef");
   return FRef;
-}
-
-std::int32_t OleVariant::CoercedInt32() const {
-  // a text of a decimal integer in range: the coercion's own rule, without its steps
-  if (std::int64_t i = 0; FType == VT_BSTR && TextInteger(FBstr->Text, i) && i >= INT32_MIN && i <= INT32_MAX)
-    return static_cast<std::int32_t>(i);
-  return Coerce(*this, VT_I4, "Integer").FI4;
-}
-std::int16_t OleVariant::ToInt16() const {
-  if (FType == VT_I2) return FI2;
-  return Coerce(*this, VT_I2, "Smallint").FI2;
-}
-std::int64_t OleVariant::ToInt64() const {
-  if (FType == VT_I8) return FI8;
-  return Coerce(*this, VT_I8, "Int64").FI8;
-}
-std::uint32_t OleVariant::ToUInt32() const {
-  if (FType == VT_UI4) return FUI4;
-  return Coerce(*this, VT_UI4, "LongWord").FUI4;
-}
-float OleVariant::CoercedSingle() const {
-  return Coerce(*this, VT_R4, "Single").FR4;
-}
-double OleVariant::CoercedDouble() const {
-  if (double d = 0; FType == VT_BSTR && TextReal(FBstr->Text, d)) return d;
-  return Coerce(*this, VT_R8, "Double").FR8;
-}
-double OleVariant::ToDate() const {
-  if (FType == VT_DATE) return FR8;
-  return Coerce(*this, VT_DATE, "Date").FR8;
-}
-Currency OleVariant::ToCurrency() const {
-  if (FType == VT_CY) return Currency{FI8};
-  return Currency{Coerce(*this, VT_CY, "Currency").FI8};
-}
-bool OleVariant::CoercedBool() const {
-  return Coerce(*this, VT_BOOL, "Boolean").FBool != 0;
-}
-WideString OleVariant::ToWideString() const& {
-  if (FType == VT_BSTR) return FBstr->Text;
-  char digits[NumberTextSize];
-  if (char* end = NumberChars(*this, digits)) return WideString(digits, end);
-  OleVariant r = Coerce(*this, VT_BSTR, "OleStr");
-  if (r.FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(r.FBstr->Text); // ours alone
-  return r.FBstr->Text;
-}
-WideString OleVariant::ToWideString() && {
-  if (FType != VT_BSTR) return std::as_const(*this).ToWideString();
-  if (FBstr->Refs.load(std::memory_order_acquire) == 1) return std::move(FBstr->Text);
-  return FBstr->Text;
-}
-std::string OleVariant::ToString() const {
-  if (FType == VT_BSTR) return Utf16ToUtf8(FBstr->Text);
-  return Utf16ToUtf8(Coerce(*this, VT_BSTR, "String").FBstr->Text);
-}
-ComPtr<IDispatch> OleVariant::ToDispatch() const {
-  if (FType == VT_DISPATCH) return ComPtr<IDispatch>(FDispatch);
-  return ComPtr<IDispatch>(Coerce(*this, VT_DISPATCH, "Dispatch").FDispatch);
-}
-ComPtr<IUnknown> OleVariant::ToUnknown() const {
-  if (FType == VT_UNKNOWN || FType == VT_DISPATCH) return ComPtr<IUnknown>(FUnknown);
-  return ComPtr<IUnknown>(Coerce(*this, VT_UNKNOWN, "Unknown").FUnknown);
 }
 
 // ---- Comparison and text ----------------------------------------------------------------------

@@ -1,7 +1,6 @@
 // OleVariant and SafeArray on the system's runtime: a VARIANT whose strings are BSTRs and whose arrays
-// are SAFEARRAYs, copied and cleared by VariantCopy and VariantClear; raw access, dereferencing, the
-// fast paths of the coercions, the system's coercion between numbers (VariantChangeTypeEx), by-reference
-// strings and the EXCEPINFO texts.
+// are SAFEARRAYs, copied and cleared by VariantCopy and VariantClear; raw access, the system's coercion
+// between numbers (VariantChangeTypeEx), by-reference strings and the EXCEPINFO texts.
 #include <limits>
 #include <new>
 #include <vector>
@@ -14,6 +13,7 @@
 namespace officecomp {
 
 using namespace detail;
+using win::BstrView;
 
 namespace {
 
@@ -23,11 +23,6 @@ BSTR AllocBstr(std::u16string_view text) {
   BSTR b = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
   if (!b) throw std::bad_alloc();
   return b;
-}
-
-std::u16string_view BstrView(BSTR b) noexcept {
-  return b ? std::u16string_view(reinterpret_cast<const char16_t*>(b), ::SysStringLen(b))
-           : std::u16string_view();
 }
 
 [[noreturn]] void RaiseSystemFailure(HRESULT hr) {
@@ -233,64 +228,6 @@ HRESULT detail::SystemChangeType(OleVariant& out, const OleVariant& in, VARTYPE 
   const HRESULT hr = ::VariantChangeTypeEx(&result, Raw(in), LOCALE_INVARIANT, 0, type);
   if (SUCCEEDED(hr)) out = std::move(result);
   return hr;
-}
-
-std::int32_t OleVariant::CoercedInt32() const {
-  // a text of a decimal integer in range: the coercion's own rule, without its steps
-  if (std::int64_t i = 0; vt == VT_BSTR && TextInteger(BstrView(bstrVal), i) && i >= INT32_MIN && i <= INT32_MAX)
-    return static_cast<std::int32_t>(i);
-  return Coerce(*this, VT_I4, "Integer").lVal;
-}
-std::int16_t OleVariant::ToInt16() const {
-  if (vt == VT_I2) return iVal;
-  return Coerce(*this, VT_I2, "Smallint").iVal;
-}
-std::int64_t OleVariant::ToInt64() const {
-  if (vt == VT_I8) return llVal;
-  return Coerce(*this, VT_I8, "Int64").llVal;
-}
-std::uint32_t OleVariant::ToUInt32() const {
-  if (vt == VT_UI4) return ulVal;
-  return Coerce(*this, VT_UI4, "LongWord").ulVal;
-}
-float OleVariant::CoercedSingle() const {
-  return Coerce(*this, VT_R4, "Single").fltVal;
-}
-double OleVariant::CoercedDouble() const {
-  if (double d = 0; vt == VT_BSTR && TextReal(BstrView(bstrVal), d)) return d;
-  return Coerce(*this, VT_R8, "Double").dblVal;
-}
-double OleVariant::ToDate() const {
-  if (vt == VT_DATE) return date;
-  return Coerce(*this, VT_DATE, "Date").date;
-}
-Currency OleVariant::ToCurrency() const {
-  if (vt == VT_CY) return Currency{cyVal.int64};
-  return Currency{Coerce(*this, VT_CY, "Currency").cyVal.int64};
-}
-bool OleVariant::CoercedBool() const {
-  return Coerce(*this, VT_BOOL, "Boolean").boolVal != 0;
-}
-WideString OleVariant::ToWideString() const& {
-  if (vt == VT_BSTR) return WideString(BstrView(bstrVal));
-  char digits[NumberTextSize];
-  if (char* end = NumberChars(*this, digits)) return WideString(digits, end);
-  return WideString(BstrView(Coerce(*this, VT_BSTR, "OleStr").bstrVal));
-}
-WideString OleVariant::ToWideString() && {
-  return std::as_const(*this).ToWideString(); // a BSTR is converted either way
-}
-std::string OleVariant::ToString() const {
-  if (vt == VT_BSTR) return Utf16ToUtf8(BstrView(bstrVal));
-  return Utf16ToUtf8(BstrView(Coerce(*this, VT_BSTR, "String").bstrVal));
-}
-ComPtr<IDispatch> OleVariant::ToDispatch() const {
-  if (vt == VT_DISPATCH) return ComPtr<IDispatch>(pdispVal);
-  return ComPtr<IDispatch>(Coerce(*this, VT_DISPATCH, "Dispatch").pdispVal);
-}
-ComPtr<IUnknown> OleVariant::ToUnknown() const {
-  if (vt == VT_UNKNOWN || vt == VT_DISPATCH) return ComPtr<IUnknown>(punkVal);
-  return ComPtr<IUnknown>(Coerce(*this, VT_UNKNOWN, "Unknown").punkVal);
 }
 
 // ---- Comparison -------------------------------------------------------------------------------

@@ -16,9 +16,15 @@ inline LPOLESTR OleStr(const WideString& s) noexcept {
   return const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(s.c_str()));
 }
 
+// The BSTR's text (a null BSTR is the empty string), valid as long as b is.
+inline std::u16string_view BstrView(BSTR b) noexcept {
+  return b ? std::u16string_view(reinterpret_cast<const char16_t*>(b), ::SysStringLen(b))
+           : std::u16string_view();
+}
+
 // The BSTR's text (a null BSTR is the empty string).
 inline WideString FromBstr(BSTR b) {
-  return b ? WideString(reinterpret_cast<const char16_t*>(b), ::SysStringLen(b)) : WideString();
+  return WideString(BstrView(b));
 }
 
 // Takes the text of a BSTR handed to us and frees it.
