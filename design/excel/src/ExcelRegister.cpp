@@ -2,6 +2,7 @@
 #include "officecomp/design/excel/ExcelRegister.h"
 
 #include "officecomp/design/excel/ExcelEditors.h"
+#include "officecomp/designer/Registry.h"
 #include "officecomp/excel/ExcelApplication.h"
 #include "officecomp/excel/ExcelChart.h"
 #include "officecomp/excel/ExcelRange.h"
@@ -9,30 +10,15 @@
 #include "officecomp/excel/ExcelWorksheet.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace officecomp::excel::design {
 
-namespace {
-
-// The property types as the tables name them.
-using Integer = std::int32_t;
-using Byte = std::uint8_t;
-using Double = double;
-
-template <class... Classes> void Palette(std::string_view Page) {
-  RegisterComponents(Page, {&Classes::ClassInfo()...});
-}
-
-} // namespace
-
 void Register() {
-#define OC_PALETTE(Page, ...) Palette<__VA_ARGS__>(Page);
-#define OC_EDITOR(Type, Class, Property, Editor)                                                           \
-  RegisterPropertyEditor(TypeOf<Type>(), &Class::ClassInfo(), #Property, EditorClass<Editor>());
-#define OC_EDITOR_FOR_TYPE(Type, Class, Editor)                                                            \
-  RegisterPropertyEditor(TypeOf<Type>(), &Class::ClassInfo(), "", EditorClass<Editor>());
-#define OC_CATEGORY(Category, Class, ...) RegisterPropertiesInCategory(Category, Class::ClassInfo(), {__VA_ARGS__});
+  // The property types as the tables name them.
+  using Integer = std::int32_t;
+  using Byte = std::uint8_t;
+  using Double = double;
+#include "officecomp/designer/rows/RegisterTables.h"
 #include "ExcelRegistration.def"
 }
 

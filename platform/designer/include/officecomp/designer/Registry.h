@@ -146,6 +146,10 @@ private:
 // The designer's registration calls, on the current registry. RegisterComponents also registers the
 // classes with the framework's class registry, so that forms naming them can be read.
 void RegisterComponents(std::string_view Page, std::initializer_list<const TClassInfo*> Classes);
+// The same for component classes named as types: RegisterComponentsOf<TExcelApplication, ...>("Excel").
+template <class... Classes> void RegisterComponentsOf(std::string_view Page) {
+  RegisterComponents(Page, {&Classes::ClassInfo()...});
+}
 void RegisterPropertyEditor(const TPropertyType& PropertyType, const TClassInfo* ComponentClass,
                             std::string_view PropertyName, const TPropertyEditorClass& EditorClass);
 void RegisterPropertiesInCategory(std::string_view Category, const TClassInfo& ComponentClass,
