@@ -3,6 +3,7 @@
 #include "officecomp/framework/FormFile.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
     fs::path path = fs::path(OFFICECOMP_SHARED_DIR) / "forms" / file;
     if (fs::exists(path)) inputs.emplace_back(std::string(file).substr(0, 2), ReadFile(path));
   }
+  if (inputs.empty())
+    std::fprintf(stderr, "forms_bench: no corpus files in %s; measuring the generated form only\n",
+                 (fs::path(OFFICECOMP_SHARED_DIR) / "forms").string().c_str());
   inputs.emplace_back("Generated10000", GeneratedForm(10000));
   for (const auto& [name, text] : inputs)
     for (const auto& [opName, op] : kOps)

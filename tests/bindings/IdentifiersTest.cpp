@@ -21,7 +21,7 @@ using namespace officecomp;
 struct Library {
   std::string_view Name;
   std::span<const IdentifierEntry> (*Entries)() noexcept;
-  const char* Table; // the published table in ../shared/typelibs
+  const char* Table; // the published table in the conformance folder's typelibs/
   int Libid, Iid, Diid, Class;
 };
 

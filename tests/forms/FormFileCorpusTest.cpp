@@ -1,5 +1,5 @@
-// The conformance corpus (../shared/forms): every file reads; designer-written files come back
-// byte-identical from text -> binary -> text; converting any result once more changes nothing.
+// The conformance corpus (forms/ in the conformance folder): every file reads; designer-written files
+// come back byte-identical from text -> binary -> text; converting any result once more changes nothing.
 #include "officecomp/framework/FormFile.h"
 
 #include <filesystem>
