@@ -291,7 +291,8 @@ TEST_F(ComponentTest, APartnerOfManyHearsEachDeathOnceInAnyOrder) {
   p[3]->FreeNotification(hub); // linked again
   TakeJournal();
   delete formA; // the hub goes: the two left hear of it, once each
-  EXPECT_EQ(TakeJournal(), (Lines{"destroy FormA", "destroy Hub", "P3 hears remove Hub", "P1 hears remove Hub"}));
+  EXPECT_EQ(TakeJournal(),
+            (Lines{"destroy FormA", "destroy Hub", "P3 hears remove Hub", "P1 hears remove Hub"}));
   for (TTestComponent* form : forms)
     delete form;
 }
@@ -331,6 +332,40 @@ TEST_F(ComponentTest, DestroyingMarksEveryOwnedComponentFirst) {
 }
 
 // ---- Method references -------------------------------------------------------------------------
+
+// An owner being destroyed finds its components by name without its index: the ones still alive are
+// found, the ones gone are not, and a component renamed or added meanwhile keeps names unique.
+TEST_F(ComponentTest, NamesStayRightWhileTheOwnerDestroysItsComponents) {
+  struct TLooker : TTestComponent {
+    using TTestComponent::TTestComponent;
+    std::vector<std::string>* Seen = nullptr;
+    ~TLooker() override {
+      TComponent* owner = GetOwner();
+      if (!owner) owner = Owner; // the owner takes its components out of its list before it deletes them
+      for (const char* name : {"First", "second", "Looker", "Last"})
+        Seen->push_back(std::string(name) + (owner->FindComponent(name) ? " found" : " gone"));
+      auto* late = new TTestComponent(owner);
+      EXPECT_THROW(late->SetName("FIRST"), EComponentError);
+      late->SetName("Late");
+      Seen->push_back(owner->FindComponent("late") == late ? "late found" : "late missing");
+      delete late;
+      Seen->push_back(owner->FindComponent("Late") ? "late still found" : "late gone");
+    }
+    TComponent* Owner = nullptr;
+  };
+  std::vector<std::string> seen;
+  auto* form = Make(nullptr, "Form");
+  Make(form, "First");
+  Make(form, "Second");
+  auto* looker = new TLooker(form);
+  looker->SetName("Looker");
+  looker->Owner = form;
+  looker->Seen = &seen;
+  Make(form, "Last");
+  delete form;
+  EXPECT_EQ(seen,
+            (Lines{"First found", "second found", "Looker gone", "Last gone", "late found", "late gone"}));
+}
 
 TEST_F(ComponentTest, HandlersFromMembersAndCallables) {
   TTestForm form(nullptr);

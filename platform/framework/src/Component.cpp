@@ -94,7 +94,7 @@ TComponent::TComponent(TComponent* AOwner) {
 
 TComponent::~TComponent() {
   Destroying();
-  RemoveGlobalRoot(this);
+  if (FGlobalRoot) RemoveGlobalRoot(this);
   // Both sides of every free-notification link forget each other; the partner hears of the removal.
   while (!FFreeNotifies.empty()) {
     TComponent* partner = FFreeNotifies.back();
@@ -103,6 +103,11 @@ TComponent::~TComponent() {
   }
   DestroyComponents();
   if (FOwner) FOwner->RemoveComponent(this);
+}
+
+TComponent::TOwnerState& TComponent::OwnerState() {
+  if (!FOwned) FOwned = std::make_unique<TOwnerState>();
+  return *FOwned;
 }
 
 const TClassInfo& TComponent::ClassInfo() {
@@ -125,24 +130,33 @@ std::string_view TComponent::ClassName() const {
 TComponent* TComponent::Components(int i) const {
   if (i < 0 || i >= ComponentCount())
     throw EComponentError("List index out of bounds (" + std::to_string(i) + ")");
-  return FComponents[static_cast<std::size_t>(i)];
+  return FOwned->Components[static_cast<std::size_t>(i)];
 }
 
 int TComponent::GetComponentIndex() const noexcept {
   if (!FOwner) return -1;
-  const auto& list = FOwner->FComponents;
+  const auto& list = FOwner->FOwned->Components;
   return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
-  return FNameIndex.Find(name, TNameIndex::Hash(name));
+  return FindOwned(name, TNameIndex::Hash(name));
+}
+
+TComponent* TComponent::FindOwned(std::string_view Name, std::uint64_t NameHash) const noexcept {
+  if (!FOwned) return nullptr;
+  if (!FNamesDropped) return FOwned->NameIndex.Find(Name, NameHash);
+  for (TComponent* c : FOwned->Components)
+    if (c->FNameHash == NameHash && !c->FName.empty() && SameText(c->FName, Name)) return c;
+  return nullptr;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   if (!AComponent || AComponent->FOwner == this) return;
-  if (!AComponent->FName.empty() && FNameIndex.Find(AComponent->FName, AComponent->FNameHash))
+  if (!AComponent->FName.empty() && FindOwned(AComponent->FName, AComponent->FNameHash))
     throw EComponentError("A component named " + AComponent->FName + " already exists");
+  OwnerState(); // what may raise comes first
   if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   Insert(AComponent);
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
@@ -158,14 +172,14 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::ReachChanged(bool) noexcept {
   if (FQuietNotification && FHearing != THearing::Own) {
     if (FHearing == THearing::Unknown && FOwner) {
-      auto& pending = FOwner->FPending;
+      auto& pending = FOwner->FOwned->Pending;
       pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     }
     FHearing = THearing::Own;
   }
   if (!FOwner) return;
   const bool known = FHearing != THearing::Unknown;
-  const bool owns = !FComponents.empty();
+  const bool owns = Owns();
   const bool hearsInserts = known && (FHearing == THearing::All || owns);
   const bool hearsRemovals = known && (FHearing != THearing::Own || owns || !FFreeNotifies.empty());
   auto place = [this](std::vector<TComponent*>& list, bool& in, bool want) {
@@ -178,17 +192,17 @@ void TComponent::ReachChanged(bool) noexcept {
     else if (at != list.end() && *at == this)
       list.erase(at);
   };
-  place(FOwner->FInsertListeners, FInInsertListeners, hearsInserts);
-  place(FOwner->FRemoveListeners, FInRemoveListeners, hearsRemovals);
+  place(FOwner->FOwned->InsertListeners, FInInsertListeners, hearsInserts);
+  place(FOwner->FOwned->RemoveListeners, FInRemoveListeners, hearsRemovals);
 }
 
 void TComponent::ClassifyPending() noexcept {
-  if (FPending.empty()) return;
+  if (!FOwned || FOwned->Pending.empty()) return;
   std::vector<TComponent*> pending;
-  pending.swap(FPending);
+  pending.swap(FOwned->Pending);
   for (TComponent* c : pending) {
     if (c->FConstructing) {
-      FPending.push_back(c); // its own class is not there yet
+      FOwned->Pending.push_back(c); // its own class is not there yet
       continue;
     }
     if (c->FQuietNotification || typeid(*c) == typeid(TComponent))
@@ -200,14 +214,15 @@ void TComponent::ClassifyPending() noexcept {
 }
 
 void TComponent::Insert(TComponent* AComponent) {
-  const bool named = !AComponent->FName.empty();
-  if (named) FNameIndex.Reserve();
-  FComponents.push_back(AComponent);
-  if (named) FNameIndex.Add(AComponent, AComponent->FNameHash);
+  TOwnerState& owned = OwnerState();
+  const bool named = !AComponent->FName.empty() && !FNamesDropped;
+  if (named) owned.NameIndex.Reserve();
+  owned.Components.push_back(AComponent);
+  if (named) owned.NameIndex.Add(AComponent, AComponent->FNameHash);
   AComponent->FOwner = this;
-  AComponent->FSeq = FNextSeq++;
+  AComponent->FSeq = owned.NextSeq++;
   if (AComponent->FHearing == THearing::Unknown && !AComponent->FQuietNotification)
-    FPending.push_back(AComponent);
+    owned.Pending.push_back(AComponent);
   else
     AComponent->ReachChanged();
   ReachChanged(); // this component may own its first one now
@@ -215,9 +230,10 @@ void TComponent::Insert(TComponent* AComponent) {
 
 void TComponent::Remove(TComponent* AComponent) {
   // Owners remove their components last first, so look from the back.
-  auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
-  if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
-  if (!AComponent->FName.empty()) FNameIndex.Remove(AComponent, AComponent->FNameHash);
+  TOwnerState& owned = *FOwned; // it owns AComponent
+  auto it = std::find(owned.Components.rbegin(), owned.Components.rend(), AComponent);
+  if (it != owned.Components.rend()) owned.Components.erase(std::next(it).base());
+  if (!AComponent->FName.empty() && !FNamesDropped) owned.NameIndex.Remove(AComponent, AComponent->FNameHash);
   auto drop = [AComponent](std::vector<TComponent*>& list, bool& in) {
     if (!in) return;
     in = false;
@@ -229,10 +245,11 @@ void TComponent::Remove(TComponent* AComponent) {
                                [](const TComponent* c, std::uint64_t seq) { return c->FSeq < seq; });
     if (at != list.end() && *at == AComponent) list.erase(at);
   };
-  drop(FInsertListeners, AComponent->FInInsertListeners);
-  drop(FRemoveListeners, AComponent->FInRemoveListeners);
+  drop(owned.InsertListeners, AComponent->FInInsertListeners);
+  drop(owned.RemoveListeners, AComponent->FInRemoveListeners);
   if (AComponent->FHearing == THearing::Unknown)
-    FPending.erase(std::remove(FPending.begin(), FPending.end(), AComponent), FPending.end());
+    owned.Pending.erase(std::remove(owned.Pending.begin(), owned.Pending.end(), AComponent),
+                        owned.Pending.end());
   AComponent->FOwner = nullptr;
   ReachChanged(); // this component may own nothing now
 }
@@ -243,7 +260,9 @@ void TComponent::NotifySiblings(TComponent* AComponent, TOperation Operation) {
   // ones added during the loop hear of the change too and none is called twice. Components that are
   // being destroyed (with their owner, or the one removed) are not told.
   ClassifyPending();
-  const std::vector<TComponent*>& list = Operation == opInsert ? FInsertListeners : FRemoveListeners;
+  if (!FOwned) return;
+  const std::vector<TComponent*>& list =
+      Operation == opInsert ? FOwned->InsertListeners : FOwned->RemoveListeners;
   std::uint64_t after = 0;
   std::size_t i = 0;
   for (;;) {
@@ -278,14 +297,16 @@ void TComponent::SetName(const std::string& NewName) {
     throw EComponentError("'" + NewName + "' is not a valid component name");
   if (FOwner) {
     const std::uint64_t hash = TNameIndex::Hash(NewName);
-    TComponent* other = NewName.empty() ? nullptr : FOwner->FNameIndex.Find(NewName, hash);
+    TComponent* other = NewName.empty() ? nullptr : FOwner->FindOwned(NewName, hash);
     if (other && other != this) throw EComponentError("A component named " + NewName + " already exists");
     std::string name = NewName; // what may raise comes first: then nothing has changed
-    if (!NewName.empty()) FOwner->FNameIndex.Reserve();
-    if (!FName.empty()) FOwner->FNameIndex.Remove(this, FNameHash);
+    const bool indexed = !FOwner->FNamesDropped;
+    TNameIndex& index = FOwner->FOwned->NameIndex;
+    if (indexed && !NewName.empty()) index.Reserve();
+    if (indexed && !FName.empty()) index.Remove(this, FNameHash);
     FName = std::move(name);
     FNameHash = hash;
-    if (!FName.empty()) FOwner->FNameIndex.Add(this, hash);
+    if (indexed && !FName.empty()) index.Add(this, hash);
     return;
   }
   FName = NewName;
@@ -294,8 +315,9 @@ void TComponent::SetName(const std::string& NewName) {
 
 void TComponent::SetDesigning(bool Value) {
   SetComponentStateFlag(csDesigning, Value);
-  for (TComponent* c : FComponents)
-    c->SetDesigning(Value);
+  if (FOwned)
+    for (TComponent* c : FOwned->Components)
+      c->SetDesigning(Value);
 }
 
 void TComponent::SetComponentStateFlag(TComponentStateFlag Flag, bool On) noexcept {
@@ -308,15 +330,24 @@ void TComponent::SetComponentStateFlag(TComponentStateFlag Flag, bool On) noexce
 void TComponent::Destroying() noexcept {
   if (FComponentState.Contains(csDestroying)) return;
   FComponentState.Include(csDestroying);
-  for (TComponent* c : FComponents)
-    c->Destroying();
+  if (FOwned)
+    for (TComponent* c : FOwned->Components)
+      c->Destroying();
 }
 
 void TComponent::DestroyComponents() {
   // The owner takes each component out of its list before destroying it, last first; siblings that
-  // die with it are not told (they are marked destroying), which keeps this linear.
-  while (!FComponents.empty()) {
-    TComponent* c = FComponents.back();
+  // die with it are not told (they are marked destroying), which keeps this linear. An owner that is
+  // being destroyed drops its name index at once rather than one name per component (each of those
+  // is a read at a random place in a table as large as the form): until it is gone it finds its
+  // components by name in its list.
+  if (!FOwned) return;
+  if (FComponentState.Contains(csDestroying) && !FNamesDropped) {
+    FOwned->NameIndex = TNameIndex();
+    FNamesDropped = true;
+  }
+  while (!FOwned->Components.empty()) {
+    TComponent* c = FOwned->Components.back();
     Remove(c);
     delete c;
   }
@@ -362,23 +393,25 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 }
 
 void TComponent::RegisterMethod(std::string_view Name, const TMethod& Method) {
-  for (auto& entry : FMethods)
+  auto& methods = OwnerState().Methods;
+  for (auto& entry : methods)
     if (SameText(entry.first, Name)) {
       entry.second = Method;
       return;
     }
-  FMethods.emplace_back(std::string(Name), Method);
+  methods.emplace_back(std::string(Name), Method);
 }
 
 TMethod TComponent::MethodAddress(std::string_view Name) const {
-  for (const auto& entry : FMethods)
-    if (SameText(entry.first, Name)) return entry.second;
+  if (FOwned)
+    for (const auto& entry : FOwned->Methods)
+      if (SameText(entry.first, Name)) return entry.second;
   return {};
 }
 
 std::string TComponent::MethodName(const TMethod& Method) const {
-  if (!Method.Assigned()) return {};
-  for (const auto& entry : FMethods)
+  if (!Method.Assigned() || !FOwned) return {};
+  for (const auto& entry : FOwned->Methods)
     if (entry.second == Method) return entry.first;
   return {};
 }

@@ -78,12 +78,17 @@ std::vector<TComponent*>& GlobalRoots() {
 
 void AddGlobalRoot(TComponent* Root) {
   auto& roots = GlobalRoots();
-  if (Root && std::find(roots.begin(), roots.end(), Root) == roots.end()) roots.push_back(Root);
+  if (Root && std::find(roots.begin(), roots.end(), Root) == roots.end()) {
+    roots.push_back(Root);
+    Root->FGlobalRoot = true;
+  }
 }
 
 void RemoveGlobalRoot(TComponent* Root) noexcept {
+  if (!Root || !Root->FGlobalRoot) return;
   auto& roots = GlobalRoots();
   roots.erase(std::remove(roots.begin(), roots.end(), Root), roots.end());
+  Root->FGlobalRoot = false;
 }
 
 TComponent* FindGlobalComponent(std::string_view Name) noexcept {

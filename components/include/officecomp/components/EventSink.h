@@ -1,8 +1,8 @@
 // The event-sink mechanism every component with events shares: handler types, the standard dispatcher
 // body, the sink object that Office calls through IDispatch::Invoke, and connecting and disconnecting
 // it. A component's sink class only names its component (TComponentSink<TComp>); the switch over the
-// DISPIDs it calls (TComp::DeliverEvent) comes from the component's event rows. The arguments are fetched and converted by the dispatcher's parameter
-// types:
+// DISPIDs it calls (TComp::DeliverEvent) comes from the component's event rows. The arguments are fetched and
+// converted by the dispatcher's parameter types:
 //
 //   IDispatch*       fetched as VT_DISPATCH, handed on as it is
 //   I* (interface)   fetched as VT_DISPATCH, queried for I (null stays null)
@@ -71,6 +71,12 @@ template <class... P> struct TEventHandlerOf<void(P...)> {
 
 // The handler type of an event with parameters P...: void(P..., HRESULT& ReturnValue).
 template <class Sig> using TEventHandler = typename detail::TEventHandlerOf<Sig>::Type;
+
+// The unassigned handler of type H: what a component that has no handler slots yet answers.
+template <class H> const H& UnassignedHandler() noexcept {
+  static const H None;
+  return None;
+}
 
 // The body of every Do<Event> dispatcher: ReturnValue starts as S_OK, the handler (when assigned) may
 // change it and the by-reference arguments; the result is ReturnValue. A handler's exception passes.
@@ -294,19 +300,27 @@ OC_EVENT_INLINE HRESULT DeliverDirect(C& Component, DISPPARAMS* Params, std::uin
                                                       std::make_index_sequence<Traits::Count>{});
 }
 
-// The component's end of the link its sinks reach it through: a member of the component, made with
-// it and cut by its destruction. Sinks share the target and find null once the component is gone.
+// The component's end of the link its sinks reach it through: a member of the component, cut by its
+// destruction. Sinks share the target and find null once the component is gone. The target is made
+// with the first sink, so a component that never connects one allocates nothing for it.
 template <class C> class TEventSinkLink {
 public:
-  explicit TEventSinkLink(C& Component) : FTarget(std::make_shared<C*>(&Component)) {}
-  ~TEventSinkLink() { *FTarget = nullptr; }
+  explicit TEventSinkLink(C& Component) noexcept : FComponent(&Component) {}
+  ~TEventSinkLink() {
+    if (FTarget) *FTarget = nullptr;
+  }
   TEventSinkLink(const TEventSinkLink&) = delete;
   TEventSinkLink& operator=(const TEventSinkLink&) = delete;
 
-  std::shared_ptr<C* const> Share() const noexcept { return FTarget; }
+  // May raise (the first time) when memory runs out.
+  std::shared_ptr<C* const> Share() const {
+    if (!FTarget) FTarget = std::make_shared<C*>(FComponent);
+    return FTarget;
+  }
 
 private:
-  std::shared_ptr<C*> FTarget;
+  C* FComponent;
+  mutable std::shared_ptr<C*> FTarget;
 };
 
 // The sink of a component built from rows: an IDispatch object whose life its connection decides (the
@@ -317,7 +331,7 @@ private:
 // IDispatch it answers the identifiers C::SinkAnswers(riid) accepts, where C has it.
 template <class C> class TComponentSink : public TComObject<IDispatch> {
 public:
-  explicit TComponentSink(C& Component) noexcept : FComponent(Component.EventSinkLink().Share()) {}
+  explicit TComponentSink(C& Component) : FComponent(Component.EventSinkLink().Share()) {}
 
   HRESULT OFFICECOMP_STDCALL GetTypeInfoCount(std::uint32_t* pctinfo) override {
     if (!pctinfo) return E_POINTER;

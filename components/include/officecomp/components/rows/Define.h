@@ -55,8 +55,8 @@
 
 // ---- Checks of the property rows ---------------------------------------------------------------------
 
-#define OC_ROW_FAULT(Name) ::officecomp::components::PropertyFault<OC_ROW(Name), OC_COMPONENT, OC_INTERFACE,     \
-                                                                   OC_MEMBER_VERSIONS>()
+#define OC_ROW_FAULT(Name)                                                                                   \
+  ::officecomp::components::PropertyFault<OC_ROW(Name), OC_COMPONENT, OC_INTERFACE, OC_MEMBER_VERSIONS>()
 #define OC_PROPERTY(Type, Name, Family, ...)                                                                 \
   static_assert(OC_ROW_FAULT(Name) != ::officecomp::components::TRowFault::DefaultColumn,                    \
                 "property row " #Name ": the Default column: the family " #Family                            \
@@ -190,19 +190,24 @@ bool OC_COMPONENT::ApplyHeldValues() {
 #endif
 
 bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
+  if (!FHandlers) return false;
   return false
-#define OC_EVENT(Name, DispId, ...) || F##Name.Assigned()
+#define OC_EVENT(Name, DispId, ...) || FHandlers->F##Name.Assigned()
 #include OC_EVENTS
       ;
 }
 
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   void OC_COMPONENT::Set##Name(const OC_EVENT_HANDLER_TYPE(Name, __VA_ARGS__) & Value) {                     \
-    F##Name = Value;                                                                                         \
+    if (FHandlers || Value.Assigned()) { /* no slots are made for an unassigned handler */                   \
+      if (!FHandlers) FHandlers = std::make_unique<THandlers>();                                             \
+      FHandlers->F##Name = Value;                                                                            \
+    }                                                                                                        \
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
   OC_EVENT_INLINE HRESULT OC_COMPONENT::Call##Name##Handler(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {         \
-    return OC_EVENT_WRAP(Name, ::officecomp::components::DispatchEvent(F##Name OC_PP_NAMES(__VA_ARGS__)));   \
+    return OC_EVENT_WRAP(Name,                                                                               \
+                         ::officecomp::components::DispatchEvent(Get##Name() OC_PP_NAMES(__VA_ARGS__)));     \
   }                                                                                                          \
   HRESULT OC_COMPONENT::OC_EVENT_DISPATCHER(Name, __VA_ARGS__)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {      \
     return Call##Name##Handler(OC_PP_LIST(OC_PP_NAMES(__VA_ARGS__)));                                        \

@@ -7,7 +7,8 @@
 //              collection accessors and MethodRows
 //   protected: ApplyHeldValues (the activation rows), AnyHandlerAssigned, DefineProperties (the
 //              extra form-file entries), the dispatchers in table order
-//   private:   the held values FHeld, the handler slots, the sinks' link (declared last, so cut first
+//   private:   the held values FHeld, the handler slots (FHandlers), the sinks' link (declared last, so cut
+//   first
 //              when the component is destroyed)
 //
 // No include guard: one inclusion per class. It ends in the private section and undefines the names.
@@ -37,7 +38,9 @@ static std::span<const ::officecomp::components::TPropertyRow> PropertyRows();
 // Setting a handler also connects or disconnects the sink (UpdateInterfaceConnection).
 #define OC_EVENT(Name, DispId, ...)                                                                          \
   const OC_EVENT_HANDLER_TYPE(Name, __VA_ARGS__) & Get##Name() const noexcept {                              \
-    return F##Name;                                                                                          \
+    return FHandlers                                                                                         \
+               ? FHandlers->F##Name                                                                          \
+               : ::officecomp::components::UnassignedHandler<OC_EVENT_HANDLER_TYPE(Name, __VA_ARGS__)>();    \
   }                                                                                                          \
   void Set##Name(const OC_EVENT_HANDLER_TYPE(Name, __VA_ARGS__) & Value);
 #include OC_EVENTS
@@ -70,7 +73,9 @@ bool AnyHandlerAssigned() const noexcept;
   virtual HRESULT OC_EVENT_DISPATCHER(Name, __VA_ARGS__)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__)));
 #include OC_EVENTS
 #else
-bool AnyHandlerAssigned() const noexcept { return false; }
+bool AnyHandlerAssigned() const noexcept {
+  return false;
+}
 #endif
 
 private:
@@ -87,8 +92,14 @@ struct THeldValues {
 } FHeld;
 
 #ifdef OC_EVENTS
+// The handler slots, made with the first handler assigned: a component that has none (most of them,
+// most of the time) keeps one null pointer instead of a slot per event, which halves an Excel
+// application component and what destroying it reads.
+struct THandlers {
 #define OC_EVENT(Name, DispId, ...) OC_EVENT_HANDLER_TYPE(Name, __VA_ARGS__) F##Name;
 #include OC_EVENTS
+};
+std::unique_ptr<THandlers> FHandlers;
 // What each dispatcher of this class does (calls the handler): the sink calls it straight when the
 // component's dispatcher is not overridden.
 #define OC_EVENT(Name, DispId, ...) HRESULT Call##Name##Handler(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__)));

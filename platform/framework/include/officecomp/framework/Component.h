@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,7 +61,7 @@ public:
   std::string_view ClassName() const;
 
   TComponent* GetOwner() const noexcept { return FOwner; }
-  int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
+  int ComponentCount() const noexcept { return FOwned ? static_cast<int>(FOwned->Components.size()) : 0; }
   // The i-th owned component in insertion order; raises EComponentError outside 0..ComponentCount()-1.
   TComponent* Components(int i) const;
   // This component's index in its owner's list, -1 without owner.
@@ -126,6 +127,8 @@ protected:
 private:
   friend class TReader;
   friend class TWriter;
+  friend void AddGlobalRoot(TComponent* Root);
+  friend void RemoveGlobalRoot(TComponent* Root) noexcept;
   template <class T> friend TComponent* CreateComponentOf(TComponent* AOwner);
 
   // True when T, or a class between it and TComponent, declares Notification (an override we cannot
@@ -145,8 +148,9 @@ private:
   // A component whose Notification is TComponent's own and that owns nothing and has no
   // free-notification partners: a notification could change nothing in it.
   bool IsInert() const noexcept {
-    return (FQuietNotification || FHearing == THearing::Own) && FComponents.empty() && FFreeNotifies.empty();
+    return (FQuietNotification || FHearing == THearing::Own) && !Owns() && FFreeNotifies.empty();
   }
+  bool Owns() const noexcept { return FOwned && !FOwned->Components.empty(); }
   // After this component's hearing, components or free-notification partners changed: brings its
   // place in its owner's listener lists up to date (the argument is not needed any more).
   void ReachChanged(bool WasInert = false) noexcept;
@@ -155,6 +159,9 @@ private:
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifySiblings(TComponent* AComponent, TOperation Operation);
+  // The owned component of that name and hash: from the name index, or from the list once the index
+  // is dropped.
+  TComponent* FindOwned(std::string_view Name, std::uint64_t NameHash) const noexcept;
   // Whether this component and AComponent are linked by FreeNotification.
   bool IsFreeNotificationPartner(const TComponent* AComponent) const noexcept;
 
@@ -182,31 +189,43 @@ private:
     std::size_t FCount = 0;
   };
 
+  // What only an owner needs (and a root its method table), made with its first component or method:
+  // a component that owns nothing is less than half the size for it, and destroying a form of many
+  // such reads that much less memory.
+  struct TOwnerState {
+    std::vector<TComponent*> Components;
+    TNameIndex NameIndex;
+    // An owner tells of an insertion only the owned components that listen for insertions or own
+    // components of their own, and of a removal only those that can act on one (listeners, owners,
+    // free-notification partners); both lists are kept in insertion order (FSeq), so a notification
+    // costs one call per listener and building a form of components that do not listen is linear.
+    std::vector<TComponent*> InsertListeners;
+    std::vector<TComponent*> RemoveListeners;
+    std::vector<TComponent*> Pending; // owned components whose hearing is not known yet
+    std::vector<std::pair<std::string, TMethod>> Methods;
+    std::uint64_t NextSeq = 1;
+  };
+  // The owner state, made when missing (may raise).
+  TOwnerState& OwnerState();
+
   TComponent* FOwner = nullptr;
   std::string FName;
   std::uint64_t FNameHash = 0; // TNameIndex::Hash(FName): an owner finds and drops the name without it
   std::int32_t FTag = 0;
   TComponentState FComponentState;
-  std::vector<TComponent*> FComponents;
-  TNameIndex FNameIndex;
-  std::vector<TComponent*> FFreeNotifies;
-  std::vector<std::pair<std::string, TMethod>> FMethods;
   // Set for components made through CreateComponentOf<T> of a class that does not override
   // Notification.
   bool FQuietNotification = false;
   bool FConstructing = true; // within TComponent's constructor: the class is not known yet
   THearing FHearing = THearing::Unknown;
-  // An owner tells of an insertion only the owned components that listen for insertions or own
-  // components of their own, and of a removal only those that can act on one (listeners, owners,
-  // free-notification partners); both lists are kept in insertion order (FSeq), so a notification
-  // costs one call per listener and building a form of components that do not listen is linear.
-  bool FInInsertListeners = false;
+  bool FInInsertListeners = false; // in the owner's lists of listeners
   bool FInRemoveListeners = false;
-  std::uint64_t FSeq = 0; // this component's place among its owner's components
-  std::uint64_t FNextSeq = 1;
-  std::vector<TComponent*> FInsertListeners;
-  std::vector<TComponent*> FRemoveListeners;
-  std::vector<TComponent*> FPending; // owned components whose hearing is not known yet
+  bool FNamesDropped =
+      false;                // destroying its components: the name index is gone, names are found in the list
+  bool FGlobalRoot = false; // in the list of AddGlobalRoot
+  std::uint64_t FSeq = 0;   // this component's place among its owner's components
+  std::vector<TComponent*> FFreeNotifies;
+  std::unique_ptr<TOwnerState> FOwned; // null until the component owns one or has a method table
 };
 
 } // namespace officecomp
