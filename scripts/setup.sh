@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian packages, whatever the build needs and this machine lacks. Safe to run again.
 # `setup.sh windows` adds what the Windows build needs: the mingw-w64 compilers, Wine and GoogleTest's
-# sources.
+# sources; `setup.sh bench` adds valgrind, for counting instructions
+# (bench/framework/destroy-instructions.sh).
 set -euo pipefail
 need=()
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -18,6 +19,9 @@ if [ "${1-}" = windows ]; then
   have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64)
   pkg_installed wine64 || need+=(wine64)
   pkg_installed googletest || need+=(googletest)
+fi
+if [ "${1-}" = bench ]; then
+  have valgrind || need+=(valgrind)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"

@@ -204,8 +204,8 @@ std::map<std::string, TRowRun> RunAllRows(TExcelApplication& App, HRESULT Return
     Ids[R.Name] = R.Id;
   std::map<std::string, TRowRun> Runs;
 #define OC_EVENT(Name, DispId, ...)                                                                          \
-  Runs[#Name] =                                                                                              \
-      RunRow<std::remove_cvref_t<decltype(App.Get##Name())>>(App, &TExcelApplication::Set##Name, Ids.at(#Name), ReturnCode);
+  Runs[#Name] = RunRow<std::remove_cvref_t<decltype(App.Get##Name())>>(App, &TExcelApplication::Set##Name,   \
+                                                                       Ids.at(#Name), ReturnCode);
 #include "officecomp/excel/ExcelApplicationEvents.def"
   return Runs;
 }
@@ -290,6 +290,42 @@ TEST_F(EventSinkTest, UnhandledIdentifiersAndEventsWithoutHandlerAnswerOk) {
   EXPECT_EQ(Calls, 0);
 }
 
+// A component that never had a handler keeps no handler slots: its getters answer unassigned
+// handlers, unassigning one makes none, an event reaching it answers S_OK and changes nothing, and
+// a handler assigned and taken back again leaves it as before.
+TEST_F(EventSinkTest, AComponentWithoutHandlersAnswersEveryEventAndKeepsNone) {
+  TExcelApplication App(nullptr);
+  EXPECT_FALSE(App.GetSheetBeforeRightClick().Assigned());
+  App.SetSheetBeforeRightClick(nullptr);
+  EXPECT_FALSE(App.GetSheetBeforeRightClick().Assigned());
+  auto Sink = ComPtr<IDispatch>(new TExcelApplicationEvents(App));
+  auto* Sheet = new TFakeObject;
+  auto* Range = new TFakeObject({uuidof<Excel::ExcelRange>()});
+  ComPtr<IDispatch> KeepSheet(Sheet), KeepRange(Range);
+  WordBool Cancel = WordTrue;
+  auto Deliver = [&] {
+    return InvokeSink(Sink.Get(), 0x618,
+                      {OleVariant(Sheet), OleVariant(Range), OleVariant::ByRef(VT_BOOL, &Cancel)});
+  };
+  EXPECT_EQ(Deliver(), S_OK);
+  EXPECT_EQ(Cancel, WordTrue);
+
+  int Calls = 0;
+  App.SetSheetBeforeRightClick([&](IDispatch*, Excel::ExcelRange*, WordBool& C, HRESULT&) {
+    ++Calls;
+    C = WordFalse;
+  });
+  EXPECT_TRUE(App.GetSheetBeforeRightClick().Assigned());
+  EXPECT_EQ(Deliver(), S_OK);
+  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(Cancel, WordFalse);
+  App.SetSheetBeforeRightClick(nullptr);
+  EXPECT_FALSE(App.GetSheetBeforeRightClick().Assigned());
+  Cancel = WordTrue;
+  EXPECT_EQ(Deliver(), S_OK);
+  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(Cancel, WordTrue);
+}
 TEST_F(EventSinkTest, MissingAndMistypedArgumentsEndTheCallBeforeTheHandler) {
   TExcelApplication App(nullptr);
   int Calls = 0;

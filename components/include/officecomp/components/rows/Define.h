@@ -206,8 +206,9 @@ bool OC_COMPONENT::AnyHandlerAssigned() const noexcept {
     UpdateInterfaceConnection();                                                                             \
   }                                                                                                          \
   OC_EVENT_INLINE HRESULT OC_COMPONENT::Call##Name##Handler(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {         \
-    return OC_EVENT_WRAP(Name,                                                                               \
-                         ::officecomp::components::DispatchEvent(Get##Name() OC_PP_NAMES(__VA_ARGS__)));     \
+    return OC_EVENT_WRAP(Name, (FHandlers ? ::officecomp::components::DispatchEvent(                         \
+                                                FHandlers->F##Name OC_PP_NAMES(__VA_ARGS__))                 \
+                                          : HRESULT(S_OK)));                                                 \
   }                                                                                                          \
   HRESULT OC_COMPONENT::OC_EVENT_DISPATCHER(Name, __VA_ARGS__)(OC_PP_LIST(OC_PP_PARAMS(__VA_ARGS__))) {      \
     return Call##Name##Handler(OC_PP_LIST(OC_PP_NAMES(__VA_ARGS__)));                                        \
