@@ -19,8 +19,9 @@
 
 namespace officecomp::bench {
 
-// A component with a few published properties that keeps TComponent's Notification: its owner's
-// insertions and removals pass it by.
+// A component with a few published properties that keeps TComponent's Notification: made by its
+// class factory (as the reader makes it), its owner's insertions and removals pass it by; made in
+// code with new, as MakeForm does, the framework cannot see that and it hears them all.
 class TBenchPlain : public TComponent {
 public:
   using TComponent::TComponent;

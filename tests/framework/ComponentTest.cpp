@@ -314,21 +314,45 @@ TEST_F(ComponentTest, DesigningFlagsSpreadToOwnedAndInsertedComponents) {
 TEST_F(ComponentTest, DestroyingMarksEveryOwnedComponentFirst) {
   struct TWitness : TTestComponent {
     using TTestComponent::TTestComponent;
-    TComponent* Watched = nullptr;
-    bool* SawDestroying = nullptr;
+    std::vector<TComponent*> Watched;
+    std::vector<bool>* Saw = nullptr;
     ~TWitness() override {
-      if (Watched) *SawDestroying = Watched->ComponentState().Contains(csDestroying);
+      if (!Saw) return;
+      Saw->push_back(ComponentState().Contains(csDestroying)); // itself, out of its owner's list by now
+      for (TComponent* c : Watched)
+        Saw->push_back(c->ComponentState().Contains(csDestroying));
     }
   };
-  bool saw = false;
+  std::vector<bool> saw;
   auto* form = Make(nullptr, "Form");
   auto* first = new TWitness(form);
+  auto* inner = Make(first, "Inner");
+  auto* deep = Make(inner, "Deep");
   Make(form, "Second");
   auto* last = new TWitness(form);
-  last->Watched = first; // `last` dies first and sees `first` already marked
-  last->SawDestroying = &saw;
+  last->Watched = {first, inner, deep}; // `last` dies first and sees the others, at any depth, marked
+  last->Saw = &saw;
+  EXPECT_FALSE(deep->ComponentState().Contains(csDestroying));
   delete form;
-  EXPECT_TRUE(saw);
+  EXPECT_EQ(saw, (std::vector<bool>{true, true, true, true}));
+
+  // A component moved out of an owner being destroyed is not being destroyed.
+  struct TRescuer : TTestComponent {
+    using TTestComponent::TTestComponent;
+    TComponent* Rescued = nullptr;
+    TComponent* Haven = nullptr;
+    ~TRescuer() override { Haven->InsertComponent(Rescued); }
+  };
+  auto* haven = Make(nullptr, "Haven");
+  auto* doomed = Make(nullptr, "Doomed");
+  auto* rescued = Make(doomed, "Rescued");
+  auto* rescuer = new TRescuer(doomed);
+  rescuer->Rescued = rescued;
+  rescuer->Haven = haven;
+  delete doomed;
+  ASSERT_EQ(rescued->GetOwner(), haven);
+  EXPECT_FALSE(rescued->ComponentState().Contains(csDestroying));
+  delete haven;
 }
 
 // ---- Method references -------------------------------------------------------------------------

@@ -165,7 +165,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (!AComponent || AComponent->FOwner != this) return;
-  if (!FComponentState.Contains(csDestroying)) Notification(AComponent, opRemove);
+  if (!IsDestroying()) Notification(AComponent, opRemove);
   Remove(AComponent);
 }
 
@@ -258,9 +258,9 @@ void TComponent::NotifySiblings(TComponent* AComponent, TOperation Operation) {
   // Only the listeners of the operation are called, in insertion order. Handlers may add or remove
   // components meanwhile: each step looks for the first listener after the last one called, so the
   // ones added during the loop hear of the change too and none is called twice. Components that are
-  // being destroyed (with their owner, or the one removed) are not told.
+  // being destroyed (all of them, with their owner, or the one removed) are not told.
   ClassifyPending();
-  if (!FOwned) return;
+  if (!FOwned || IsDestroying()) return;
   const std::vector<TComponent*>& list =
       Operation == opInsert ? FOwned->InsertListeners : FOwned->RemoveListeners;
   std::uint64_t after = 0;
@@ -328,26 +328,25 @@ void TComponent::SetComponentStateFlag(TComponentStateFlag Flag, bool On) noexce
 }
 
 void TComponent::Destroying() noexcept {
-  if (FComponentState.Contains(csDestroying)) return;
   FComponentState.Include(csDestroying);
-  if (FOwned)
-    for (TComponent* c : FOwned->Components)
-      c->Destroying();
 }
 
 void TComponent::DestroyComponents() {
   // The owner takes each component out of its list before destroying it, last first; siblings that
-  // die with it are not told (they are marked destroying), which keeps this linear. An owner that is
-  // being destroyed drops its name index at once rather than one name per component (each of those
-  // is a read at a random place in a table as large as the form): until it is gone it finds its
-  // components by name in its list.
+  // die with it are not told (they answer csDestroying through their owner), which keeps this linear.
+  // A component taken out of a list of an owner being destroyed keeps the flag for its own
+  // destruction. Such an owner also drops its name index at once rather than one name per component
+  // (each of those is a read at a random place in a table as large as the form): until they are gone
+  // it finds its components by name in its list.
   if (!FOwned) return;
-  if (FComponentState.Contains(csDestroying) && !FNamesDropped) {
+  const bool destroying = IsDestroying();
+  if (destroying && !FNamesDropped) {
     FOwned->NameIndex = TNameIndex();
     FNamesDropped = true;
   }
   while (!FOwned->Components.empty()) {
     TComponent* c = FOwned->Components.back();
+    if (destroying) c->FComponentState.Include(csDestroying);
     Remove(c);
     delete c;
   }

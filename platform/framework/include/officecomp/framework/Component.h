@@ -28,7 +28,7 @@ enum TComponentStateFlag : std::uint8_t {
   csLoading,    // between the start of a read and Loaded
   csReading,    // while the reader sets the component's properties
   csWriting,    // while the writer reads the component's properties
-  csDestroying, // from the start of destruction (also set on all owned components first)
+  csDestroying, // from the start of destruction; the owned components, at any depth, answer it too
   csDesigning,  // the component lives in the form designer
   csAncestor,
   csInline,
@@ -81,7 +81,12 @@ public:
   std::int32_t GetTag() const noexcept { return FTag; }
   void SetTag(std::int32_t Value) noexcept { FTag = Value; }
 
-  TComponentState ComponentState() const noexcept { return FComponentState; }
+  // The state flags: csDestroying also while an owner further up is being destroyed.
+  TComponentState ComponentState() const noexcept {
+    TComponentState state = FComponentState;
+    if (FOwner && !state.Contains(csDestroying) && FOwner->IsDestroying()) state.Include(csDestroying);
+    return state;
+  }
   // For hosts, designers and tests: sets or clears csDesigning on this component and everything it
   // owns, recursively.
   void SetDesigning(bool Value);
@@ -103,7 +108,8 @@ public:
 
   // Destroys every owned component, last first.
   void DestroyComponents();
-  // Marks this component and everything it owns as being destroyed.
+  // Marks this component as being destroyed; everything it owns answers so too from then on (their
+  // ComponentState asks up the owners, so destroying a form needs no pass over it to mark them).
   void Destroying() noexcept;
 
 protected:
@@ -138,6 +144,13 @@ private:
       return !std::is_same_v<decltype(&T::Notification), decltype(&TComponent::Notification)>;
     else
       return true; // declared again and not accessible from here
+  }
+
+  // Whether this component or an owner further up is being destroyed.
+  bool IsDestroying() const noexcept {
+    for (const TComponent* c = this; c; c = c->FOwner)
+      if (c->FComponentState.Contains(csDestroying)) return true;
+    return false;
   }
 
   // What a component's Notification is known to act on: not yet asked (its class is known only once
