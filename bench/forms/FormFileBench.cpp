@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace officecomp {
@@ -97,13 +98,19 @@ const std::pair<const char*, TOp> kOps[] = {{"ReadText", TOp::ReadText},
 int main(int argc, char** argv) {
   using namespace officecomp;
   static std::vector<std::pair<std::string, std::string>> inputs; // name, text
-  for (const char* file : kCorpusFiles) {
-    fs::path path = fs::path(OFFICECOMP_SHARED_DIR) / "forms" / file;
-    if (fs::exists(path)) inputs.emplace_back(std::string(file).substr(0, 2), ReadFile(path));
+  const fs::path corpus = fs::path(OFFICECOMP_CONFORMANCE_DIR) / "forms";
+  if (std::string_view(OFFICECOMP_CONFORMANCE_DIR).empty())
+    std::fprintf(stderr, "forms_bench: no conformance folder given (OFFICECOMP_CONFORMANCE_DIR); "
+                         "measuring the generated form only\n");
+  else {
+    for (const char* file : kCorpusFiles) {
+      fs::path path = corpus / file;
+      if (fs::exists(path)) inputs.emplace_back(std::string(file).substr(0, 2), ReadFile(path));
+    }
+    if (inputs.empty())
+      std::fprintf(stderr, "forms_bench: no corpus files in %s; measuring the generated form only\n",
+                   corpus.string().c_str());
   }
-  if (inputs.empty())
-    std::fprintf(stderr, "forms_bench: no corpus files in %s; measuring the generated form only\n",
-                 (fs::path(OFFICECOMP_SHARED_DIR) / "forms").string().c_str());
   inputs.emplace_back("Generated10000", GeneratedForm(10000));
   for (const auto& [name, text] : inputs)
     for (const auto& [opName, op] : kOps)

@@ -66,9 +66,11 @@ TEST(Identifiers, CountsPerKindAreThoseOfThePublishedLibraries) {
 
 // Row for row against the published tables (not the project's copy of them), so a stale copy or a
 // generator that drops, renames or garbles a row shows here. Skipped where the tables are absent (a
-// clone of the repository alone).
+// clone of the repository alone, or no folder given).
 TEST(Identifiers, EveryPublishedRowIsExportedWithItsNameAndValue) {
-  const std::filesystem::path tables = std::filesystem::path(OFFICECOMP_SHARED_DIR) / "typelibs";
+  if (std::string_view(OFFICECOMP_CONFORMANCE_DIR).empty())
+    GTEST_SKIP() << "no conformance folder given (OFFICECOMP_CONFORMANCE_DIR)";
+  const std::filesystem::path tables = std::filesystem::path(OFFICECOMP_CONFORMANCE_DIR) / "typelibs";
   if (!std::filesystem::is_directory(tables)) GTEST_SKIP() << "no published tables at " << tables;
   for (const Library& lib : kLibraries) {
     std::ifstream in(tables / lib.Table);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace officecomp {
 namespace {
@@ -17,8 +18,10 @@ namespace fs = std::filesystem;
 // their own, blanks after '<' and 'end'), so the designer's layout cannot reproduce them byte for byte.
 const std::set<std::string> kNotDesignerWritten = {"20-doublecmd-SynUniDesigner.dfm"};
 
+// Empty when no conformance folder is given.
 fs::path CorpusDir() {
-  return fs::path(OFFICECOMP_SHARED_DIR) / "forms";
+  if (std::string_view(OFFICECOMP_CONFORMANCE_DIR).empty()) return {};
+  return fs::path(OFFICECOMP_CONFORMANCE_DIR) / "forms";
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -32,7 +35,7 @@ std::string ReadFile(const fs::path& path) {
 
 std::vector<fs::path> CorpusFiles() {
   std::vector<fs::path> files;
-  if (!fs::is_directory(CorpusDir())) return files;
+  if (CorpusDir().empty() || !fs::is_directory(CorpusDir())) return files;
   for (const auto& entry : fs::directory_iterator(CorpusDir())) {
     auto ext = entry.path().extension();
     if (ext == ".dfm" || ext == ".lfm") files.push_back(entry.path());
@@ -72,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FormCorpus, testing::ValuesIn(CorpusFiles()),
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FormCorpus);
 
 TEST(FormCorpusPresence, SkipsWhenAbsent) {
+  if (CorpusDir().empty()) GTEST_SKIP() << "no conformance folder given (OFFICECOMP_CONFORMANCE_DIR)";
   if (!fs::is_directory(CorpusDir())) GTEST_SKIP() << "no corpus at " << CorpusDir();
   EXPECT_FALSE(CorpusFiles().empty());
 }
