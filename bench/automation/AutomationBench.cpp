@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "officecomp/automation/Automation.h"
+#include "../NumberValues.h"
 
 namespace officecomp {
 namespace {
@@ -151,47 +152,10 @@ BENCHMARK(BM_FireWithCancel);
 
 // ---- Variants and text: numbers to text and back, against <charconv> with the widening ----------------
 
-constexpr std::size_t kValues = 1024;
+using bench::Doubles;
+using bench::Integers;
+using bench::kValues;
 
-std::uint64_t Next(std::uint64_t& state) {
-  state ^= state << 13, state ^= state >> 7, state ^= state << 17;
-  return state;
-}
-
-// Integers of 1 to 10 digits, a quarter negative; doubles as properties hold them, short decimals and
-// full-precision values (the values of base_bench).
-const std::vector<std::int32_t>& Integers() {
-  static const std::vector<std::int32_t> values = [] {
-    std::vector<std::int32_t> v;
-    std::uint64_t s = 42;
-    for (std::size_t i = 0; i < kValues; ++i) {
-      std::int64_t limit = 1;
-      for (std::uint64_t d = Next(s) % 10; d > 0; --d)
-        limit *= 10;
-      auto x = static_cast<std::int32_t>(
-          Next(s) % static_cast<std::uint64_t>(std::min<std::int64_t>(limit, 2147483647)));
-      v.push_back(i % 4 == 0 ? -x : x);
-    }
-    return v;
-  }();
-  return values;
-}
-const std::vector<double>& Doubles() {
-  static const std::vector<double> values = [] {
-    std::vector<double> v;
-    std::uint64_t s = 7;
-    for (std::size_t i = 0; i < kValues; ++i) {
-      double scale = 1;
-      for (std::uint64_t d = Next(s) % 12; d > 0; --d)
-        scale *= 10;
-      double x = i % 2 ? static_cast<double>(Next(s) % 100000) / scale
-                       : static_cast<double>(Next(s) >> 11) / 9007199254740992.0 * scale;
-      v.push_back(i % 5 == 0 ? -x : x);
-    }
-    return v;
-  }();
-  return values;
-}
 // The same values as string variants, in the variant's text form.
 template <class T> std::vector<OleVariant> TextsOf(const std::vector<T>& values) {
   std::vector<OleVariant> texts;
@@ -335,7 +299,8 @@ int main(int argc, char** argv) {
               ratio("BM_MakeString", "BM_MakeU16String"), ratio("BM_CopyString", "BM_CopyU16String"));
   std::printf("variant and text / <charconv> with the widening (target: at most 2):\n");
   std::printf("  Integer to text %.2f, text to Integer %.2f, Double to text %.2f, text to Double %.2f\n",
-              ratio("BM_Int32ToText", "BM_Int32ToCharsWidened"), ratio("BM_TextToInt32", "BM_NarrowedFromCharsInt32"),
+              ratio("BM_Int32ToText", "BM_Int32ToCharsWidened"),
+              ratio("BM_TextToInt32", "BM_NarrowedFromCharsInt32"),
               ratio("BM_DoubleToText", "BM_DoubleToCharsWidened"),
               ratio("BM_TextToDouble", "BM_NarrowedFromCharsDouble"));
   std::printf("StringToWide of %zu ASCII characters / a widening copy (target: at most 1.5): %.2f\n",
