@@ -272,21 +272,7 @@ HRESULT OC_COMPONENT::DeliverEvent(OC_COMPONENT& Component, DISPID Id, DISPPARAM
 
 #endif
 
-#undef OC_COMPONENT
-#undef OC_BASE
-#undef OC_INTERFACE
-#undef OC_PARENT
-#undef OC_PROPERTIES
-#undef OC_METHODS
-#undef OC_EVENTS
-#undef OC_ACTIVATION
-#undef OC_HANDLER_KIND
-#undef OC_MEMBER_VERSIONS
-#undef OC_FAMILIES
-#undef OC_RULES
-#undef OC_SINK
-#undef OC_SINK_POLICY
-#undef OC_SINK_IID
+#include "officecomp/components/rows/Undefine.h"
 #undef OC_ROWS
 #undef OC_ROW
 // OC_ROW_TYPES stays defined: rows/Tables.h right after this file uses the row types made here.

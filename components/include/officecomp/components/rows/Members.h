@@ -107,18 +107,4 @@ std::unique_ptr<THandlers> FHandlers;
 ::officecomp::components::TEventSinkLink<OC_COMPONENT> FSinkLink{*this};
 #endif
 
-#undef OC_COMPONENT
-#undef OC_BASE
-#undef OC_INTERFACE
-#undef OC_PARENT
-#undef OC_PROPERTIES
-#undef OC_METHODS
-#undef OC_EVENTS
-#undef OC_ACTIVATION
-#undef OC_HANDLER_KIND
-#undef OC_FAMILIES
-#undef OC_RULES
-#undef OC_SINK
-#undef OC_SINK_POLICY
-#undef OC_SINK_IID
-#undef OC_MEMBER_VERSIONS
+#include "officecomp/components/rows/Undefine.h"
